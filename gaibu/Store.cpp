@@ -1,0 +1,222 @@
+// The store's own operations: construction, initial values, the entity order
+// list and the appending of records, and the reset of the running attribute
+// state before writing.
+#include "gaibu/JwwGaibu.h"
+
+namespace {
+
+const char16_t kDefaultFont[] = u"<ＭＳ ゴシック>";
+
+// Growth in steps of 1000: when a count becomes 1, 1001, 2001 ..., the
+// array's length becomes count + 999.
+template <class A>
+inline void GrowFor(A& arr, int32_t newCount) {
+    if (newCount % 1000 == 1) arr.SetLength(static_cast<std::size_t>(newCount) + 999);
+}
+
+template <class A>
+int32_t AppendTo(TJGdata& d, int32_t kind, int32_t& count, A& arr) {
+    const int32_t idx = count;
+    d.SetEntNo(kind, idx);
+    ++count;
+    GrowFor(arr, count);
+    d.SetEntAttr(arr[static_cast<std::size_t>(idx)].att);
+    return idx;
+}
+
+}  // namespace
+
+TJGdata::TJGdata() { DataInit(); }
+
+TJGdata::~TJGdata() { DataFree(); }
+
+void TJGdata::DataInit() {
+    w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = w_FlgMjs = true;
+    w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
+    w_IPNo = 0;
+    w_LGrp = 0;
+    w_Lay = 0;
+    w_Col = 1;
+    w_Ltp = 1;
+    w_Wid = 0;
+    w_Mjs = 1;
+    w_MjsW = 2.0;
+    w_MjsH = 2.0;
+    w_MjsD = 0.0;
+    w_MjsC = 1;
+    w_Mbs = 0;
+    w_Font = kDefaultFont;
+    w_Attr = 0;
+    w_CrvNo = 0;
+    w_CrvFl = false;
+    w_DimFl = false;
+    w_PtCol = 1;
+    w_SlCol = 0;
+
+    MojiCode = false;
+    Jikukaku = 0.0;
+    ZumenFile.clear();
+    LGrpScale.fill(1.0);
+    ZumenXsize = 1189.0;
+    ZumenYsize = 841.0;
+    for (auto& m : Mojisyu) m = TJwwMojisyu{3.0, 3.0, 0.0, 2};
+    Mojisyu[0] = TJwwMojisyu{};
+    // RGB is left as it is.
+    Zusun = false;
+    AreaX1 = AreaY1 = AreaX2 = AreaY2 = 0.0;
+
+    CurLGrp = 0;
+    CurLay = 0;
+    CurCol = 1;
+    CurLtp = 1;
+    CurWid = 0;
+    CurMjs = 1;
+    CurMjsW = 2.0;
+    CurMjsH = 2.0;
+    CurMjsD = 0.0;
+    CurMjsC = 1;
+    CurFont.clear();
+
+    IPoints.clear();
+    IPoints.SetLength(100);
+    IPointN = 0;
+    WidF = false;
+    LGrpStat.clear();
+    LGrpStat.SetLength(16);
+    LGrpName.clear();
+    LGrpName.SetLength(16);
+    LayStat.clear();
+    LayStat.SetLength(256);
+    LayName.clear();
+    LayName.SetLength(256);
+
+    EntN = 0;
+    EntNo.clear();
+    EntLineN = 0;
+    EntLine.clear();
+    EntSunLine = TJwwEntLine{};
+    EntSunLine.att = TJwwEntAttr{0, 0, 0, 1, 1, 0, 0};
+    EntSunLine.CrvNo = 0;
+    EntSunLine.x1 = 0.0;
+    EntSunLine.y1 = 0.0;
+    EntSunLine.x2 = 1.0;
+    EntSunLine.y2 = 0.0;
+    EntCircN = 0;
+    EntCirc.clear();
+    EntArcN = 0;
+    EntArc.clear();
+    EntTextN = 0;
+    EntText.clear();
+    EntPntN = 0;
+    EntPnt.clear();
+    EntMarkN = 0;
+    EntMark.clear();
+    EntDimN = 0;
+    EntDim.clear();
+    EntBlkN = 0;
+    EntBlk.clear();
+    EntSld2N = 0;
+    EntSld2.clear();
+    EntSld3N = 0;
+    EntSld3.clear();
+    EntSld4N = 0;
+    EntSld4.clear();
+    EntSldCN = 0;
+    EntSldC.clear();
+    EntSldEN = 0;
+    EntSldE.clear();
+    EntSldON = 0;
+    EntSldO.clear();
+    EntSldGN = 0;
+    EntSldG.clear();
+    t_MemN = 0;
+    t_Mem.clear();
+    t_PLineN = 0;
+    t_PLine.clear();
+    aCol = 0;
+    aSCol = 0;
+}
+
+void TJGdata::DataFree() {
+    LGrpStat.clear();
+    LGrpName.clear();
+    LayStat.clear();
+    LayName.clear();
+    IPoints.clear();
+    EntNo.clear();
+    EntLine.clear();
+    EntCirc.clear();
+    EntArc.clear();
+    EntText.clear();
+    EntPnt.clear();
+    EntMark.clear();
+    EntDim.clear();
+    EntBlk.clear();
+    EntSld2.clear();
+    EntSld3.clear();
+    EntSld4.clear();
+    EntSldC.clear();
+    EntSldE.clear();
+    EntSldO.clear();
+    EntSldG.clear();
+    t_Mem.clear();
+    t_PLine.clear();
+}
+
+void TJGdata::SetEntNo(int32_t a_yn, int32_t a_no) {
+    ++EntN;
+    GrowFor(EntNo, EntN);
+    EntNo[static_cast<std::size_t>(EntN - 1)] = TJwwEntNo{a_yn, a_no};
+}
+
+void TJGdata::SetEntAttr(TJwwEntAttr& at) {
+    at.IPNo = w_IPNo;
+    at.LGrp = w_LGrp;
+    at.Lay = w_Lay;
+    at.Col = w_Col;
+    at.Ltp = w_Ltp;
+    at.Wid = w_Wid;
+    at.Attr = w_Attr;
+}
+
+void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) { a1 = a2; }
+
+void TJGdata::S_Init() {
+    w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = w_FlgMjs = true;
+    w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
+    w_LGrp = 0;
+    w_Lay = 0;
+    w_Col = 1;
+    w_Ltp = 1;
+    w_Wid = 0;
+    w_Mjs = 1;
+    w_MjsW = 2.0;
+    w_MjsH = 2.0;
+    w_MjsD = 0.0;
+    w_MjsC = 1;
+    w_Mbs = 0;
+    w_Font = kDefaultFont;
+    w_PtCol = 1;
+    w_SlCol = 0;
+}
+
+int32_t TJGdata::AppendEnt(int32_t kind) {
+    switch (kind) {
+        case 1: return AppendTo(*this, 1, EntLineN, EntLine);
+        case 2: return AppendTo(*this, 2, EntCircN, EntCirc);
+        case 3: return AppendTo(*this, 3, EntArcN, EntArc);
+        case 4: return AppendTo(*this, 4, EntTextN, EntText);
+        case 5: return AppendTo(*this, 5, EntPntN, EntPnt);
+        case 6: return AppendTo(*this, 6, EntMarkN, EntMark);
+        case 7: return AppendTo(*this, 7, EntDimN, EntDim);
+        case 8: return AppendTo(*this, 8, EntBlkN, EntBlk);
+        case 9: return AppendTo(*this, 9, EntSld2N, EntSld2);
+        case 10: return AppendTo(*this, 10, EntSld3N, EntSld3);
+        case 11: return AppendTo(*this, 11, EntSld4N, EntSld4);
+        case 12: return AppendTo(*this, 12, EntSldCN, EntSldC);
+        case 13: return AppendTo(*this, 13, EntSldEN, EntSldE);
+        case 14: return AppendTo(*this, 14, EntSldON, EntSldO);
+        case 15: return AppendTo(*this, 15, EntSldGN, EntSldG);
+        default: return -1;
+    }
+}
