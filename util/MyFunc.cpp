@@ -1,1 +1,353 @@
 #include "util/MyFunc.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include "util/CodePage.h"
+
+namespace {
+
+// Numbers in the exchange file are short tokens; this covers every sensible
+// one without touching the heap. Longer texts take a heap buffer.
+constexpr std::size_t kStackDigits = 128;
+
+constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+constexpr bool IsHexDigit(char16_t c)
+{
+    return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// Widens ASCII into a UTF-16 text.
+std::u16string Widen(const char* first, const char* last)
+{
+    return std::u16string(first, last);
+}
+
+// A file name as the UTF-8 path of this platform; empty when the name is
+// empty or holds NUL (which no path can contain).
+std::string NativePath(std::u16string_view name)
+{
+    if (name.empty() || name.find(u'\0') != std::u16string_view::npos) return {};
+    return ToUtf8(name);
+}
+
+}  // namespace
+
+int32_t TextToInt(std::u16string_view s)
+{
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n && s[i] == u' ') ++i;
+    bool negative = false;
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+        negative = s[i] == u'-';
+        ++i;
+    }
+    bool hex = false;
+    if (i < n && (s[i] == u'$' || s[i] == u'x' || s[i] == u'X')) {
+        hex = true;
+        ++i;
+    } else if (i + 1 < n && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i >= n) return 0;  // a sign or prefix without digits
+
+    // Leading zeros carry no value; after them at most eight hexadecimal or
+    // ten decimal digits can still fit in 32 bits.
+    while (i < n && s[i] == u'0') ++i;
+    char buf[16];
+    std::size_t len = 0;
+    const std::size_t maxDigits = hex ? 8 : 10;
+    for (; i < n; ++i) {
+        const char16_t c = s[i];
+        if (hex ? !IsHexDigit(c) : !IsDigit(c)) return 0;
+        if (len == maxDigits) return 0;  // too many significant digits
+        buf[len++] = static_cast<char>(c);
+    }
+    if (len == 0) return 0;  // zeros only
+
+    uint64_t magnitude = 0;
+    const auto res = std::from_chars(buf, buf + len, magnitude, hex ? 16 : 10);
+    if (res.ec != std::errc{} || res.ptr != buf + len) return 0;
+
+    if (hex) {
+        // The digits give a 32-bit pattern; "-" negates it with wrap-around.
+        uint32_t bits = static_cast<uint32_t>(magnitude);
+        if (negative) bits = 0u - bits;
+        return static_cast<int32_t>(bits);
+    }
+    if (negative) {
+        if (magnitude > 2147483648ull) return 0;
+        return static_cast<int32_t>(0u - static_cast<uint32_t>(magnitude));
+    }
+    if (magnitude > 2147483647ull) return 0;
+    return static_cast<int32_t>(magnitude);
+}
+
+std::u16string IntToText(int32_t v)
+{
+    char buf[16];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return Widen(buf, res.ptr);
+}
+
+namespace {
+
+// The value of an already validated real text (ASCII, no '+', no blanks).
+// `magnitudeExp` is the decimal exponent of the first significant digit,
+// used only to tell overflow from underflow.
+double ParseValidatedReal(const char* first, const char* last, bool negative,
+                          long long magnitudeExp)
+{
+    double value = 0.0;
+    const auto res = std::from_chars(first, last, value, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        // The digits are beyond what a double holds; the conversion leaves
+        // the value alone, so decide from the size of the number which way.
+        value = magnitudeExp > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        return negative ? -value : value;
+    }
+    if (res.ec != std::errc{}) return 0.0;
+    return value;
+}
+
+}  // namespace
+
+double TextToReal(std::u16string_view s)
+{
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n && s[i] == u' ') ++i;
+    bool negative = false;
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+        negative = s[i] == u'-';
+        ++i;
+    }
+    if (i >= n) return 0.0;
+
+    // Validate the syntax and find the shape of the mantissa in one pass.
+    const std::size_t start = i;
+    std::size_t intDigits = 0;      // digits before the point
+    std::size_t fracDigits = 0;     // digits after the point
+    long long firstNonZero = -1;    // position of the first significant digit
+    long long posInMantissa = 0;    // digit position counted from the start
+    while (i < n && IsDigit(s[i])) {
+        if (firstNonZero < 0 && s[i] != u'0') firstNonZero = posInMantissa;
+        ++intDigits;
+        ++posInMantissa;
+        ++i;
+    }
+    if (i < n && s[i] == u'.') {
+        ++i;
+        while (i < n && IsDigit(s[i])) {
+            if (firstNonZero < 0 && s[i] != u'0') firstNonZero = posInMantissa;
+            ++fracDigits;
+            ++posInMantissa;
+            ++i;
+        }
+    }
+    long long exponent = 0;
+    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+            expNegative = s[i] == u'-';
+            ++i;
+        }
+        if (i >= n || !IsDigit(s[i])) return 0.0;  // exponent without digits
+        while (i < n && IsDigit(s[i])) {
+            // Saturate: a huge exponent only needs to stay huge.
+            if (exponent < 100000000) exponent = exponent * 10 + (s[i] - u'0');
+            ++i;
+        }
+        if (expNegative) exponent = -exponent;
+    }
+    if (i != n) return 0.0;  // anything after the number
+    if (intDigits + fracDigits == 0) return 0.0;  // '.', 'e5' and the like: no digits, value 0
+
+    // Narrow into a byte buffer for from_chars; the sign is applied by
+    // from_chars itself so that "-0" stays negative zero.
+    const std::size_t len = (n - start) + (negative ? 1 : 0);
+    char stackBuf[kStackDigits];
+    std::string heapBuf;
+    char* buf = stackBuf;
+    if (len > kStackDigits) {
+        heapBuf.resize(len);
+        buf = heapBuf.data();
+    }
+    std::size_t k = 0;
+    if (negative) buf[k++] = '-';
+    for (std::size_t j = start; j < n; ++j) buf[k++] = static_cast<char>(s[j]);
+
+    // Decimal exponent of the first significant digit: positive means the
+    // value is large, negative means it is small.
+    long long magnitudeExp = 0;
+    if (firstNonZero >= 0)
+        magnitudeExp = static_cast<long long>(intDigits) - firstNonZero + exponent;
+    return ParseValidatedReal(buf, buf + k, negative, magnitudeExp);
+}
+
+std::u16string RealToText(double v)
+{
+    if (std::isnan(v)) return u"NAN";
+    if (std::isinf(v)) return v < 0 ? u"-INF" : u"INF";
+    if (v == 0.0) return u"0";
+
+    // Fifteen significant digits, correctly rounded: d.dddddddddddddde±x.
+    char sci[40];
+    const auto res = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14);
+    const char* p = sci;
+    const char* end = res.ptr;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[16];
+    int nd = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') digits[nd++] = *p;
+    int exp10 = 0;
+    if (p < end) std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exp10);
+    while (nd > 1 && digits[nd - 1] == '0') --nd;
+    const int E = exp10 + 1;  // value = 0.d1d2... * 10^E
+
+    char out[48];
+    int o = 0;
+    if (negative) out[o++] = '-';
+    if (E >= -3 && E <= 15) {
+        if (E <= 0) {
+            out[o++] = '0';
+            out[o++] = '.';
+            for (int z = 0; z < -E; ++z) out[o++] = '0';
+            for (int d = 0; d < nd; ++d) out[o++] = digits[d];
+        } else {
+            for (int d = 0; d < E; ++d) out[o++] = d < nd ? digits[d] : '0';
+            if (nd > E) {
+                out[o++] = '.';
+                for (int d = E; d < nd; ++d) out[o++] = digits[d];
+            }
+        }
+    } else {
+        out[o++] = digits[0];
+        if (nd > 1) {
+            out[o++] = '.';
+            for (int d = 1; d < nd; ++d) out[o++] = digits[d];
+        }
+        out[o++] = 'E';
+        const auto er = std::to_chars(out + o, out + sizeof out, E - 1);
+        o = static_cast<int>(er.ptr - out);
+    }
+    return Widen(out, out + o);
+}
+
+double RoundReal(double value, int32_t digits, int32_t mode)
+{
+    long double factor = 1.0L;
+    if (digits >= 1 && digits <= 14)
+        for (int32_t d = 0; d < digits; ++d) factor *= 10.0L;
+    const long double addend = mode == 0 ? 0.0L : (mode == 1 ? 0.9L : 0.5L);
+    const long double scaled = std::fabs(static_cast<long double>(value)) * factor + addend;
+    const double q = static_cast<double>(std::trunc(scaled) / factor);
+    return value < 0 ? -q : q;
+}
+
+double PointDistance(double x1, double y1, double x2, double y2)
+{
+    const long double dx = static_cast<long double>(x2) - static_cast<long double>(x1);
+    const long double dy = static_cast<long double>(y2) - static_cast<long double>(y1);
+    return static_cast<double>(std::sqrt(dx * dx + dy * dy));
+}
+
+int32_t TextLength(std::u16string_view s)
+{
+    constexpr std::size_t kMax = static_cast<std::size_t>(std::numeric_limits<int32_t>::max());
+    return static_cast<int32_t>(s.size() < kMax ? s.size() : kMax);
+}
+
+std::u16string CharAt(std::u16string_view s, int32_t index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= s.size()) return {};
+    return std::u16string(1, s[static_cast<std::size_t>(index)]);
+}
+
+int32_t TextPos(std::u16string_view part, std::u16string_view s)
+{
+    if (part.empty() || s.empty()) return -1;
+    const std::size_t at = s.find(part);
+    if (at == std::u16string_view::npos ||
+        at > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
+        return -1;
+    return static_cast<int32_t>(at);
+}
+
+std::u16string TextFrom(std::u16string_view s, int32_t start)
+{
+    const std::size_t from = start < 0 ? 0 : static_cast<std::size_t>(start);
+    if (from >= s.size()) return {};
+    return std::u16string(s.substr(from));
+}
+
+std::u16string TextMid(std::u16string_view s, int32_t start, int32_t count)
+{
+    if (count < 0) return {};
+    const std::size_t from = start < 0 ? 0 : static_cast<std::size_t>(start);
+    if (from >= s.size()) return {};
+    return std::u16string(s.substr(from, static_cast<std::size_t>(count)));
+}
+
+std::u16string RemoveBlanks(std::u16string_view s)
+{
+    std::u16string out;
+    out.reserve(s.size());
+    for (const char16_t c : s)
+        if (c > u' ' && c != u'\u3000') out.push_back(c);
+    return out;
+}
+
+bool IsHalfWidth(std::u16string_view s)
+{
+    // An ordinal comparison with the bounds of both ranges; for the single
+    // code units that callers pass this is a plain range test.
+    constexpr std::u16string_view asciiLo = u" ", asciiHi = u"~";
+    constexpr std::u16string_view kanaLo = u"\uFF61", kanaHi = u"\uFF9F";
+    return (s >= asciiLo && s <= asciiHi) || (s >= kanaLo && s <= kanaHi);
+}
+
+int32_t SurrogateKind(std::u16string_view s)
+{
+    if (s.empty()) return 0;
+    const char16_t c = s[0];
+    if (c >= 0xD800 && c <= 0xDBFF) return 1;
+    if (c >= 0xDC00 && c <= 0xDFFF) return 2;
+    return 0;
+}
+
+bool ExistFile(std::u16string_view name)
+{
+    const std::string path = NativePath(name);
+    if (path.empty()) return false;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool RemoveFile(std::u16string_view name)
+{
+    const std::string path = NativePath(name);
+    if (path.empty()) return false;
+    // unlink refuses folders and reports missing files and denied access.
+    return ::unlink(path.c_str()) == 0;
+}
+
+int32_t MakeRGB(int32_t r, int32_t g, int32_t b)
+{
+    const uint32_t v = static_cast<uint32_t>(r) + static_cast<uint32_t>(g) * 256u +
+                       static_cast<uint32_t>(b) * 65536u;
+    return static_cast<int32_t>(v);
+}
