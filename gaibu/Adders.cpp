@@ -1,0 +1,508 @@
+// Adding entities to the store in memory: the display colour of a colour
+// number, the setters of the running attribute state and the adders.
+//
+// The adders apply the same degeneracy tests as the entity commands of the
+// writer, with the same tolerance held and compared in extended precision, so
+// that everything added here is written out again by the re-emitters.
+#include <cmath>
+#include <cstddef>
+
+#include "gaibu/JwwGaibu.h"
+#include "util/MyFunc.h"
+
+namespace {
+
+constexpr long double kTol = 1e-10L;
+
+// Two points coincide when both coordinate differences are below the tolerance.
+bool SamePoint(double xa, double ya, double xb, double yb) {
+    return std::fabs(static_cast<long double>(xa) - static_cast<long double>(xb)) < kTol &&
+           std::fabs(static_cast<long double>(ya) - static_cast<long double>(yb)) < kTol;
+}
+
+// A radius is zero when it is at most the tolerance, so a negative one is too.
+bool RadiusZero(double r) { return static_cast<long double>(r) <= kTol; }
+
+// Any other value (flatness, direction, scale) is zero by its absolute value.
+bool NearZero(double v) { return std::fabs(static_cast<long double>(v)) <= kTol; }
+
+// The dimension text of a blank dimension: the length of its line rounded
+// half up to a multiple of the tolerance.
+std::u16string LengthText(double lx1, double ly1, double lx2, double ly2) {
+    const long double d = PointDistance(lx1, ly1, lx2, ly2);
+    const long double q = std::trunc(d / kTol + 0.5L) * kTol;
+    return RealToText(static_cast<double>(q));
+}
+
+std::size_t At(int32_t idx) { return static_cast<std::size_t>(idx); }
+
+}  // namespace
+
+// ---- display colours --------------------------------------------------------
+
+int32_t TJGdata::GetColorDisp(int32_t col) {
+    switch (col) {
+        case 1: return MakeRGB(0, 192, 192);
+        case 2: return MakeRGB(0, 0, 0);
+        case 3: return MakeRGB(0, 192, 0);
+        case 4: return MakeRGB(192, 192, 0);
+        case 5: return MakeRGB(192, 0, 192);
+        case 6: return MakeRGB(0, 0, 255);
+        case 7: return MakeRGB(0, 128, 128);
+        case 8: return MakeRGB(255, 0, 128);
+        case 9: return MakeRGB(255, 128, 255);
+        case 101: return MakeRGB(0, 0, 0);
+        case 102: return MakeRGB(255, 0, 0);
+        case 103: return MakeRGB(0, 255, 0);
+        case 104: return MakeRGB(0, 0, 255);
+        case 105: return MakeRGB(255, 255, 0);
+        case 106: return MakeRGB(255, 0, 255);
+        case 107: return MakeRGB(0, 255, 255);
+        case 108: return MakeRGB(0, 0, 0);
+        case 109: return MakeRGB(192, 0, 128);
+        case 110: return MakeRGB(192, 128, 64);
+        case 111: return MakeRGB(255, 128, 0);
+        case 112: return MakeRGB(128, 192, 128);
+        case 113: return MakeRGB(0, 128, 255);
+        case 114: return MakeRGB(128, 64, 255);
+        case 115: return MakeRGB(192, 192, 192);
+        case 116: return MakeRGB(128, 128, 128);
+        default: return 0;
+    }
+}
+
+// ---- setters ------------------------------------------------------------------
+
+// Layer group and layer are stored as given; the reader guards its own tables
+// against values outside 0..15 and the counting pass leaves such entities out.
+void TJGdata::A_LGrp(int32_t lgrp) { w_LGrp = lgrp; }
+
+void TJGdata::A_Lay(int32_t lay) { w_Lay = lay; }
+
+void TJGdata::A_Col(int32_t col, int32_t mode) {
+    if (mode == 1) col = GetColNo(col);
+    w_Col = col;
+    aCol = GetColorDisp(col);
+}
+
+void TJGdata::A_Ltp(int32_t ltp, int32_t mode) {
+    if (mode == 1) ltp = GetLtpNo(ltp);
+    w_Ltp = ltp;
+}
+
+void TJGdata::A_Wid(int32_t wid) {
+    if (wid == -1) wid = CurWid;
+    if (wid < 0 || wid > 30000) wid = 0;
+    w_Wid = wid;
+}
+
+void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
+    if (mode == 1) col = GetColNo(col);
+    if (mjs < 0 || mjs > 10) {
+        mjs = CurMjs;
+        if (CurMjs == 0) {
+            mw = CurMjsW;
+            mh = CurMjsH;
+            md = CurMjsD;
+            col = CurMjsC;
+        }
+    }
+    // The sizes are kept for every style number, not only for the free one.
+    w_MjsW = mw;
+    w_MjsH = mh;
+    w_MjsD = md;
+    w_MjsC = col;
+    w_Mjs = mjs;
+    aCol = GetColorDisp(col);
+}
+
+void TJGdata::A_Mbs(int32_t mbs) {
+    if (mbs < 0 || mbs > 8) mbs = 0;
+    w_Mbs = mbs;
+}
+
+void TJGdata::A_Font(const std::u16string& fnt) {
+    if (fnt.empty() || fnt == u"<>")
+        w_Font = CurFont;
+    else
+        w_Font = fnt;
+}
+
+void TJGdata::A_PCol(int32_t col, int32_t mode) {
+    if (mode == 1) col = GetColNo(col);
+    w_PtCol = col;
+    aCol = GetColorDisp(col);
+}
+
+void TJGdata::A_SCol(int32_t col) {
+    if (col < 0 || col > 0xFFFFFF) col = 0;
+    w_SlCol = col;
+    aSCol = col;
+}
+
+void TJGdata::A_SColRGB(int32_t r, int32_t g, int32_t b) {
+    if (r < 0 || r > 255) r = 0;
+    if (g < 0 || g > 255) g = 0;
+    if (b < 0 || b > 255) b = 0;
+    const int32_t v = r + g * 256 + b * 65536;
+    w_SlCol = v;
+    aSCol = v;
+}
+
+void TJGdata::A_Attr(int32_t att) {
+    // "z4" and "z5" exclude each other: the bit of value 8 only counts
+    // without the bit of value 16.
+    int32_t v = att & (1 | 2 | 4 | 16);
+    if ((att & 8) != 0 && (att & 16) == 0) v += 8;
+    w_Attr = v;
+}
+
+// ---- adders without an attribute record ------------------------------------------
+
+void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
+    if (SamePoint(ax1, ay1, ax2, ay2)) return;
+    TJwwEntLine& r = EntLine[At(AppendEnt(1))];
+    r.CrvNo = 0;
+    r.x1 = ax1;
+    r.y1 = ay1;
+    r.x2 = ax2;
+    r.y2 = ay2;
+}
+
+void TJGdata::A_Circle(double ax, double ay, double ar) {
+    if (RadiusZero(ar)) return;
+    TJwwEntCircle& r = EntCirc[At(AppendEnt(2))];
+    r.cx = ax;
+    r.cy = ay;
+    r.cr = ar;
+}
+
+void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka) {
+    if (RadiusZero(ar)) return;
+    if (NearZero(ah)) ah = 1.0;
+    TJwwEntArc& r = EntArc[At(AppendEnt(3))];
+    r.cx = ax;
+    r.cy = ay;
+    r.cr = ar;
+    r.sa = asa;
+    r.ea = aea;
+    r.he = ah;
+    r.ka = aka;
+}
+
+// Fills the fields of a text (an entity of its own or the text of a
+// dimension) from the running text style, base code and font.
+static void FillText(TJwwEntText& t, int32_t no, int32_t mjs, int32_t mbs, double mjsW,
+                     double mjsH, double mjsD, int32_t mjsC, const TJwwMojisyu* style,
+                     const std::u16string& font, double ax1, double ay1, double ax2,
+                     double ay2, const std::u16string& text) {
+    t.no = no;
+    t.cc = mbs;
+    t.cn = mjs;
+    if (style != nullptr) {
+        t.mw = style->W;
+        t.mh = style->H;
+        t.md = style->D;
+        t.att.Col = style->C;
+    } else {
+        t.mw = mjsW;
+        t.mh = mjsH;
+        t.md = mjsD;
+        t.att.Col = mjsC;
+    }
+    t.x1 = ax1;
+    t.y1 = ay1;
+    t.x2 = ax2;
+    t.y2 = ay2;
+    t.fo = font;
+    t.st = text;
+}
+
+void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
+                     const std::u16string& am) {
+    if (ano < 0 || ano > 9) ano = 0;
+    if (NearZero(ax2) && NearZero(ay2)) return;
+    if (RemoveBlanks(am).empty()) return;
+    // Copied first: `am` may name a text held in the store, which the append
+    // below can move.
+    const std::u16string text = am;
+    TJwwEntText& t = EntText[At(AppendEnt(4))];
+    const TJwwMojisyu* style = (w_Mjs >= 1 && w_Mjs <= 10) ? &Mojisyu[At(w_Mjs)] : nullptr;
+    FillText(t, ano, w_Mjs, w_Mbs, w_MjsW, w_MjsH, w_MjsD, w_MjsC, style, w_Font, ax1, ay1, ax2,
+             ay2, text);
+}
+
+void TJGdata::A_Ten(double ax, double ay) {
+    TJwwEntPnt& r = EntPnt[At(AppendEnt(5))];
+    r.att.Col = w_PtCol;
+    r.px = ax;
+    r.py = ay;
+}
+
+void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod) {
+    if (acod < -7 || acod > 11) acod = -3;
+    if (NearZero(abai)) abai = 1.0;
+    TJwwEntMark& r = EntMark[At(AppendEnt(6))];
+    r.att.Col = w_PtCol;
+    r.px = ax;
+    r.py = ay;
+    r.bai = abai;
+    r.ang = aang;
+    r.cod = acod;
+}
+
+void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+                    double tx2, double ty2, const std::u16string& m) {
+    if (SamePoint(lx1, ly1, lx2, ly2)) return;
+    if (NearZero(tx2) && NearZero(ty2)) return;
+    const std::u16string text =
+        RemoveBlanks(m).empty() ? LengthText(lx1, ly1, lx2, ly2) : m;
+    TJwwEntDim& d = EntDim[At(AppendEnt(7))];
+    SetEntAttr(d.lin.att);
+    d.lin.CrvNo = 0;
+    d.lin.x1 = lx1;
+    d.lin.y1 = ly1;
+    d.lin.x2 = lx2;
+    d.lin.y2 = ly2;
+    SetEntAttr(d.txt.att);
+    const TJwwMojisyu* style = (w_Mjs >= 1 && w_Mjs <= 10) ? &Mojisyu[At(w_Mjs)] : nullptr;
+    FillText(d.txt, 2, w_Mjs, w_Mbs, w_MjsW, w_MjsH, w_MjsD, w_MjsC, style, w_Font, tx1, ty1, tx2,
+             ty2, text);
+}
+
+void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
+    if (SamePoint(ax1, ay1, ax2, ay2)) return;
+    TJwwEntSld2& r = EntSld2[At(AppendEnt(9))];
+    r.Color = w_SlCol;
+    r.x1 = ax1;
+    r.y1 = ay1;
+    r.x2 = ax2;
+    r.y2 = ay2;
+}
+
+void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
+    if (SamePoint(ax1, ay1, ax2, ay2) || SamePoint(ax2, ay2, ax3, ay3) ||
+        SamePoint(ax3, ay3, ax1, ay1))
+        return;
+    TJwwEntSld3& r = EntSld3[At(AppendEnt(10))];
+    r.Color = w_SlCol;
+    r.x1 = ax1;
+    r.y1 = ay1;
+    r.x2 = ax2;
+    r.y2 = ay2;
+    r.x3 = ax3;
+    r.y3 = ay3;
+}
+
+void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
+                       double ax4, double ay4) {
+    // Coinciding corners reduce the solid in the same order as the writer
+    // does, so that the stored solid is the one the writer would emit.
+    if (SamePoint(ax2, ay2, ax1, ay1)) {
+        A_Solid3(ax1, ay1, ax3, ay3, ax4, ay4);
+        return;
+    }
+    if (SamePoint(ax3, ay3, ax1, ay1)) return;
+    if (SamePoint(ax4, ay4, ax1, ay1)) {
+        A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+        return;
+    }
+    if (SamePoint(ax3, ay3, ax2, ay2)) {
+        A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
+        return;
+    }
+    if (SamePoint(ax4, ay4, ax2, ay2)) return;
+    if (SamePoint(ax4, ay4, ax3, ay3)) {
+        A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+        return;
+    }
+    TJwwEntSld4& r = EntSld4[At(AppendEnt(11))];
+    r.Color = w_SlCol;
+    r.x1 = ax1;
+    r.y1 = ay1;
+    r.x2 = ax2;
+    r.y2 = ay2;
+    r.x3 = ax3;
+    r.y3 = ay3;
+    r.x4 = ax4;
+    r.y4 = ay4;
+}
+
+namespace {
+
+template <class R>
+void FillCurvedSolid(R& r, int32_t color, double ax, double ay, double ar, double ah, double aka,
+                     double asa, double ada) {
+    r.Color = color;
+    r.cx = ax;
+    r.cy = ay;
+    r.cr = ar;
+    r.he = ah;
+    r.ka = aka;
+    r.sa = asa;
+    r.da = ada;
+}
+
+// The inner radius must lie strictly inside the outer one.
+bool RingOk(double ar, double ari, double ah) {
+    return !RadiusZero(ar) && !RadiusZero(ari) &&
+           static_cast<long double>(ari) < static_cast<long double>(ar) - kTol && !NearZero(ah);
+}
+
+}  // namespace
+
+void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, int32_t acod) {
+    if (RadiusZero(ar) || NearZero(ah)) return;
+    if (acod != 0 && acod != 5 && acod != 100 && acod != -1) return;
+    TJwwEntSldC& r = EntSldC[At(AppendEnt(12))];
+    FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
+    r.fl = acod;
+}
+
+void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, int32_t acod) {
+    if (RadiusZero(ar) || NearZero(ah)) return;
+    if (acod != 0 && acod != 100) return;
+    TJwwEntSldC& r = EntSldE[At(AppendEnt(13))];
+    FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
+    r.fl = acod;
+}
+
+void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, double ari) {
+    if (!RingOk(ar, ari, ah)) return;
+    TJwwEntSldD& r = EntSldO[At(AppendEnt(14))];
+    FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
+    r.ri = ari;
+}
+
+void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, double ari) {
+    if (!RingOk(ar, ari, ah)) return;
+    TJwwEntSldD& r = EntSldG[At(AppendEnt(15))];
+    FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
+    r.ri = ari;
+}
+
+// ---- adders with an attribute record ---------------------------------------------
+//
+// Each copies `at` before anything else (it may be a record of the store that
+// the append moves), adds through the plain overload and, when that added a
+// record, gives the new record the copied attributes.
+
+void TJGdata::A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
+    const TJwwEntAttr a = at;
+    const int32_t n = EntLineN;
+    A_Line(ax1, ay1, ax2, ay2);
+    if (EntLineN > n) EntLine[At(EntLineN - 1)].att = a;
+}
+
+void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar) {
+    const TJwwEntAttr a = at;
+    const int32_t n = EntCircN;
+    A_Circle(ax, ay, ar);
+    if (EntCircN > n) EntCirc[At(EntCircN - 1)].att = a;
+}
+
+void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa,
+                    double aea, double ah, double aka) {
+    const TJwwEntAttr a = at;
+    const int32_t n = EntArcN;
+    A_Arc(ax, ay, ar, asa, aea, ah, aka);
+    if (EntArcN > n) EntArc[At(EntArcN - 1)].att = a;
+}
+
+void TJGdata::A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2,
+                     double ay2, const std::u16string& am) {
+    const TJwwEntAttr a = at;
+    const int32_t n = EntTextN;
+    A_Text(ano, ax1, ay1, ax2, ay2, am);
+    if (EntTextN > n) EntText[At(EntTextN - 1)].att = a;
+}
+
+void TJGdata::A_Ten(const TJwwEntAttr& at, double ax, double ay) {
+    const TJwwEntAttr a = at;
+    const int32_t n = EntPntN;
+    A_Ten(ax, ay);
+    if (EntPntN > n) EntPnt[At(EntPntN - 1)].att = a;
+}
+
+void TJGdata::A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang,
+                     int32_t acod) {
+    const TJwwEntAttr a = at;
+    const int32_t n = EntMarkN;
+    A_Mark(ax, ay, abai, aang, acod);
+    if (EntMarkN > n) EntMark[At(EntMarkN - 1)].att = a;
+}
+
+void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2,
+                    double tx1, double ty1, double tx2, double ty2, const std::u16string& m) {
+    const TJwwEntAttr a = at;
+    const int32_t n = EntDimN;
+    A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m);
+    if (EntDimN <= n) return;
+    TJwwEntDim& d = EntDim[At(EntDimN - 1)];
+    d.att = a;
+    d.lin.att = a;
+    d.txt.att = a;
+    // The text of a dimension keeps the colour of its style.
+    if (d.txt.cn >= 1 && d.txt.cn <= 10) d.txt.att.Col = Mojisyu[At(d.txt.cn)].C;
+}
+
+void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
+    const TJwwEntAttr a = at;
+    const int32_t n = EntSld2N;
+    A_Solid2(ax1, ay1, ax2, ay2);
+    if (EntSld2N > n) EntSld2[At(EntSld2N - 1)].att = a;
+}
+
+void TJGdata::A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
+                       double ax3, double ay3) {
+    const TJwwEntAttr a = at;
+    const int32_t n = EntSld3N;
+    A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+    if (EntSld3N > n) EntSld3[At(EntSld3N - 1)].att = a;
+}
+
+// Only a four-corner result takes `at`: a solid reduced to three corners
+// keeps the running attributes.
+void TJGdata::A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
+                       double ax3, double ay3, double ax4, double ay4) {
+    const TJwwEntAttr a = at;
+    const int32_t n = EntSld4N;
+    A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4);
+    if (EntSld4N > n) EntSld4[At(EntSld4N - 1)].att = a;
+}
+
+void TJGdata::A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, int32_t acod) {
+    const TJwwEntAttr a = at;
+    const int32_t n = EntSldCN;
+    A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod);
+    if (EntSldCN > n) EntSldC[At(EntSldCN - 1)].att = a;
+}
+
+void TJGdata::A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, int32_t acod) {
+    const TJwwEntAttr a = at;
+    const int32_t n = EntSldEN;
+    A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod);
+    if (EntSldEN > n) EntSldE[At(EntSldEN - 1)].att = a;
+}
+
+void TJGdata::A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, double ari) {
+    const TJwwEntAttr a = at;
+    const int32_t n = EntSldON;
+    A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari);
+    if (EntSldON > n) EntSldO[At(EntSldON - 1)].att = a;
+}
+
+void TJGdata::A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, double ari) {
+    const TJwwEntAttr a = at;
+    const int32_t n = EntSldGN;
+    A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari);
+    if (EntSldGN > n) EntSldG[At(EntSldGN - 1)].att = a;
+}
