@@ -8,10 +8,14 @@ namespace {
 const char16_t kDefaultFont[] = u"<ＭＳ ゴシック>";
 
 // Growth in steps of 1000: when a count becomes 1, 1001, 2001 ..., the
-// array's length becomes count + 999.
+// array's length becomes count + 999. An array that is shorter than its count
+// (after DataFree, which keeps the counts) gets the length it would have had,
+// so that an append never writes past its end.
 template <class A>
 inline void GrowFor(A& arr, int32_t newCount) {
-    if (newCount % 1000 == 1) arr.SetLength(static_cast<std::size_t>(newCount) + 999);
+    const auto n = static_cast<std::size_t>(newCount);
+    if (newCount % 1000 == 1) arr.SetLength(n + 999);
+    else if (arr.size() < n) arr.SetLength((n + 999) / 1000 * 1000);
 }
 
 template <class A>

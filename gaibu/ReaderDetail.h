@@ -1,0 +1,65 @@
+// The exchange-file reader, private to the library.
+//
+// One reader applies the lines of one file to a store, line by line: it
+// splits a line into tokens, finds the command by the fixed order of
+// recognition and applies it. Settings, attribute and structure commands live
+// in Reader.cpp, the entity commands in EntityBuild.cpp.
+//
+// The reader owns no state of the drawing: everything that lasts from one line
+// to the next (current attributes, polyline and dimension flags, the pending
+// dimension line) is in the store, so lines read through different readers
+// continue one another.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "gaibu/JwwGaibu.h"
+#include "gaibu/Tokenizer.h"
+#include "util/MyFunc.h"
+
+class TJwwReader {
+public:
+    explicit TJwwReader(TJGdata& d) : d_(d) {}
+
+    // Applies one line of the exchange file, given without its line end.
+    void ReadLine(std::u16string_view s);
+
+private:
+    // Token k as a real or an integer; 0 when it is not a number or missing.
+    double R(int32_t k) const { return TextToReal(tk_[k]); }
+    int32_t I(int32_t k) const { return TextToInt(tk_[k]); }
+
+    // The commands recognised by their first character; false when the line
+    // is none of them (it may still be a four-number line).
+    bool Dispatch(std::u16string_view t0, int32_t n);
+
+    // Settings, layers, attributes, structure (Reader.cpp).
+    void LayerGroup(std::u16string_view t0, int32_t n);
+    void Layer(std::u16string_view t0, int32_t n);
+    void TableName(std::u16string_view t0, int32_t n, bool layer);
+    void LineColour(std::u16string_view t0, int32_t n);
+    void LineType(std::u16string_view t0);
+    void LineWidth(std::u16string_view t0);
+    void Font(std::u16string_view t0);
+    void TextStyle(std::u16string_view t0, int32_t n);
+    void TextBase(std::u16string_view t0);
+    void IndexPoint(std::u16string_view t0);
+    void IndexPointNo(std::u16string_view t0);
+
+    // Entities (EntityBuild.cpp).
+    void EndEntity();
+    void Circle();
+    void Arc();
+    void Text(std::u16string_view t0, int32_t code);
+    void FillText(TJwwEntText& t);
+    void Point();
+    void Mark();
+    void Block();
+    void Solid(int32_t n);
+    void CurvedSolid(int32_t kind);
+    void FourNumberLine();
+
+    TJGdata& d_;
+    TJwwTokenizer tk_;
+};
