@@ -1,0 +1,185 @@
+// Attribute commands of the writer.
+//
+// Each attribute keeps the value written last; its command is written again
+// only when the value changes or when the attribute's force flag is set
+// (S_Init sets them all). A caller can therefore ask for the attributes of
+// every entity before the entity without repeating them in the result file.
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "gaibu/JwwGaibu.h"
+#include "gaibu/WriterDetail.h"
+
+using jwwwriter::PushLine;
+using jwwwriter::TNumLine;
+
+namespace {
+
+// Index arithmetic of the mappings on values far outside any sensible range
+// wraps around instead of overflowing.
+int32_t AddWrapping(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+}  // namespace
+
+// Colour index to the host's colour number: 1 .. 9 are the standard colours,
+// indexes from 10 on are the extended colours that the host numbers from 101.
+int32_t TJGdata::GetColNo(int32_t col) {
+    if (col <= 0) return CurCol;
+    if (col <= 9) return col;
+    return AddWrapping(col, 91);
+}
+
+// Line-type index to the host's line-type number: 1 .. 9 unchanged, 10 .. 18
+// are the host's 11 .. 19, and from 19 on the host numbers from 31.
+int32_t TJGdata::GetLtpNo(int32_t ltp) {
+    if (ltp <= 0) return CurLtp;
+    if (ltp <= 9) return ltp;
+    if (ltp <= 18) return ltp + 1;
+    return AddWrapping(ltp, 12);
+}
+
+void TJGdata::S_Area() {
+    TNumLine(u"hn").Real(AreaX1).Real(AreaY1).Real(AreaX2).Real(AreaY2).SendTo(*this);
+}
+
+void TJGdata::S_LGrp(int32_t lgrp) {
+    if (!w_FlgLGrp && lgrp == w_LGrp) return;
+    TNumLine(u"lg").Glued().Hex(lgrp).SendTo(*this);
+    w_LGrp = lgrp;
+    w_FlgLGrp = false;
+    // The host reads a layer relative to the current group, so the layer
+    // must follow a new group even when its number did not change.
+    w_FlgLay = true;
+}
+
+void TJGdata::S_Lay(int32_t lay) {
+    if (!w_FlgLay && lay == w_Lay) return;
+    TNumLine(u"ly").Glued().Hex(lay).SendTo(*this);
+    w_Lay = lay;
+    w_FlgLay = false;
+}
+
+void TJGdata::S_Col(int32_t col, int32_t mode) {
+    const int32_t v = mode == 1 ? GetColNo(col) : col;
+    if (!w_FlgCol && v == w_Col) return;
+    TNumLine(u"lc").Glued().Int(v).SendTo(*this);
+    w_Col = v;
+    w_FlgCol = false;
+    w_FlgSCol = false;
+}
+
+void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
+    const int32_t v = mode == 1 ? GetLtpNo(ltp) : ltp;
+    if (!w_FlgLtp && v == w_Ltp) return;
+    TNumLine(u"lt").Glued().Int(v).SendTo(*this);
+    w_Ltp = v;
+    w_FlgLtp = false;
+}
+
+void TJGdata::S_Wid(int32_t wid) {
+    // Widths go back only to a host that sent one in its exchange file.
+    if (!WidF) return;
+    int32_t v = wid == -1 ? CurWid : wid;
+    if (v < 0 || v > 30000) v = 0;
+    if (!w_FlgWid && v == w_Wid) return;
+    TNumLine(u"lw").Glued().Int(v).SendTo(*this);
+    w_Wid = v;
+    w_FlgWid = false;
+}
+
+void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
+    if (mode == 1) col = GetColNo(col);
+    if (mjs < 0 || mjs > 10) {
+        mjs = CurMjs;
+        if (mjs == 0) {
+            mw = CurMjsW;
+            mh = CurMjsH;
+            md = CurMjsD;
+            col = CurMjsC;
+        }
+    }
+    const bool sizesDiffer = mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
+    if (!w_FlgMjs && mjs == w_Mjs && !sizesDiffer) return;
+    if (mjs != 0) {
+        TNumLine(u"cn").Glued().Int(mjs).SendTo(*this);
+    } else {
+        // Text style 0 carries its own sizes and colour.
+        TNumLine(u"cn0").Real(mw).Real(mh).Real(md).Int(col).SendTo(*this);
+        w_MjsW = mw;
+        w_MjsH = mh;
+        w_MjsD = md;
+        w_MjsC = col;
+    }
+    w_Mjs = mjs;
+    w_FlgMjs = false;
+}
+
+void TJGdata::S_Mbs(int32_t mbs) {
+    const int32_t v = (mbs < 0 || mbs > 8) ? 0 : mbs;
+    if (!w_FlgMbs && v == w_Mbs) return;
+    TNumLine(u"cc").Glued().Int(v).SendTo(*this);
+    w_Mbs = v;
+    w_FlgMbs = false;
+}
+
+void TJGdata::S_Font(const std::u16string& fnt) {
+    // The name as it will stand in the line is the value remembered, so that
+    // a name with a line break in it is not written again on every call.
+    std::u16string name;
+    jwwwriter::AppendMended(name, (fnt.empty() || fnt == u"<>") ? CurFont : fnt);
+    if (!w_FlgFont && name == w_Font) return;
+    // The quote lets the name hold blanks; the reader drops it.
+    std::u16string line;
+    line.reserve(4 + name.size());
+    line += u"cn\"$";
+    line += name;
+    PushLine(*this, std::move(line));
+    w_Font = std::move(name);
+    w_FlgFont = false;
+}
+
+void TJGdata::S_PCol(int32_t col, int32_t mode) {
+    const int32_t v = mode == 1 ? GetColNo(col) : col;
+    if (!w_FlgPCol && v == w_PtCol) return;
+    TNumLine(u"pn").Glued().Int(v).SendTo(*this);
+    w_PtCol = v;
+    w_FlgPCol = false;
+}
+
+// The solid colour travels in the line-colour command as colour 10 with an
+// RGB value, so it is written again whenever the line colour has moved away
+// from 10, and it leaves the line colour at 10.
+void TJGdata::S_SCol(int32_t col) {
+    const int32_t v = (col < 0 || col > 16777215) ? 0 : col;
+    if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && v == w_SlCol) return;
+    TNumLine(u"lc10").Int(v).SendTo(*this);
+    w_SlCol = v;
+    w_FlgSCol = false;
+    w_Col = 10;
+    w_FlgCol = false;
+}
+
+void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) {
+    auto part = [](int32_t c) { return (c < 0 || c > 255) ? 0 : c; };
+    S_SCol(part(r) + 256 * part(g) + 65536 * part(b));
+}
+
+void TJGdata::S_Attr(int32_t att) {
+    S_Attr((att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);
+}
+
+void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) {
+    if (at1) PushLine(*this, u"z1");
+    if (at2) PushLine(*this, u"z2");
+    if (at3) PushLine(*this, u"z3");
+    // "z4" and "z5" are never written together; "z5" wins.
+    if (at4 && !at5) PushLine(*this, u"z4");
+    if (at5) PushLine(*this, u"z5");
+}
+
+void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5) {
+    S_Attr(at1 != 0, at2 != 0, at3 != 0, at4 != 0, at5 != 0);
+}

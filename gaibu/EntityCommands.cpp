@@ -1,0 +1,224 @@
+// Entity commands of the writer.
+//
+// Each operation turns one entity into command lines and appends them to the
+// output buffer; the entity takes the attributes written before it. An
+// entity the host could not draw (zero length, zero radius, zero flatness,
+// no text, coinciding corners) is dropped without a word. Coordinates go out
+// exactly as given.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "gaibu/JwwGaibu.h"
+#include "gaibu/NumberText.h"
+#include "gaibu/WriterDetail.h"
+#include "util/MyFunc.h"
+
+using jwwwriter::AppendMended;
+using jwwwriter::PushLine;
+using jwwwriter::TNumLine;
+
+namespace {
+
+// One tolerance for everything the writer treats as zero. Differences are
+// formed in extended precision, so that two doubles far from the origin that
+// differ by less than the tolerance are not made to look further apart (or
+// closer) by the rounding of their difference.
+constexpr long double kTol = 1e-10L;
+
+bool Coincide(double ax, double ay, double bx, double by) {
+    return std::fabs(static_cast<long double>(ax) - static_cast<long double>(bx)) < kTol &&
+           std::fabs(static_cast<long double>(ay) - static_cast<long double>(by)) < kTol;
+}
+
+// A radius counts as zero when it is not above the tolerance, negative ones too.
+bool RadiusZero(double r) { return static_cast<long double>(r) <= kTol; }
+
+bool IsZero(double v) { return std::fabs(static_cast<long double>(v)) <= kTol; }
+
+// Whether a text holds anything visible: RemoveBlanks leaves something.
+bool HasText(const std::u16string& m) { return !RemoveBlanks(m).empty(); }
+
+// A line of numbers followed by the text marker (a blank and a double quote)
+// and a caller's text. The quote makes the rest of the line one token, blanks
+// included; there is no closing quote.
+void SendWithText(TJGdata& d, const TNumLine& head, std::u16string_view text) {
+    const std::u16string_view h = head.View();
+    std::u16string line;
+    line.reserve(h.size() + 2 + text.size());
+    line += h;
+    line += u" \"";
+    AppendMended(line, text);
+    PushLine(d, std::move(line));
+}
+
+}  // namespace
+
+void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
+    if (Coincide(x1, y1, x2, y2)) return;
+    // A line segment has no keyword: four numbers make one.
+    TNumLine(u"").Real(x1).Real(y1).Real(x2).Real(y2).SendTo(*this);
+}
+
+void TJGdata::S_PLineStart() { PushLine(*this, u"pl"); }
+
+void TJGdata::S_PLineEnd() { PushLine(*this, u"#"); }
+
+void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
+    if (t_PLineN < 0 || static_cast<std::size_t>(t_PLineN) > t_PLine.size()) {
+        t_PLineN = static_cast<int32_t>(t_PLine.size());
+    }
+    const auto n = static_cast<std::size_t>(t_PLineN);
+    t_PLine.SetLength(n + 1);
+    t_PLine[n] = TJwwPLine{px1, py1, px2, py2};
+    ++t_PLineN;
+}
+
+void TJGdata::S_PLine() {
+    const std::size_t n =
+        t_PLineN > 0 ? std::min(static_cast<std::size_t>(t_PLineN), t_PLine.size()) : 0;
+    if (n == 0) return;
+    if (n == 1) {
+        S_Line(t_PLine[0].x1, t_PLine[0].y1, t_PLine[0].x2, t_PLine[0].y2);
+        return;
+    }
+    S_PLineStart();
+    for (std::size_t i = 0; i < n; ++i) {
+        const TJwwPLine& s = t_PLine[i];
+        S_Line(s.x1, s.y1, s.x2, s.y2);
+    }
+    S_PLineEnd();
+}
+
+void TJGdata::S_PLineReset() {
+    t_PLineN = 0;
+    t_PLine.clear();
+}
+
+void TJGdata::S_Ten(double x, double y) { TNumLine(u"pt").Real(x).Real(y).SendTo(*this); }
+
+void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
+    // A code outside the host's range -7 .. 11 becomes mark -3; a mark of
+    // no size would not show and gets size 1.
+    if (cod < -7 || cod > 11) cod = -3;
+    if (IsZero(bai)) bai = 1.0;
+    TNumLine(u"pt").Real(x).Real(y).Real(bai).Real(ang).Int(cod).SendTo(*this);
+}
+
+void TJGdata::S_Circle(double x, double y, double r) {
+    if (RadiusZero(r)) return;
+    TNumLine(u"ci").Real(x).Real(y).Real(r).SendTo(*this);
+}
+
+void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
+    if (RadiusZero(r) || IsZero(h)) return;
+    // Always the seven-number form, even for a full circle: the reader tells
+    // the two forms apart by their number of fields.
+    TNumLine(u"ci").Real(x).Real(y).Real(r).Real(sa).Real(ea).Real(h).Real(ka).SendTo(*this);
+}
+
+void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
+                     const std::u16string& m) {
+    if (IsZero(x2) && IsZero(y2)) return;  // no direction
+    if (!HasText(m)) return;
+    static constexpr std::u16string_view kKeys[] = {u"ch", u"cv", u"cs", u"cr", u"co",
+                                                    u"cp", u"ct", u"ck", u"cz", u"c2"};
+    const std::u16string_view key = (no >= 1 && no <= 9) ? kKeys[no] : kKeys[0];
+    TNumLine head(key);
+    head.Real(x1).Real(y1).Real(x2).Real(y2);
+    SendWithText(*this, head, m);
+}
+
+void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2,
+                    double tx1, double ty1, double tx2, double ty2, const std::u16string& m) {
+    if (Coincide(lx1, ly1, lx2, ly2) || (IsZero(tx2) && IsZero(ty2))) return;
+    TNumLine head(u"cs");
+    head.Real(tx1).Real(ty1).Real(tx2).Real(ty2);
+    std::u16string_view text = m;
+    char16_t measured[kMaxNumberText];
+    if (!HasText(m)) {
+        // No text of its own: the dimension shows its measured length,
+        // rounded half up to a multiple of the tolerance, so that the noise
+        // of the square root (4.9999999999999 for 5) does not show.
+        const long double len = PointDistance(lx1, ly1, lx2, ly2);
+        const long double rounded = std::trunc(len / kTol + 0.5L) * kTol;
+        const double v = static_cast<double>(rounded);
+        text = std::u16string_view(measured, static_cast<std::size_t>(PutRealText(measured, v) - measured));
+    }
+    PushLine(*this, u"msg");
+    TNumLine(u"").Real(lx1).Real(ly1).Real(lx2).Real(ly2).SendTo(*this);
+    SendWithText(*this, head, text);
+}
+
+void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
+    if (Coincide(x1, y1, x2, y2)) return;
+    TNumLine(u"sl").Real(x1).Real(y1).Real(x2).Real(y2).SendTo(*this);
+}
+
+void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
+    if (Coincide(x1, y1, x2, y2) || Coincide(x2, y2, x3, y3) || Coincide(x3, y3, x1, y1)) return;
+    TNumLine(u"sl").Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).SendTo(*this);
+}
+
+void TJGdata::S_Solid4(double x1, double y1, double x2, double y2,
+                       double x3, double y3, double x4, double y4) {
+    // The first pair of coinciding corners decides. Corners 1 and 3, or 2
+    // and 4, are opposite: a quadrilateral folded onto its diagonal has no
+    // area and is dropped; the others lose the doubled corner.
+    if (Coincide(x1, y1, x2, y2)) {
+        S_Solid3(x1, y1, x3, y3, x4, y4);
+    } else if (Coincide(x1, y1, x3, y3)) {
+        return;
+    } else if (Coincide(x1, y1, x4, y4)) {
+        S_Solid3(x1, y1, x2, y2, x3, y3);
+    } else if (Coincide(x2, y2, x3, y3)) {
+        S_Solid3(x1, y1, x2, y2, x4, y4);
+    } else if (Coincide(x2, y2, x4, y4)) {
+        return;
+    } else if (Coincide(x3, y3, x4, y4)) {
+        S_Solid3(x1, y1, x2, y2, x3, y3);
+    } else {
+        TNumLine(u"sl").Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).Real(x4).Real(y4)
+            .SendTo(*this);
+    }
+}
+
+void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
+                       int32_t cod) {
+    if (RadiusZero(r) || IsZero(h)) return;
+    if (cod != -1 && cod != 0 && cod != 5 && cod != 100) return;
+    TNumLine(u"sc").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Int(cod).SendTo(*this);
+}
+
+void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
+                       int32_t cod) {
+    if (RadiusZero(r) || IsZero(h)) return;
+    if (cod != 0 && cod != 100) return;
+    TNumLine(u"se").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Int(cod).SendTo(*this);
+}
+
+namespace {
+
+// A ring needs an inner radius strictly between 0 and the outer one.
+bool RingDegenerate(double r, double h, double ri) {
+    return RadiusZero(r) || RadiusZero(ri) ||
+           static_cast<long double>(ri) >= static_cast<long double>(r) - kTol || IsZero(h);
+}
+
+}  // namespace
+
+void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
+                       double ri) {
+    if (RingDegenerate(r, h, ri)) return;
+    TNumLine(u"so").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Real(ri).SendTo(*this);
+}
+
+void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
+                       double ri) {
+    if (RingDegenerate(r, h, ri)) return;
+    TNumLine(u"sg").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Real(ri).SendTo(*this);
+}

@@ -1,0 +1,152 @@
+// The text form of numbers in written command lines (see NumberText.h).
+#include "gaibu/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace {
+
+// The significant digits of a finite non-zero value and its decimal exponent
+// E, the value being 0.d1d2d3... x 10^E.
+struct TDigits {
+    char d[20];
+    int n = 0;  // number of digits, 1 .. 15, no trailing zeros
+    int e = 0;  // E
+    bool neg = false;
+};
+
+// Splits the scientific text of to_chars ("-1.25e+05", "1e-05") into digits
+// and exponent, dropping trailing zeros of the digit string.
+void SplitScientific(const char* s, const char* end, TDigits& t) {
+    t.neg = false;
+    t.n = 0;
+    if (s < end && *s == '-') {
+        t.neg = true;
+        ++s;
+    }
+    while (s < end && *s != 'e') {
+        if (*s != '.' && t.n < static_cast<int>(sizeof t.d)) t.d[t.n++] = *s;
+        ++s;
+    }
+    while (t.n > 1 && t.d[t.n - 1] == '0') --t.n;
+    int ex = 0;
+    bool exNeg = false;
+    if (s < end) ++s;  // 'e'
+    if (s < end && (*s == '+' || *s == '-')) {
+        exNeg = *s == '-';
+        ++s;
+    }
+    for (; s < end; ++s) ex = ex * 10 + (*s - '0');
+    t.e = (exNeg ? -ex : ex) + 1;
+}
+
+// Rounds v to 15 significant digits. The shortest digits that read back as v
+// are the value rounded to 15 digits whenever there are 15 or fewer of them
+// and v is a normal number: every decimal of 15 significant digits reads
+// back as a double of its own, so no other 15-digit decimal lies as close to
+// v. That shortest form is several times cheaper to find than a rounding to a
+// fixed number of digits, and the coordinates of drawings nearly always have
+// it; the rest take the exact rounding.
+void Round15(double v, TDigits& t) {
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    if (r.ec == std::errc{}) {
+        SplitScientific(buf, r.ptr, t);
+        if (t.n <= 15 && std::isnormal(v)) return;
+    }
+    r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    SplitScientific(buf, r.ptr, t);
+}
+
+char16_t* PutAscii(char16_t* p, const char* s) {
+    while (*s) *p++ = static_cast<char16_t>(*s++);
+    return p;
+}
+
+}  // namespace
+
+char16_t* PutIntText(char16_t* p, int32_t v) {
+    // Work on the magnitude as unsigned, so that -2147483648 needs no care.
+    uint32_t m = static_cast<uint32_t>(v);
+    if (v < 0) {
+        *p++ = u'-';
+        m = 0u - m;
+    }
+    char16_t tmp[10];
+    int k = 0;
+    do {
+        tmp[k++] = static_cast<char16_t>(u'0' + m % 10u);
+        m /= 10u;
+    } while (m != 0u);
+    while (k > 0) *p++ = tmp[--k];
+    return p;
+}
+
+char16_t* PutHexText(char16_t* p, int32_t v) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    uint32_t m = static_cast<uint32_t>(v);  // two's complement for negatives
+    char16_t tmp[8];
+    int k = 0;
+    do {
+        tmp[k++] = kHex[m & 0xFu];
+        m >>= 4;
+    } while (m != 0u);
+    while (k > 0) *p++ = tmp[--k];
+    return p;
+}
+
+char16_t* PutRealText(char16_t* p, double v) {
+    if (v == 0.0) {  // -0 as well
+        *p++ = u'0';
+        return p;
+    }
+    if (std::isnan(v)) return PutAscii(p, "NAN");
+    if (std::isinf(v)) return PutAscii(p, v < 0 ? "-INF" : "INF");
+
+    TDigits t;
+    Round15(v, t);
+    if (t.neg) *p++ = u'-';
+    if (t.e >= -3 && t.e <= 15) {
+        if (t.e <= 0) {
+            *p++ = u'0';
+            *p++ = u'.';
+            for (int i = t.e; i < 0; ++i) *p++ = u'0';
+            for (int i = 0; i < t.n; ++i) *p++ = static_cast<char16_t>(t.d[i]);
+        } else {
+            for (int i = 0; i < t.e; ++i) *p++ = static_cast<char16_t>(i < t.n ? t.d[i] : '0');
+            if (t.n > t.e) {
+                *p++ = u'.';
+                for (int i = t.e; i < t.n; ++i) *p++ = static_cast<char16_t>(t.d[i]);
+            }
+        }
+        return p;
+    }
+    *p++ = static_cast<char16_t>(t.d[0]);
+    if (t.n > 1) {
+        *p++ = u'.';
+        for (int i = 1; i < t.n; ++i) *p++ = static_cast<char16_t>(t.d[i]);
+    }
+    *p++ = u'E';
+    int ex = t.e - 1;
+    if (ex < 0) {
+        *p++ = u'-';
+        ex = -ex;
+    }
+    return PutIntText(p, ex);
+}
+
+void AppendIntText(std::u16string& out, int32_t v) {
+    char16_t buf[kMaxNumberText];
+    out.append(buf, PutIntText(buf, v));
+}
+
+void AppendHexText(std::u16string& out, int32_t v) {
+    char16_t buf[kMaxNumberText];
+    out.append(buf, PutHexText(buf, v));
+}
+
+void AppendRealText(std::u16string& out, double v) {
+    char16_t buf[kMaxNumberText];
+    out.append(buf, PutRealText(buf, v));
+}
