@@ -1,0 +1,398 @@
+#include "gaibu/TextFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "gaibu/TextFileDetail.h"
+#include "util/CodePage.h"
+
+namespace {
+
+// Files are read in pieces of this size, so that even the largest exchange
+// file never sits in memory as a whole.
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// A file name as the UTF-8 path of this platform; empty when the name is
+// empty or holds NUL (which no path can contain).
+std::string NativePath(const std::u16string& name)
+{
+    if (name.empty() || name.find(u'\0') != std::u16string::npos) return {};
+    return ToUtf8(name);
+}
+
+// Turns the bytes of a text file, handed over in pieces of any size, into
+// lines. The byte-order mark is looked at once the first three bytes are in
+// (or the file ended before that).
+class TLineDecoder {
+public:
+    TLineDecoder(const std::function<void(std::u16string_view)>& onLine, TTextEncoding* enc)
+        : onLine_(onLine), encOut_(enc)
+    {
+    }
+
+    void Feed(std::string_view bytes)
+    {
+        if (!detected_) {
+            const std::size_t want = 3 - head_.size();
+            const std::size_t take = bytes.size() < want ? bytes.size() : want;
+            head_.append(bytes.substr(0, take));
+            bytes.remove_prefix(take);
+            if (head_.size() < 3) return;
+            Detect();
+        }
+        Process(bytes);
+    }
+
+    void Finish()
+    {
+        if (!detected_) Detect();
+        if (enc_ == TTextEncoding::Utf16LE || enc_ == TTextEncoding::Utf16BE) {
+            // A file of odd length ends in half a code unit.
+            if (carry_ >= 0) {
+                line_.push_back(kReplacement);
+                carry_ = -1;
+            }
+            if (!line_.empty()) EmitLine();
+        } else if (!partial_.empty()) {
+            EmitBytes(partial_);
+            partial_.clear();
+        }
+    }
+
+private:
+    void Detect()
+    {
+        const auto b = [&](std::size_t k) {
+            return k < head_.size() ? static_cast<unsigned char>(head_[k]) : -1;
+        };
+        std::size_t mark = 0;
+        if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
+            enc_ = TTextEncoding::Utf8;
+            mark = 3;
+        } else if (b(0) == 0xFF && b(1) == 0xFE) {
+            enc_ = TTextEncoding::Utf16LE;
+            mark = 2;
+        } else if (b(0) == 0xFE && b(1) == 0xFF) {
+            enc_ = TTextEncoding::Utf16BE;
+            mark = 2;
+        } else {
+            enc_ = TTextEncoding::Ansi;
+        }
+        detected_ = true;
+        if (encOut_) *encOut_ = enc_;
+        const std::string rest = head_.substr(mark);
+        head_.clear();
+        Process(rest);
+    }
+
+    void Process(std::string_view bytes)
+    {
+        if (bytes.empty()) return;
+        if (enc_ == TTextEncoding::Utf16LE || enc_ == TTextEncoding::Utf16BE)
+            ProcessUtf16(bytes);
+        else
+            ProcessBytes(bytes);
+    }
+
+    // Code page 932 and UTF-8: a line is cut at CR and LF bytes first and
+    // decoded afterwards. Neither encoding uses those bytes inside a
+    // character, so a cut never splits one.
+    void ProcessBytes(std::string_view bytes)
+    {
+        const char* p = bytes.data();
+        const std::size_t n = bytes.size();
+        std::size_t i = 0;
+        if (skipLF_) {
+            skipLF_ = false;
+            if (p[0] == '\n') i = 1;
+        }
+        while (i < n) {
+            std::size_t j = i;
+            while (j < n && (static_cast<unsigned char>(p[j]) > '\r' || (p[j] != '\r' && p[j] != '\n')))
+                ++j;
+            if (j == n) {
+                partial_.append(p + i, n - i);
+                break;
+            }
+            if (partial_.empty()) {
+                EmitBytes(std::string_view(p + i, j - i));
+            } else {
+                partial_.append(p + i, j - i);
+                EmitBytes(partial_);
+                partial_.clear();
+            }
+            if (p[j] == '\r') {
+                if (j + 1 < n) {
+                    if (p[j + 1] == '\n') ++j;
+                } else {
+                    skipLF_ = true;  // the LF of a CR LF may open the next piece
+                }
+            }
+            i = j + 1;
+        }
+    }
+
+    void EmitBytes(std::string_view lineBytes)
+    {
+        line_.clear();
+        if (enc_ == TTextEncoding::Utf8)
+            Utf8ToUtf16(lineBytes, line_);
+        else
+            Cp932ToUtf16(lineBytes, line_);
+        onLine_(line_);
+    }
+
+    void ProcessUtf16(std::string_view bytes)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const std::size_t n = bytes.size();
+        std::size_t i = 0;
+        if (carry_ >= 0) {
+            PutUnit(Unit(static_cast<unsigned char>(carry_), p[0]));
+            carry_ = -1;
+            i = 1;
+        }
+        for (; i + 1 < n; i += 2) PutUnit(Unit(p[i], p[i + 1]));
+        if (i < n) carry_ = p[i];
+    }
+
+    char16_t Unit(unsigned char first, unsigned char second) const
+    {
+        return enc_ == TTextEncoding::Utf16LE ? static_cast<char16_t>(first | (second << 8))
+                                              : static_cast<char16_t>((first << 8) | second);
+    }
+
+    void PutUnit(char16_t u)
+    {
+        if (skipLF_) {
+            skipLF_ = false;
+            if (u == u'\n') return;
+        }
+        if (u == u'\r') {
+            EmitLine();
+            skipLF_ = true;
+        } else if (u == u'\n') {
+            EmitLine();
+        } else {
+            line_.push_back(u);
+        }
+    }
+
+    void EmitLine()
+    {
+        onLine_(line_);
+        line_.clear();
+    }
+
+    const std::function<void(std::u16string_view)>& onLine_;
+    TTextEncoding* encOut_;
+    TTextEncoding enc_ = TTextEncoding::Ansi;
+    bool detected_ = false;
+    bool skipLF_ = false;     // a CR ended the last line; an LF right after it belongs to it
+    int carry_ = -1;          // UTF-16: the first byte of a unit split between pieces
+    std::string head_;        // the first bytes, until the mark is known
+    std::string partial_;     // bytes of a line that runs on into the next piece
+    std::u16string line_;     // the decoded line, reused from line to line
+};
+
+bool EncodeInto(std::span<const std::u16string> lines, bool utf8, std::string& out)
+{
+    try {
+        std::size_t estimate = 3;
+        for (const auto& line : lines) estimate += line.size() + 2;
+        out.clear();
+        out.reserve(estimate);
+        if (utf8) out.append("\xEF\xBB\xBF");
+        for (const auto& line : lines) {
+            if (utf8)
+                Utf16ToUtf8(line, out);
+            else
+                Utf16ToCp932(line, out);
+            out.append("\r\n");
+        }
+        return true;
+    } catch (...) {
+        out.clear();
+        return false;
+    }
+}
+
+// A name for the temporary file that is unlikely to be taken; the caller
+// creates it exclusively and tries again if it is.
+std::string TempSuffix()
+{
+    static std::atomic<uint64_t> counter{0};
+    uint64_t x = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    x ^= static_cast<uint64_t>(::getpid()) << 32;
+    x += counter.fetch_add(1) * 0x9E3779B97F4A7C15ull;
+    // Mix the bits so that neighbouring calls give unrelated names.
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string s(6, 'X');
+    for (char& c : s) {
+        c = kChars[x % 62];
+        x /= 62;
+    }
+    return s;
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t w = ::write(fd, p, left);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        left -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+bool WriteNative(const std::string& target, std::string_view bytes)
+{
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (base.empty() || base == "." || base == "..") return false;
+
+    // Keep the temporary name within the length a file name may have.
+    const std::string tempBase = base.size() > 200 ? base.substr(0, 200) : base;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = dir + "." + tempBase + "." + TempSuffix();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+
+    bool ok = WriteAll(fd, bytes);
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
+    ::unlink(temp.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool ReadTextLinesChunked(const std::u16string& path,
+                          const std::function<void(std::u16string_view)>& onLine,
+                          TTextEncoding* enc, std::size_t chunkSize)
+{
+    if (chunkSize == 0) chunkSize = 1;
+    int fd = -1;
+    bool ok = true;
+    try {
+        const std::string native = NativePath(path);
+        if (native.empty()) return false;
+        fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+        std::unique_ptr<char[]> buf(new char[chunkSize]);
+        TLineDecoder decoder(onLine, enc);
+        for (;;) {
+            const ssize_t got = ::read(fd, buf.get(), chunkSize);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                ok = false;
+                break;
+            }
+            if (got == 0) break;
+            decoder.Feed(std::string_view(buf.get(), static_cast<std::size_t>(got)));
+        }
+        if (ok) decoder.Finish();
+    } catch (...) {
+        // Out of memory for a huge line, or the receiver gave up.
+        ok = false;
+    }
+    if (fd >= 0) ::close(fd);
+    return ok;
+}
+
+bool ReadTextLines(const std::u16string& path,
+                   const std::function<void(std::u16string_view)>& onLine,
+                   TTextEncoding* enc)
+{
+    return ReadTextLinesChunked(path, onLine, enc, kReadChunk);
+}
+
+void DecodeTextLines(std::string_view bytes,
+                     const std::function<void(std::u16string_view)>& onLine,
+                     TTextEncoding* enc)
+{
+    try {
+        TLineDecoder decoder(onLine, enc);
+        decoder.Feed(bytes);
+        decoder.Finish();
+    } catch (...) {
+        // Nothing crosses the library's boundary; the lines so far stand.
+    }
+}
+
+bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& lines,
+                   TTextEncoding* enc)
+{
+    lines.clear();
+    const bool ok = ReadTextLines(
+        path, [&lines](std::u16string_view line) { lines.emplace_back(line); }, enc);
+    if (!ok) lines.clear();
+    return ok;
+}
+
+std::string EncodeTextLines(std::span<const std::u16string> lines, bool utf8)
+{
+    std::string out;
+    EncodeInto(lines, utf8, out);
+    return out;
+}
+
+bool WriteFileAtomically(const std::u16string& path, std::string_view bytes)
+{
+    std::string target;
+    try {
+        target = NativePath(path);
+    } catch (...) {
+        return false;
+    }
+    if (target.empty()) return false;
+    if (WriteNative(target, bytes)) return true;
+    // The host must never pick up an old or half-written file in place of
+    // the new one, so a failed write leaves no file of that name.
+    ::unlink(target.c_str());
+    return false;
+}
+
+bool SaveTextLines(const std::u16string& path, std::span<const std::u16string> lines,
+                   bool utf8)
+{
+    std::string bytes;
+    if (!EncodeInto(lines, utf8, bytes)) {
+        try {
+            const std::string target = NativePath(path);
+            if (!target.empty()) ::unlink(target.c_str());
+        } catch (...) {
+        }
+        return false;
+    }
+    return WriteFileAtomically(path, bytes);
+}
