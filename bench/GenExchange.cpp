@@ -1,0 +1,304 @@
+#include "bench/GenExchange.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+// splitmix64: small, fast, and the same sequence on every platform (the
+// standard distributions are not).
+class TRng {
+public:
+    explicit TRng(uint64_t seed) : s_(seed) {}
+    uint64_t Next() {
+        uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // 0 .. n-1
+    int64_t Below(int64_t n) { return static_cast<int64_t>(Next() % static_cast<uint64_t>(n)); }
+    // lo .. hi
+    int64_t Range(int64_t lo, int64_t hi) { return lo + Below(hi - lo + 1); }
+
+private:
+    uint64_t s_;
+};
+
+// Room names and notes as the host writes them, in code page 932.
+constexpr std::array<std::string_view, 22> kWords = {
+    "\x8b\x8f\x8a\xd4",                          // 居間
+    "\x91\xe4\x8f\x8a",                          // 台所
+    "\x90\x51\x8e\xba",                          // 寝室
+    "\x97\x81\x8e\xba",                          // 浴室
+    "\x8c\xba\x8a\xd6",                          // 玄関
+    "\x98\x4c\x89\xba",                          // 廊下
+    "\x95\xd6\x8f\x8a",                          // 便所
+    "\x97\x6d\x8e\xba\x20\x36\x8f\xf4",          // 洋室 6畳
+    "\x98\x61\x8e\xba\x20\x38\x8f\xf4",          // 和室 8畳
+    "\x8e\xfb\x94\x5b",                          // 収納
+    "\x8a\x4b\x92\x69",                          // 階段
+    "\x83\x6f\x83\x8b\x83\x52\x83\x6a\x81\x5b",  // バルコニー
+    "\x8e\x96\x96\xb1\x8e\xba",                  // 事務室
+    "\x89\xef\x8b\x63\x8e\xba",                  // 会議室
+    "\x8b\x40\x8a\x42\x8e\xba",                  // 機械室
+    "\x83\x5c\x83\x74\x83\x40",                  // ソファ (second byte 0x5C)
+    "W=900",
+    "D-1",
+    "GL+500",
+    "A-101",
+    "FL+3600",
+    "WD 1650x2000",
+};
+
+class TGen {
+public:
+    TGen(uint64_t seed, const std::function<void(std::string_view)>& sink)
+        : rng_(seed), sink_(sink) {
+        buf_.reserve(kBlock + 4096);
+    }
+
+    TGenCounts Run(int64_t entities) {
+        Header();
+        int64_t made = 0;
+        while (made < entities) {
+            // About one attribute change in 25 entities.
+            if (rng_.Below(25) == 0) AttributeChange();
+            const int64_t r = rng_.Below(1000);
+            if (r < 60 && entities - made >= 2) {
+                // a polyline of 2 to 8 segments
+                const int64_t k = std::min<int64_t>(rng_.Range(2, 8), entities - made);
+                Polyline(k);
+                made += k;
+                continue;
+            }
+            if (r < 830) LineSegment();
+            else if (r < 860) Circle();
+            else if (r < 900) Arc();
+            else if (r < 970) Text();
+            else Point();
+            ++made;
+        }
+        Spill(true);
+        c_.bytes = bytes_;
+        return c_;
+    }
+
+private:
+    static constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+    void Put(std::string_view s) { buf_ += s; }
+    void Int(int64_t v) {
+        char tmp[24];
+        auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+        buf_.append(tmp, r.ptr);
+    }
+    // A coordinate given in thousandths, written with at most three
+    // decimals and no trailing zeros, as the host writes them.
+    void Milli(int64_t m) {
+        if (m < 0) { buf_ += '-'; m = -m; }
+        Int(m / 1000);
+        int64_t f = m % 1000;
+        if (f == 0) return;
+        char d[4] = {'.', static_cast<char>('0' + f / 100), static_cast<char>('0' + f / 10 % 10),
+                     static_cast<char>('0' + f % 10)};
+        std::size_t n = 4;
+        while (d[n - 1] == '0') --n;
+        buf_.append(d, n);
+    }
+    void Sp() { buf_ += ' '; }
+    void End() {
+        buf_ += "\r\n";
+        ++c_.fileLines;
+        Spill(false);
+    }
+    void Spill(bool all) {
+        if (buf_.size() >= kBlock || (all && !buf_.empty())) {
+            bytes_ += static_cast<int64_t>(buf_.size());
+            sink_(buf_);
+            buf_.clear();
+        }
+    }
+    void Line(std::string_view s) { Put(s); End(); }
+
+    void Header() {
+        Line("file=C:\\JWW\\\x88\xea\x94\xca\x90\x7d.jww");  // 一般図
+        Line("hk 0");
+        Line("hs 100 100 100 100 50 50 50 50 20 20 1 1 1 1 1 1");
+        Line("hzs 841 594");
+        Line("hcw 2 2.5 3 3.5 4 5 6 7 8 10");
+        Line("hch 2 2.5 3 3.5 4 5 6 7 8 10");
+        Line("hcd 0 0 0.5 0.5 0.5 1 1 1 1 2");
+        Line("hcc 1 1 2 2 3 3 5 5 6 7");
+        Line("hn -2000 -2000 40000 28000");
+        Line("lg0");
+        Line("ly0");
+        Line("lc2");
+        Line("lt1");
+        Line("lw1");
+        Line("cn3");
+        Line("cn\"$\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e");  // ＭＳ ゴシック
+        for (int g = 0; g < 16; ++g) {
+            Put("lg");
+            buf_ += "0123456789abcdef"[g];
+            Put(g < 4 ? " 2" : " 0");
+            End();
+            if (g < 4) {
+                Put("lgn");
+                Int(g + 1);
+                Line("F");
+                for (int l = 0; l < 4; ++l) {
+                    Put("ly");
+                    buf_ += "0123"[l];
+                    Line(" 2");
+                }
+                Line("lyn\x95\xc7");  // 壁, the name of the last layer selected
+            }
+        }
+        Line("lg0");
+        Line("ly0");
+    }
+
+    void AttributeChange() {
+        switch (rng_.Below(6)) {
+            case 0:
+                Put("lg");
+                buf_ += "0123"[rng_.Below(4)];
+                End();
+                [[fallthrough]];
+            case 1:
+                Put("ly");
+                buf_ += "0123456789ABCDEF"[rng_.Below(16)];
+                End();
+                break;
+            case 2:
+                Put("lc");
+                Int(rng_.Below(4) == 0 ? rng_.Range(101, 120) : rng_.Range(1, 9));
+                End();
+                break;
+            case 3:
+                Put("lt");
+                Int(rng_.Below(5) == 0 ? rng_.Range(31, 40) : rng_.Range(1, 9));
+                End();
+                break;
+            case 4:
+                Put("lw");
+                Int(rng_.Range(0, 5));
+                End();
+                break;
+            default:
+                Put("cn");
+                Int(rng_.Range(1, 10));
+                End();
+                break;
+        }
+    }
+
+    // A point of the drawing, in thousandths: one in eight on a 5 mm grid,
+    // the rest anywhere.
+    int64_t X() { return Snap(rng_.Range(-3000000, 32000000)); }
+    int64_t Y() { return Snap(rng_.Range(-3000000, 21000000)); }
+    int64_t Snap(int64_t m) { return rng_.Below(8) == 0 ? m - m % 5000 : m; }
+    int64_t Length() { return rng_.Range(100000, 3600000); }
+
+    void Coords(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+        Milli(x1); Sp(); Milli(y1); Sp(); Milli(x2); Sp(); Milli(y2);
+        End();
+    }
+    // The next point of a wall: mostly along an axis.
+    void Step(int64_t& x, int64_t& y) {
+        const int64_t d = Length();
+        switch (rng_.Below(5)) {
+            case 0: x += d; break;
+            case 1: x -= d; break;
+            case 2: y += d; break;
+            case 3: y -= d; break;
+            default: x += d / 2; y += rng_.Range(-d, d); break;
+        }
+    }
+    void LineSegment() {
+        int64_t x = X(), y = Y(), x2 = x, y2 = y;
+        Step(x2, y2);
+        Coords(x, y, x2, y2);
+        ++c_.lines;
+    }
+    void Polyline(int64_t k) {
+        Line("pl");
+        int64_t x = X(), y = Y();
+        for (int64_t i = 0; i < k; ++i) {
+            int64_t x2 = x, y2 = y;
+            Step(x2, y2);
+            Coords(x, y, x2, y2);
+            x = x2;
+            y = y2;
+        }
+        Line("#");
+        c_.lines += k;
+    }
+    void Circle() {
+        Put("ci "); Milli(X()); Sp(); Milli(Y()); Sp(); Milli(rng_.Range(50000, 1500000));
+        End();
+        ++c_.circles;
+    }
+    void Arc() {
+        Put("ci "); Milli(X()); Sp(); Milli(Y()); Sp(); Milli(rng_.Range(300000, 1200000));
+        const int64_t sa = rng_.Below(4) * 90;
+        Sp(); Int(sa); Sp(); Int(sa + 90);
+        // most arcs are circular; some are elliptic and tilted
+        if (rng_.Below(10) == 0) { Put(" 0.5 "); Int(rng_.Range(0, 89)); }
+        else Put(" 1 0");
+        End();
+        ++c_.arcs;
+    }
+    void Text() {
+        static constexpr std::string_view kKinds[] = {"ch ", "ch ", "ch ", "cv ", "cs "};
+        Put(kKinds[rng_.Below(5)]);
+        Milli(X()); Sp(); Milli(Y());
+        Put(rng_.Below(8) == 0 ? " 0 1 \"" : " 1 0 \"");
+        Put(kWords[static_cast<std::size_t>(rng_.Below(static_cast<int64_t>(kWords.size())))]);
+        End();
+        ++c_.texts;
+    }
+    void Point() {
+        Put("pt "); Milli(X()); Sp(); Milli(Y());
+        End();
+        ++c_.points;
+    }
+
+    TRng rng_;
+    const std::function<void(std::string_view)>& sink_;
+    std::string buf_;
+    int64_t bytes_ = 0;
+    TGenCounts c_;
+};
+
+}  // namespace
+
+TGenCounts GenerateExchange(int64_t entities, uint64_t seed,
+                            const std::function<void(std::string_view)>& sink) {
+    TGen g(seed, sink);
+    return g.Run(entities);
+}
+
+std::string GenerateExchange(int64_t entities, uint64_t seed) {
+    std::string all;
+    GenerateExchange(entities, seed, [&all](std::string_view s) { all += s; });
+    return all;
+}
+
+bool WriteExchangeFile(const std::string& path, int64_t entities, uint64_t seed,
+                       TGenCounts* counts) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = true;
+    const TGenCounts c = GenerateExchange(entities, seed, [f, &ok](std::string_view s) {
+        if (ok && std::fwrite(s.data(), 1, s.size(), f) != s.size()) ok = false;
+    });
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) std::remove(path.c_str());
+    if (counts) *counts = c;
+    return ok;
+}
