@@ -1,0 +1,130 @@
+// The line tokenizer: blanks and tabs separate tokens until the first double
+// quote (dropped) or equals sign (kept); from there the rest of the line is
+// one verbatim token. N counts an empty last slot after trailing blanks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gaibu/Tokenizer.h"
+
+namespace {
+
+std::vector<std::u16string> Tokens(const TJwwTokenizer& t) {
+    std::vector<std::u16string> v;
+    for (int32_t k = 0; k < t.N(); ++k) v.emplace_back(t[k]);
+    return v;
+}
+
+struct TokCase {
+    const char* name;
+    std::u16string line;
+    std::vector<std::u16string> tokens;  // N is their number
+};
+
+class TokenizerTable : public ::testing::TestWithParam<TokCase> {};
+
+TEST_P(TokenizerTable, SplitsAsTheLanguageSays) {
+    const TokCase& c = GetParam();
+    TJwwTokenizer t;
+    t.Split(c.line);
+    EXPECT_EQ(t.N(), static_cast<int32_t>(c.tokens.size()));
+    EXPECT_EQ(Tokens(t), c.tokens);
+}
+
+const TokCase kTokCases[] = {
+    {"Simple", u"hk 0", {u"hk", u"0"}},
+    {"LeadingRunAndTrailingBlanks", u"   lg1    2  ", {u"lg1", u"2", u""}},
+    {"QuoteDroppedRestVerbatim", u"ch 10 20 1 0 \"Room A = 12 m",
+     {u"ch", u"10", u"20", u"1", u"0", u"Room A = 12 m"}},
+    {"QuoteWithoutBlankJoinsSlot", u"ch 10 20 1 0\"Room", {u"ch", u"10", u"20", u"1", u"0Room"}},
+    {"EqualsKeepsPath", u"file=C:\\Data\\Site plan 1", {u"file=C:\\Data\\Site plan 1"}},
+    {"QuoteInsideKeyword", u"cn\"$ＭＳ ゴシック", {u"cn$ＭＳ ゴシック"}},
+    {"SecondQuoteIsVerbatim", u"x \"a\" b", {u"x", u"a\" b"}},
+    {"TabSeparates", u"hk\t0", {u"hk", u"0"}},
+    {"BlanksOnlyIsEmpty", u"     ", {u""}},
+    {"EmptyLine", u"", {u""}},
+    {"LoneQuoteIsEmpty", u"\"", {u""}},
+    {"BlankInFullWidthTextSeparates", u"あい うえ", {u"あい", u"うえ"}},
+    {"IdeographicSpaceDoesNot", u"あい\u3000うえ", {u"あい\u3000うえ"}},
+    {"TrailingBlankCounts", u"ci 0 0 5 ", {u"ci", u"0", u"0", u"5", u""}},
+    {"TwoBlanksSameAsOne", u"a  b", {u"a", u"b"}},
+    {"EqualsEndsPlainPart", u"a=b c", {u"a=b c"}},
+    {"EqualsAfterBlankStartsToken", u"a =b c", {u"a", u"=b c"}},
+    {"QuoteFirstMakesAllSlot0", u"\"ch 1 2 3 4 x", {u"ch 1 2 3 4 x"}},
+    {"QuoteAfterTrailingBlankGivesEmptyToken", u"ch 0 0 1 0 \"", {u"ch", u"0", u"0", u"1", u"0", u""}},
+    {"SurrogatePairStaysWhole", u"a\U0001F600 b\U0001F600\"\U0001F600 c",
+     {u"a\U0001F600", u"b\U0001F600\U0001F600 c"}},
+    {"ControlCharsAreOrdinary", std::u16string(u"a\u0001b\u0000c d", 7), {std::u16string(u"a\u0001b\u0000c", 5), u"d"}},
+    {"CrInsideIsOrdinary", u"a\rb c", {u"a\rb", u"c"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, TokenizerTable, ::testing::ValuesIn(kTokCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Tokenizer, EmptyOnlyWhenNoToken) {
+    TJwwTokenizer t;
+    for (const char16_t* line : {u"", u"   ", u"\t", u"\""}) {
+        t.Split(line);
+        EXPECT_TRUE(t.Empty());
+    }
+    for (const char16_t* line : {u"a", u" a", u"=", u"\"a", u"a "}) {
+        t.Split(line);
+        EXPECT_FALSE(t.Empty());
+    }
+}
+
+TEST(Tokenizer, SlotsOfAnEarlierLineDoNotLeakIntoALaterOne) {
+    TJwwTokenizer t;
+    t.Split(u"a b c d e f g");
+    t.Split(u"x y");
+    EXPECT_EQ(t.N(), 2);
+    EXPECT_EQ(t[2], u"");
+    EXPECT_EQ(t[6], u"");
+    EXPECT_EQ(t[-1], u"");
+    EXPECT_EQ(t[399], u"");
+    EXPECT_EQ(t[400], u"");
+}
+
+TEST(Tokenizer, KeepsAtMost400Tokens) {
+    struct Case {
+        int tokens;
+        const char16_t* tail;
+        int32_t n;
+        const char16_t* last;
+    };
+    const Case cases[] = {
+        {399, u"", 399, u"t398"},
+        {399, u" ", 400, u""},    // the empty slot after a trailing blank still fits
+        {400, u"", 400, u"t399"},
+        {400, u" ", 400, u"t399"},  // a 401st (empty) slot is dropped
+        {401, u"", 400, u"t399"},
+        {10000, u" \"tail text", 400, u"t399"},
+    };
+    for (const Case& c : cases) {
+        std::u16string line;
+        for (int k = 0; k < c.tokens; ++k) {
+            if (k) line += u' ';
+            line += u't';
+            for (char ch : std::to_string(k)) line += static_cast<char16_t>(ch);
+        }
+        line += c.tail;
+        TJwwTokenizer t;
+        t.Split(line);
+        EXPECT_EQ(t.N(), c.n) << c.tokens;
+        EXPECT_EQ(t[c.n - 1], c.last) << c.tokens;
+        EXPECT_EQ(t[0], u"t0");
+    }
+}
+
+TEST(Tokenizer, FourHundredthTokenKeepsItsSurrogatePair) {
+    std::u16string line;
+    for (int k = 0; k < 399; ++k) line += u"x ";
+    line += u"\U0001F600\U0001F600 more";
+    TJwwTokenizer t;
+    t.Split(line);
+    ASSERT_EQ(t.N(), 400);
+    EXPECT_EQ(t[399], u"\U0001F600\U0001F600");
+}
+
+}  // namespace
