@@ -30,6 +30,24 @@ bool Holds(const A& arr, int32_t count, int32_t no) {
 // little on large stores.
 constexpr int32_t kEscEvery = 100;
 
+// The attribute bits ("z1" .. "z5") apply to the next entity the host reads.
+// When the entity command drops the entity as degenerate, its bit lines are
+// taken back out of the buffer; left there they would attach to whatever
+// entity follows. The other attribute lines stay: they only set what is
+// current, and the writer remembers them as written.
+template <class F>
+void BitsAndEntity(TJGdata& d, int32_t attr, F&& emit) {
+    const int32_t before = d.t_MemN;
+    d.S_Attr(attr);
+    const int32_t afterBits = d.t_MemN;
+    emit();
+    if (d.t_MemN == afterBits && afterBits > before && before >= 0 &&
+        At(afterBits) <= d.t_Mem.size()) {
+        for (int32_t k = before; k < afterBits; ++k) d.t_Mem[At(k)].clear();
+        d.t_MemN = before;
+    }
+}
+
 }  // namespace
 
 // Number of order-list entries that can be read: EntN, unless a caller left
@@ -50,8 +68,7 @@ void TJGdata::S_EntLine(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
     S_Col(a3 != -1 ? a3 : r.att.Col, 0);
     S_Ltp(a4 != -1 ? a4 : r.att.Ltp, 0);
     S_Wid(a5 != -1 ? a5 : r.att.Wid);
-    S_Attr(r.att.Attr);
-    S_Line(r.x1, r.y1, r.x2, r.y2);
+    BitsAndEntity(*this, r.att.Attr, [&] { S_Line(r.x1, r.y1, r.x2, r.y2); });
 }
 
 void TJGdata::S_EntLinep(int32_t a_no, int32_t a_pos, int32_t& a_crv, int32_t a1, int32_t a2,
@@ -67,8 +84,7 @@ void TJGdata::S_EntLinep(int32_t a_no, int32_t a_pos, int32_t& a_crv, int32_t a1
         S_PLineStart();
         a_crv = r.CrvNo;
     }
-    S_Attr(r.att.Attr);
-    S_Line(r.x1, r.y1, r.x2, r.y2);
+    BitsAndEntity(*this, r.att.Attr, [&] { S_Line(r.x1, r.y1, r.x2, r.y2); });
 
     // The block stays open while the entry right after a_pos is a line of the
     // same curve; otherwise it is closed here.
@@ -94,8 +110,7 @@ void TJGdata::S_EntCirc(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
     S_Col(a3 != -1 ? a3 : r.att.Col, 0);
     S_Ltp(a4 != -1 ? a4 : r.att.Ltp, 0);
     S_Wid(a5 != -1 ? a5 : r.att.Wid);
-    S_Attr(r.att.Attr);
-    S_Circle(r.cx, r.cy, r.cr);
+    BitsAndEntity(*this, r.att.Attr, [&] { S_Circle(r.cx, r.cy, r.cr); });
 }
 
 void TJGdata::S_EntArc(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
@@ -107,8 +122,7 @@ void TJGdata::S_EntArc(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t
     S_Col(a3 != -1 ? a3 : r.att.Col, 0);
     S_Ltp(a4 != -1 ? a4 : r.att.Ltp, 0);
     S_Wid(a5 != -1 ? a5 : r.att.Wid);
-    S_Attr(r.att.Attr);
-    S_Arc(r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka);
+    BitsAndEntity(*this, r.att.Attr, [&] { S_Arc(r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka); });
 }
 
 void TJGdata::S_EntText(int32_t a_no, int32_t a1, int32_t a2, int32_t a6, int32_t a7) {
@@ -124,8 +138,7 @@ void TJGdata::S_EntText(int32_t a_no, int32_t a1, int32_t a2, int32_t a6, int32_
         S_Mjs(0, r.mw, r.mh, r.md, a6, 0);
     S_Mbs(a7 != -1 ? a7 : r.cc);
     S_Font(r.fo);
-    S_Attr(r.att.Attr);
-    S_Text(r.no, r.x1, r.y1, r.x2, r.y2, r.st);
+    BitsAndEntity(*this, r.att.Attr, [&] { S_Text(r.no, r.x1, r.y1, r.x2, r.y2, r.st); });
 }
 
 void TJGdata::S_EntPnt(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a5) {
@@ -135,8 +148,7 @@ void TJGdata::S_EntPnt(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t
     S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
     S_PCol(a3 != -1 ? a3 : r.att.Col, 0);
     S_Wid(a5 != -1 ? a5 : r.att.Wid);
-    S_Attr(r.att.Attr);
-    S_Ten(r.px, r.py);
+    BitsAndEntity(*this, r.att.Attr, [&] { S_Ten(r.px, r.py); });
 }
 
 void TJGdata::S_EntMark(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a5) {
@@ -146,8 +158,7 @@ void TJGdata::S_EntMark(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
     S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
     S_PCol(a3 != -1 ? a3 : r.att.Col, 0);
     S_Wid(a5 != -1 ? a5 : r.att.Wid);
-    S_Attr(r.att.Attr);
-    S_Mark(r.px, r.py, r.bai, r.ang, r.cod);
+    BitsAndEntity(*this, r.att.Attr, [&] { S_Mark(r.px, r.py, r.bai, r.ang, r.cod); });
 }
 
 void TJGdata::S_EntDim(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
@@ -169,8 +180,9 @@ void TJGdata::S_EntDim(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t
         S_Mjs(0, txt.mw, txt.mh, txt.md, a6, 0);
     S_Mbs(a7 != -1 ? a7 : txt.cc);
     S_Font(txt.fo);
-    S_Attr(d.att.Attr);
-    S_Dim(lin.x1, lin.y1, lin.x2, lin.y2, txt.x1, txt.y1, txt.x2, txt.y2, txt.st);
+    BitsAndEntity(*this, d.att.Attr, [&] {
+        S_Dim(lin.x1, lin.y1, lin.x2, lin.y2, txt.x1, txt.y1, txt.x2, txt.y2, txt.st);
+    });
 }
 
 namespace {
@@ -201,8 +213,7 @@ void TJGdata::S_EntSld2(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
     S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
     SolidColour(*this, r, a3, a8);
     S_Wid(a5 != -1 ? a5 : r.att.Wid);
-    S_Attr(r.att.Attr);
-    S_Solid2(r.x1, r.y1, r.x2, r.y2);
+    BitsAndEntity(*this, r.att.Attr, [&] { S_Solid2(r.x1, r.y1, r.x2, r.y2); });
 }
 
 void TJGdata::S_EntSld3(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
@@ -211,8 +222,7 @@ void TJGdata::S_EntSld3(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
     S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
     S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
     SolidColour(*this, r, a3, a8);
-    S_Attr(r.att.Attr);
-    S_Solid3(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3);
+    BitsAndEntity(*this, r.att.Attr, [&] { S_Solid3(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3); });
 }
 
 void TJGdata::S_EntSld4(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
@@ -221,8 +231,9 @@ void TJGdata::S_EntSld4(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
     S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
     S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
     SolidColour(*this, r, a3, a8);
-    S_Attr(r.att.Attr);
-    S_Solid4(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
+    BitsAndEntity(*this, r.att.Attr, [&] {
+        S_Solid4(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
+    });
 }
 
 void TJGdata::S_EntSldC(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
@@ -231,8 +242,9 @@ void TJGdata::S_EntSldC(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
     S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
     S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
     SolidColour(*this, r, a3, a8);
-    S_Attr(r.att.Attr);
-    S_SolidC(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
+    BitsAndEntity(*this, r.att.Attr, [&] {
+        S_SolidC(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
+    });
 }
 
 void TJGdata::S_EntSldE(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8,
@@ -243,8 +255,9 @@ void TJGdata::S_EntSldE(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
     S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
     SolidColour(*this, r, a3, a8);
     S_Wid(a5 != -1 ? a5 : r.att.Wid);
-    S_Attr(r.att.Attr);
-    S_SolidD(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
+    BitsAndEntity(*this, r.att.Attr, [&] {
+        S_SolidD(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
+    });
 }
 
 void TJGdata::S_EntSldO(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
@@ -253,8 +266,9 @@ void TJGdata::S_EntSldO(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
     S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
     S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
     SolidColour(*this, r, a3, a8);
-    S_Attr(r.att.Attr);
-    S_SolidO(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
+    BitsAndEntity(*this, r.att.Attr, [&] {
+        S_SolidO(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
+    });
 }
 
 void TJGdata::S_EntSldG(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
@@ -263,8 +277,9 @@ void TJGdata::S_EntSldG(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
     S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
     S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
     SolidColour(*this, r, a3, a8);
-    S_Attr(r.att.Attr);
-    S_SolidG(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
+    BitsAndEntity(*this, r.att.Attr, [&] {
+        S_SolidG(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
+    });
 }
 
 // ---- the whole store ---------------------------------------------------------------
