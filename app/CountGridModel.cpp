@@ -1,0 +1,143 @@
+#include "app/CountGridModel.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QStyleOptionHeader>
+
+// ---- TCountGridModel ----------------------------------------------------------
+
+TCountGridModel::TCountGridModel(const TCountGrid& grid, QObject* parent)
+    : QAbstractTableModel(parent), grid_(grid) {}
+
+int TCountGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : grid_.RowCount() - 1;
+}
+
+int TCountGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : grid_.ColCount() - 1;
+}
+
+QString TCountGridModel::CellText(int row, int col) const {
+    return QString::fromStdU16String(grid_.CellText(row, col));
+}
+
+QVariant TCountGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || role != Qt::DisplayRole) return {};
+    return CellText(index.row() + 1, index.column() + 1);
+}
+
+QVariant TCountGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    return orientation == Qt::Horizontal ? CellText(0, section + 1) : CellText(section + 1, 0);
+}
+
+Qt::ItemFlags TCountGridModel::flags(const QModelIndex& index) const {
+    // Selectable for copying, never editable.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void TCountGridModel::Refresh() {
+    const int rows = rowCount();
+    const int cols = columnCount();
+    emit headerDataChanged(Qt::Horizontal, 0, cols - 1);
+    emit headerDataChanged(Qt::Vertical, 0, rows - 1);
+    emit dataChanged(index(0, 0), index(rows - 1, cols - 1), {Qt::DisplayRole});
+}
+
+// ---- TCountGridView ------------------------------------------------------------
+
+TCountGridView::TCountGridView(QWidget* parent) : QTableView(parent) {
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setShowGrid(true);
+    setWordWrap(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    QHeaderView* h = horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setDefaultSectionSize(52);
+    h->setMinimumSectionSize(8);
+    h->setHighlightSections(false);
+
+    QHeaderView* v = verticalHeader();
+    v->setSectionResizeMode(QHeaderView::Fixed);  // rows cannot be resized
+    v->setDefaultSectionSize(fontMetrics().height() + 5);
+    v->setMinimumWidth(52);  // the fixed column is as wide as the others
+    v->setHighlightSections(false);
+
+    auto* copy = new QAction(QStringLiteral(u"コピー(&C)"), this);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &TCountGridView::CopySelection);
+    addAction(copy);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    // The corner cell shows grid cell (0, 0), as the width grid names its
+    // header column there.
+    corner_ = findChild<QAbstractButton*>();
+    if (corner_) corner_->installEventFilter(this);
+}
+
+void TCountGridView::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    if (corner_) corner_->update();
+}
+
+QString TCountGridView::SelectedText() const {
+    const auto* m = qobject_cast<const TCountGridModel*>(model());
+    if (!m || !selectionModel()) return {};
+    const QItemSelection sel = selectionModel()->selection();
+    if (sel.isEmpty()) return {};
+    int top = sel.first().top(), bottom = sel.first().bottom();
+    int left = sel.first().left(), right = sel.first().right();
+    for (const QItemSelectionRange& r : sel) {
+        top = std::min(top, r.top());
+        bottom = std::max(bottom, r.bottom());
+        left = std::min(left, r.left());
+        right = std::max(right, r.right());
+    }
+    QString text;
+    for (int r = top; r <= bottom; ++r) {
+        if (r > top) text += u'\n';
+        for (int c = left; c <= right; ++c) {
+            if (c > left) text += u'\t';
+            if (sel.contains(m->index(r, c))) text += m->CellText(r + 1, c + 1);
+        }
+    }
+    return text;
+}
+
+void TCountGridView::CopySelection() const {
+    const QString text = SelectedText();
+    if (!text.isEmpty() || (selectionModel() && selectionModel()->hasSelection())) {
+        QApplication::clipboard()->setText(text);
+    }
+}
+
+void TCountGridView::RefitHeaders() {
+    updateGeometries();
+    if (corner_) corner_->update();
+}
+
+bool TCountGridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == corner_ && event->type() == QEvent::Paint) {
+        const auto* m = qobject_cast<const TCountGridModel*>(model());
+        QPainter p(corner_);
+        QStyleOptionHeader opt;
+        opt.initFrom(corner_);
+        opt.state = QStyle::State_Enabled | QStyle::State_Raised;
+        opt.rect = corner_->rect();
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        opt.text = m ? m->CellText(0, 0) : QString();
+        opt.textAlignment = Qt::AlignCenter;
+        corner_->style()->drawControl(QStyle::CE_Header, &opt, &p, corner_);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}

@@ -1,0 +1,58 @@
+// The count grids on screen: a table model over one grid of the counting pass
+// and the view that shows it like a string grid with one fixed row and one
+// fixed column.
+//
+// The model holds no texts: every cell text comes from the counting unit on
+// demand, so the 30,004 rows of the width grid cost a few integers each.
+// Grid row 0 (the column headers) is the view's horizontal header and grid
+// column 0 (the row headers) its vertical header; grid cell (row, col) is
+// model cell (row - 1, col - 1). Cell (0, 0) is drawn in the corner.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+#include "app/CountPass.h"
+
+class TCountGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    TCountGridModel(const TCountGrid& grid, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The text of grid cell (row, col), headers included, as shown.
+    QString CellText(int row, int col) const;
+    const TCountGrid& Grid() const { return grid_; }
+
+    // Tells the views that the pass has written the grid.
+    void Refresh();
+
+private:
+    const TCountGrid& grid_;
+};
+
+class TCountGridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit TCountGridView(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+    // The selected cells as tab-separated text, rows separated by line
+    // breaks, ready to paste into a spreadsheet.
+    QString SelectedText() const;
+    void CopySelection() const;
+    // Sizes the fixed column to its new header texts.
+    void RefitHeaders();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* corner_ = nullptr;
+};
