@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct SequenceCase {
     std::function<void(TJGdata&)> calls;
     std::vector<std::string> lines;
 };
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
 class AttrSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 
