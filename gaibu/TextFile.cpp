@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -21,6 +23,29 @@ namespace {
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 
 constexpr char16_t kReplacement = 0xFFFD;
+
+// Position of the first CR or LF at or after i, or n. Lines are short, so
+// eight bytes are looked at in one step.
+std::size_t FindLineEnd(const char* p, std::size_t i, std::size_t n)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        constexpr uint64_t kHighs = 0x8080808080808080ull;
+        while (i + 8 <= n) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            const uint64_t cr = w ^ (kOnes * '\r');
+            const uint64_t lf = w ^ (kOnes * '\n');
+            // A zero byte in cr or lf marks a match. The lowest marked byte
+            // is always a true one (false marks only follow a true one).
+            const uint64_t hits = ((cr - kOnes) & ~cr & kHighs) | ((lf - kOnes) & ~lf & kHighs);
+            if (hits) return i + static_cast<std::size_t>(std::countr_zero(hits) >> 3);
+            i += 8;
+        }
+    }
+    while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
+    return i;
+}
 
 // A file name as the UTF-8 path of this platform; empty when the name is
 // empty or holds NUL (which no path can contain).
@@ -117,9 +142,7 @@ private:
             if (p[0] == '\n') i = 1;
         }
         while (i < n) {
-            std::size_t j = i;
-            while (j < n && (static_cast<unsigned char>(p[j]) > '\r' || (p[j] != '\r' && p[j] != '\n')))
-                ++j;
+            std::size_t j = FindLineEnd(p, i, n);
             if (j == n) {
                 partial_.append(p + i, n - i);
                 break;

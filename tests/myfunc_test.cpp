@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -159,6 +160,31 @@ TEST(TextToReal, LongDigitStrings)
     EXPECT_EQ(TextToReal(u"1" + zeros), 1e300);
     EXPECT_EQ(TextToReal(u"1" + zeros + u"x"), 0.0);
     EXPECT_EQ(TextToReal(u"3.14159265358979323846264338327950288"), 3.141592653589793);
+}
+
+TEST(TextToReal, CorrectlyRoundedLikeFromChars)
+{
+    // Short coordinates take a shortcut; long ones and large exponents do
+    // not. Both must give the correctly rounded double.
+    std::mt19937_64 rng(7);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int k = 0; k < 200000; ++k) {
+        std::string text;
+        if (pick(0, 3) == 0) text += '-';
+        for (int d = pick(0, 12); d > 0; --d) text += static_cast<char>('0' + pick(0, 9));
+        if (pick(0, 1)) {
+            text += '.';
+            for (int d = pick(0, 12); d > 0; --d) text += static_cast<char>('0' + pick(0, 9));
+        }
+        if (text.find_first_of("0123456789") == std::string::npos) text += '7';
+        if (pick(0, 3) == 0) text += "e" + std::to_string(pick(-40, 40));
+        double expected = 0.0;
+        const auto res = std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(res.ec, std::errc{}) << text;
+        const double got = TextToReal(FromUtf8(text));
+        ASSERT_EQ(got, expected) << text;
+        ASSERT_EQ(std::signbit(got), std::signbit(expected)) << text;
+    }
 }
 
 // ---------------------------------------------------------------- RealToText

@@ -2,6 +2,10 @@
 
 #include <iconv.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -75,19 +79,37 @@ constexpr bool IsCp932Trail(unsigned char b)
 constexpr bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 constexpr bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// Widens a run of ASCII bytes.
+// Widens a run of ASCII bytes. Exchange files are mostly ASCII, so this is
+// where reading spends its time; sixteen bytes go in one step where the
+// processor has the instructions for it.
 void AppendAscii(const unsigned char* p, std::size_t len, std::u16string& out)
 {
     const std::size_t old = out.size();
     out.resize(old + len);
     char16_t* dst = out.data() + old;
-    for (std::size_t k = 0; k < len; ++k) dst[k] = p[k];
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 16 <= len; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; k < len; ++k) dst[k] = p[k];
 }
 
-// Length of the run of ASCII bytes at p, eight bytes at a time.
+// Length of the run of ASCII bytes at p.
 std::size_t AsciiRun(const unsigned char* p, std::size_t n)
 {
     std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#endif
     while (i + 8 <= n) {
         uint64_t w;
         std::memcpy(&w, p + i, 8);

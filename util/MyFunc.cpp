@@ -134,26 +134,29 @@ double TextToReal(std::u16string_view s)
     }
     if (i >= n) return 0.0;
 
-    // Validate the syntax and find the shape of the mantissa in one pass.
+    // Validate the syntax and, on the way, gather the digits as an integer
+    // mantissa. Up to 19 digits it cannot wrap; longer texts are checked
+    // below and go the slow way.
     const std::size_t start = i;
-    std::size_t intDigits = 0;      // digits before the point
-    std::size_t fracDigits = 0;     // digits after the point
-    long long firstNonZero = -1;    // position of the first significant digit
-    long long posInMantissa = 0;    // digit position counted from the start
-    while (i < n && IsDigit(s[i])) {
-        if (firstNonZero < 0 && s[i] != u'0') firstNonZero = posInMantissa;
-        ++intDigits;
-        ++posInMantissa;
+    uint64_t mantissa = 0;
+    while (i < n) {
+        const unsigned d = static_cast<unsigned>(s[i]) - u'0';
+        if (d > 9) break;
+        mantissa = mantissa * 10 + d;
         ++i;
     }
+    const std::size_t intDigits = i - start;
+    std::size_t fracDigits = 0;
     if (i < n && s[i] == u'.') {
         ++i;
-        while (i < n && IsDigit(s[i])) {
-            if (firstNonZero < 0 && s[i] != u'0') firstNonZero = posInMantissa;
-            ++fracDigits;
-            ++posInMantissa;
+        const std::size_t fracStart = i;
+        while (i < n) {
+            const unsigned d = static_cast<unsigned>(s[i]) - u'0';
+            if (d > 9) break;
+            mantissa = mantissa * 10 + d;
             ++i;
         }
+        fracDigits = i - fracStart;
     }
     long long exponent = 0;
     if (i < n && (s[i] == u'e' || s[i] == u'E')) {
@@ -174,8 +177,21 @@ double TextToReal(std::u16string_view s)
     if (i != n) return 0.0;  // anything after the number
     if (intDigits + fracDigits == 0) return 0.0;  // '.', 'e5' and the like: no digits, value 0
 
-    // Narrow into a byte buffer for from_chars; the sign is applied by
-    // from_chars itself so that "-0" stays negative zero.
+    // The usual coordinate: a mantissa up to 2^53 and a power of ten up to
+    // 10^22 are both exact doubles, so one multiplication or division gives
+    // the correctly rounded value, the same that from_chars would give.
+    const long long e10 = exponent - static_cast<long long>(fracDigits);
+    if (intDigits + fracDigits <= 19 && mantissa <= (uint64_t{1} << 53) && e10 >= -22 && e10 <= 22) {
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const double m = static_cast<double>(mantissa);
+        const double v = e10 >= 0 ? m * kPow10[e10] : m / kPow10[-e10];
+        return negative ? -v : v;
+    }
+
+    // Everything else goes to from_chars as bytes; it applies the sign
+    // itself so that "-0" stays negative zero.
     const std::size_t len = (n - start) + (negative ? 1 : 0);
     char stackBuf[kStackDigits];
     std::string heapBuf;
@@ -191,8 +207,15 @@ double TextToReal(std::u16string_view s)
     // Decimal exponent of the first significant digit: positive means the
     // value is large, negative means it is small.
     long long magnitudeExp = 0;
-    if (firstNonZero >= 0)
-        magnitudeExp = static_cast<long long>(intDigits) - firstNonZero + exponent;
+    long long position = 0;
+    for (std::size_t j = start; j < n && s[j] != u'e' && s[j] != u'E'; ++j) {
+        if (s[j] == u'.') continue;
+        if (s[j] != u'0') {
+            magnitudeExp = static_cast<long long>(intDigits) - position + exponent;
+            break;
+        }
+        ++position;
+    }
     return ParseValidatedReal(buf, buf + k, negative, magnitudeExp);
 }
 
