@@ -177,7 +177,8 @@ void TJGdata::A_Circle(double ax, double ay, double ar) {
     r.cr = ar;
 }
 
-void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka) {
+void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah,
+                     double aka) {
     if (RadiusZero(ar)) return;
     if (NearZero(ah)) ah = 1.0;
     TJwwEntArc& r = EntArc[At(AppendEnt(3))];

@@ -576,7 +576,9 @@ TEST(AddersWithAttributes, ArgumentsFromTheStoreSurviveGrowth) {
     EXPECT_GE(d.EntLine.size(), 2000u);
     EXPECT_EQ(d.EntLine[1000].att.Col, 42);
 
-    for (int i = 0; i < 1000; ++i) d.A_Text(0, 0, 0, 1, 0, u"a text long enough to live on the heap");
+    for (int i = 0; i < 1000; ++i) {
+        d.A_Text(0, 0, 0, 1, 0, u"a text long enough to live on the heap");
+    }
     d.EntText[0].st = u"first text, also long enough to live on the heap";
     d.A_Text(0, 0, 0, 1, 0, d.EntText[0].st);
     d.A_Dim(d.EntText[0].att, 0, 0, 1, 0, 0, 0, 1, 0, d.EntText[0].st);
