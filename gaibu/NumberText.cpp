@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 // The significant digits of a finite non-zero value and its decimal exponent
 // E, the value being 0.d1d2d3... x 10^E.
 struct TDigits {
-    char d[20];
+    char d[20] = {};
     int n = 0;  // number of digits, 1 .. 15, no trailing zeros
     int e = 0;  // E
     bool neg = false;
@@ -41,14 +42,37 @@ void SplitScientific(const char* s, const char* end, TDigits& t) {
     t.e = (exNeg ? -ex : ex) + 1;
 }
 
-// Rounds v to 15 significant digits. The shortest digits that read back as v
-// are the value rounded to 15 digits whenever there are 15 or fewer of them
-// and v is a normal number: every decimal of 15 significant digits reads
-// back as a double of its own, so no other 15-digit decimal lies as close to
-// v. That shortest form is several times cheaper to find than a rounding to a
-// fixed number of digits, and the coordinates of drawings nearly always have
-// it; the rest take the exact rounding.
+// Values of at most six decimals below 1e9, the bulk of what drawings hold:
+// m = |v| x 10^6 is a whole number below 10^15, so the decimal m / 10^6 has
+// at most 15 significant digits. When that decimal reads back as v (the
+// division is exact in its rounding), it is the rounding of v to 15 digits:
+// every decimal of 15 significant digits reads back as a double of its own,
+// so no other one lies as close to v.
+bool SixDecimals(double v, TDigits& t) {
+    const double a = std::fabs(v);
+    if (!(a >= 1e-6 && a < 1e9)) return false;
+    const auto m = static_cast<int64_t>(a * 1e6 + 0.5);
+    if (static_cast<double>(m) / 1e6 != a) return false;
+    if (m <= 0) return false;
+    char tmp[16] = {};
+    int k = 0;
+    for (int64_t q = m; q != 0; q /= 10) tmp[k++] = static_cast<char>('0' + q % 10);
+    t.neg = v < 0;
+    t.e = k - 6;
+    int lo = 0;
+    while (tmp[lo] == '0') ++lo;  // trailing zeros of the digit string
+    t.n = k - lo;
+    for (int i = 0; i < t.n; ++i) t.d[i] = tmp[k - 1 - i];
+    return true;
+}
+
+// Rounds v to 15 significant digits. Past the six-decimal case, the shortest
+// digits that read back as v are that rounding whenever there are 15 or
+// fewer of them and v is a normal number, by the same argument; that form is
+// several times cheaper to find than a rounding to a fixed number of digits.
+// The rest take the exact rounding.
 void Round15(double v, TDigits& t) {
+    if (SixDecimals(v, t)) return;
     char buf[48];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
     if (r.ec == std::errc{}) {
@@ -104,7 +128,7 @@ char16_t* PutRealText(char16_t* p, double v) {
     if (std::isnan(v)) return PutAscii(p, "NAN");
     if (std::isinf(v)) return PutAscii(p, v < 0 ? "-INF" : "INF");
 
-    TDigits t;
+    TDigits t{};
     Round15(v, t);
     if (t.neg) *p++ = u'-';
     if (t.e >= -3 && t.e <= 15) {

@@ -48,6 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{123456789012345678901.0, "1.23456789012346E20"},
         RealCase{std::numeric_limits<double>::max(), "1.79769313486232E308"},
         RealCase{std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+        // Around the edges of the six-decimal shortcut.
+        RealCase{0.000001, "1E-6"}, RealCase{-0.0000015, "-1.5E-6"}, RealCase{0.0000001, "1E-7"},
+        RealCase{999999999.999999, "999999999.999999"}, RealCase{123456789.1234567, "123456789.123457"},
+        RealCase{1000000000.5, "1000000000.5"}, RealCase{0.1234567, "0.1234567"},
+        RealCase{1234.5, "1234.5"}, RealCase{-500000.001, "-500000.001"},
         RealCase{kInf, "INF"}, RealCase{-kInf, "-INF"},
         RealCase{std::numeric_limits<double>::quiet_NaN(), "NAN"}));
 
