@@ -1,7 +1,193 @@
-// gaibu count: not written yet.
+// gaibu count [--format text|csv|json] FILE: reads an exchange file and runs
+// the counting pass of the window q418 on it, the same code, without a
+// window; prints the labels and, of each grid, the header row and every row
+// that holds a count.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/CountPass.h"
+#include "gaibu/JwwGaibu.h"
 #include "tools/Commands.h"
+#include "util/CodePage.h"
+#include "util/MyFunc.h"
+
+namespace {
+
+struct TListedRow {
+    int32_t row;
+    std::vector<std::u16string> cells;  // columns 0 .. 13
+};
+
+// Row 0, then in order every row with a text in one of the kind columns.
+std::vector<TListedRow> ListedRows(const TCountGrid& g) {
+    std::vector<TListedRow> rows;
+    for (int32_t r = 0; r < g.RowCount(); ++r) {
+        TListedRow lr{r, {}};
+        bool any = false;
+        for (int32_t c = 0; c < kCountCols; ++c) {
+            lr.cells.push_back(g.CellText(r, c));
+            if (c > 0 && !lr.cells.back().empty()) any = true;
+        }
+        if (r == 0 || any) rows.push_back(std::move(lr));
+    }
+    return rows;
+}
+
+// The label captions as the window shows them after the pass.
+std::vector<std::u16string> LabelTexts(const std::array<int32_t, kLabelCount>& numbers) {
+    std::vector<std::u16string> texts;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        texts.push_back(std::u16string(LabelCaptions()[i]) + IntToText(numbers[i]));
+    }
+    return texts;
+}
+
+// Columns of a terminal: East Asian wide characters take two.
+std::size_t DisplayWidth(std::u16string_view s) {
+    std::size_t w = 0;
+    for (char16_t c : s) {
+        if ((c >= 0xDC00 && c <= 0xDFFF)) continue;  // second half of a pair
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                          (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                          (c >= 0xFFE0 && c <= 0xFFE6);
+        w += wide ? 2 : 1;
+    }
+    return w;
+}
+
+std::string Text(const TJGdata& jg, const TCountPass& pass,
+                 const std::array<int32_t, kLabelCount>& numbers) {
+    std::string out = "EntN " + std::to_string(jg.EntN) + "\n";
+    for (const auto& l : LabelTexts(numbers)) out += ToUtf8(l) + "\n";
+    for (int32_t g = 0; g < kGridCount; ++g) {
+        const TCountGrid& grid = pass.Grid(g);
+        // For reading, rows of nothing but zero totals are left out too.
+        auto rows = ListedRows(grid);
+        std::erase_if(rows, [](const TListedRow& r) {
+            if (r.row == 0) return false;
+            for (std::size_t c = 1; c < r.cells.size(); ++c) {
+                if (!r.cells[c].empty() && r.cells[c] != u"0") return false;
+            }
+            return true;
+        });
+        std::vector<std::size_t> width(kCountCols, 0);
+        for (const auto& r : rows) {
+            for (std::size_t c = 0; c < r.cells.size(); ++c) {
+                width[c] = std::max(width[c], DisplayWidth(r.cells[c]));
+            }
+        }
+        out += "\n" + ToUtf8(grid.Name()) + " " + ToUtf8(grid.Caption()) + "\n";
+        for (const auto& r : rows) {
+            std::string line;
+            for (std::size_t c = 0; c < r.cells.size(); ++c) {
+                const std::size_t pad = width[c] - DisplayWidth(r.cells[c]);
+                if (c == 0) {
+                    line += ToUtf8(r.cells[c]) + std::string(pad, ' ');
+                } else {
+                    line += std::string(pad + 2, ' ') + ToUtf8(r.cells[c]);
+                }
+            }
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            out += line + "\n";
+        }
+    }
+    return out;
+}
+
+// A field of RFC 4180: quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+std::string Csv(const TCountPass& pass) {
+    std::string out;
+    for (int32_t g = 0; g < kGridCount; ++g) {
+        const TCountGrid& grid = pass.Grid(g);
+        for (const auto& r : ListedRows(grid)) {
+            out += CsvField(ToUtf8(grid.Name())) + "," + std::to_string(r.row);
+            for (const auto& cell : r.cells) out += "," + CsvField(ToUtf8(cell));
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+std::string Json(const TJGdata& jg, const TCountPass& pass,
+                 const std::array<int32_t, kLabelCount>& numbers) {
+    nlohmann::ordered_json doc;
+    doc["EntN"] = jg.EntN;
+    doc["labels"] = nlohmann::ordered_json::array();
+    for (const auto& l : LabelTexts(numbers)) doc["labels"].push_back(ToUtf8(l));
+    doc["grids"] = nlohmann::ordered_json::array();
+    for (int32_t g = 0; g < kGridCount; ++g) {
+        const TCountGrid& grid = pass.Grid(g);
+        nlohmann::ordered_json jgrid;
+        jgrid["name"] = ToUtf8(grid.Name());
+        jgrid["rows"] = nlohmann::ordered_json::array();
+        for (const auto& r : ListedRows(grid)) {
+            nlohmann::ordered_json row;
+            row["row"] = r.row;
+            row["cells"] = nlohmann::ordered_json::array();
+            for (const auto& cell : r.cells) row["cells"].push_back(ToUtf8(cell));
+            jgrid["rows"].push_back(std::move(row));
+        }
+        doc["grids"].push_back(std::move(jgrid));
+    }
+    return doc.dump() + "\n";
+}
+
+int RunCount(const std::string& file, const std::string& format) {
+    const std::u16string path = FromUtf8(file);
+    if (!ExistFile(path)) {
+        std::fprintf(stderr, "gaibu count: %s: no such file\n", file.c_str());
+        return 2;
+    }
+    auto jg = std::make_unique<TJGdata>();
+    if (!jg->OpenTempFile(path)) {
+        std::fprintf(stderr, "gaibu count: %s: cannot be read\n", file.c_str());
+        return 2;
+    }
+    jg->S_Init();
+
+    // The window's pass, with nothing to paint.
+    TCountPass pass;
+    std::array<int32_t, kLabelCount> numbers{};
+    pass.Run(*jg, nullptr, [&numbers](const std::array<int32_t, kLabelCount>& n) { numbers = n; });
+
+    std::string out;
+    if (format == "json") {
+        out = Json(*jg, pass, numbers);
+    } else if (format == "csv") {
+        out = Csv(pass);
+    } else {
+        out = Text(*jg, pass, numbers);
+    }
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "gaibu count: cannot write the output\n");
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
 
 void AddCountCommand(CLI::App& app, int& status) {
-    auto* sub = app.add_subcommand("count", "(not yet available)");
-    sub->callback([&status] { status = 1; });
+    auto* sub = app.add_subcommand("count", "Count the entities of an exchange file as q418 does");
+    auto file = std::make_shared<std::string>();
+    auto format = std::make_shared<std::string>("text");
+    sub->add_option("--format", *format, "output format: text (default), csv or json")
+        ->check(CLI::IsMember({"text", "csv", "json"}));
+    sub->add_option("FILE", *file, "exchange file (JWC_TEMP.TXT)")->required();
+    sub->callback([&status, file, format] { status = RunCount(*file, *format); });
 }

@@ -1,0 +1,163 @@
+// gaibu count: runs the built tool and checks its output formats against the
+// counting pass run here on the same file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/CountPass.h"
+#include "util/CodePage.h"
+#include "util/MyFunc.h"
+
+namespace {
+
+const std::string kTool = JWW_BINARY_DIR "/tools/gaibu";
+const std::string kSample = JWW_SOURCE_DIR "/examples/JWC_TEMP.TXT";
+
+struct TResult {
+    int status = -1;
+    std::string out;
+};
+
+TResult RunTool(const std::string& args) {
+    TResult r;
+    const std::string cmd = "'" + kTool + "' " + args + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[65536];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int w = pclose(p);
+    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    return r;
+}
+
+// The rows the tool must list: row 0, then every row with a text in one of
+// the kind columns; each with the texts of columns 0..13.
+std::vector<std::pair<int32_t, std::vector<std::string>>> Expected(const TCountGrid& g) {
+    std::vector<std::pair<int32_t, std::vector<std::string>>> rows;
+    for (int32_t r = 0; r < g.RowCount(); ++r) {
+        std::vector<std::string> cells;
+        bool any = false;
+        for (int32_t c = 0; c < kCountCols; ++c) {
+            cells.push_back(ToUtf8(g.CellText(r, c)));
+            if (c > 0 && !cells.back().empty()) any = true;
+        }
+        if (r == 0 || any) rows.emplace_back(r, cells);
+    }
+    return rows;
+}
+
+class CountCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(kTool)) << kTool;
+        ASSERT_TRUE(jg.OpenTempFile(FromUtf8(kSample)));
+        jg.S_Init();
+        pass.Run(jg, nullptr, nullptr);
+    }
+    TJGdata jg;
+    TCountPass pass;
+};
+
+}  // namespace
+
+TEST_F(CountCommand, JsonFollowsTheContract) {
+    const TResult r = RunTool("count --format json '" + kSample + "'");
+    ASSERT_EQ(r.status, 0);
+    const auto doc = nlohmann::ordered_json::parse(r.out);
+    ASSERT_TRUE(doc.is_object());
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : doc.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"EntN", "labels", "grids"}));
+    EXPECT_EQ(doc["EntN"], jg.EntN);
+    ASSERT_GT(jg.EntN, 0);
+
+    const auto numbers = LabelNumbers(jg);
+    ASSERT_EQ(doc["labels"].size(), 13U);
+    for (std::size_t i = 0; i < 13; ++i) {
+        EXPECT_EQ(doc["labels"][i], ToUtf8(std::u16string(LabelCaptions()[i]) + IntToText(numbers[i])));
+    }
+    EXPECT_EQ(doc["labels"][0], "線データ数：" + std::to_string(jg.EntLineN));
+
+    ASSERT_EQ(doc["grids"].size(), 5U);
+    for (int32_t g = 0; g < kGridCount; ++g) {
+        SCOPED_TRACE(g);
+        const auto& jgrid = doc["grids"][static_cast<std::size_t>(g)];
+        EXPECT_EQ(jgrid["name"], "SG" + std::to_string(g + 1));
+        const auto want = Expected(pass.Grid(g));
+        ASSERT_EQ(jgrid["rows"].size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(jgrid["rows"][i]["row"], want[i].first);
+            EXPECT_EQ(jgrid["rows"][i]["cells"].get<std::vector<std::string>>(), want[i].second);
+        }
+        EXPECT_EQ(jgrid["rows"][0]["cells"][1], "線");
+    }
+    // The header corner of the width grid, and the grand total always there.
+    EXPECT_EQ(doc["grids"][4]["rows"][0]["cells"][0], "線幅");
+    EXPECT_EQ(doc["grids"][0]["rows"].back()["row"], 289);
+    EXPECT_EQ(doc["grids"][0]["rows"].back()["cells"][1], std::to_string(jg.EntLineN));
+}
+
+TEST_F(CountCommand, CsvHasOneRecordPerListedRow) {
+    const TResult r = RunTool("count --format csv '" + kSample + "'");
+    ASSERT_EQ(r.status, 0);
+    std::vector<std::string> want;
+    for (int32_t g = 0; g < kGridCount; ++g) {
+        for (const auto& [row, cells] : Expected(pass.Grid(g))) {
+            std::string line = "SG" + std::to_string(g + 1) + "," + std::to_string(row);
+            for (const auto& c : cells) line += "," + c;  // no fixed text needs quoting
+            want.push_back(line + "\r\n");
+        }
+    }
+    std::string all;
+    for (const auto& l : want) all += l;
+    EXPECT_EQ(r.out, all);
+}
+
+TEST_F(CountCommand, TextShowsLabelsAndCountedRows) {
+    const TResult r = RunTool("count '" + kSample + "'");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("線データ数：" + std::to_string(jg.EntLineN) + "\n"), std::string::npos);
+    for (const char* name : {"\nSG1 ", "\nSG2 ", "\nSG3 ", "\nSG4 ", "\nSG5 "}) {
+        EXPECT_NE(r.out.find(name), std::string::npos) << name;
+    }
+    EXPECT_NE(r.out.find("\n合計"), std::string::npos);
+}
+
+TEST(CountCommandFailures, MissingOrBadInput) {
+    const std::string dir = testing::TempDir();
+    const struct {
+        std::string args;
+        bool ok;
+    } cases[] = {
+        {"count '" + dir + "/no such file.TXT'", false},
+        {"count --format json '" + dir + "/no such file.TXT'", false},
+        {"count '" + dir + "'", false},  // a folder
+    };
+    for (const auto& t : cases) {
+        const TResult r = RunTool(t.args);
+        EXPECT_EQ(r.status, 2) << t.args;
+        EXPECT_EQ(r.out, "") << t.args;
+    }
+    // An empty file counts nothing: every total reads "0".
+    const std::string empty = dir + "/count_empty.TXT";
+    std::ofstream(empty).close();
+    const TResult r = RunTool("count --format json '" + empty + "'");
+    ASSERT_EQ(r.status, 0);
+    const auto doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["EntN"], 0);
+    EXPECT_EQ(doc["labels"][12], "円環ソリッド図形データ数：0");
+    const auto& sg5 = doc["grids"][4]["rows"];
+    ASSERT_EQ(sg5.size(), 2U);  // the header row and the total row
+    EXPECT_EQ(sg5[1]["row"], 30003);
+    EXPECT_EQ(sg5[1]["cells"][0], "合計");
+    EXPECT_EQ(sg5[1]["cells"][13], "0");
+    std::filesystem::remove(empty);
+}
