@@ -7,16 +7,21 @@
 //
 // Records that are plain bytes grow with realloc, which moves large blocks by
 // remapping pages instead of copying them, so a store of a million lines
-// neither copies it a thousand times nor holds two copies at once.
+// neither copies it a thousand times nor holds two copies at once. A large
+// block reserves twice its size ahead and asks for huge pages (below).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 template <class T, bool Plain = std::is_trivially_copyable_v<T>>
 class TDynArray;
@@ -27,7 +32,8 @@ class TDynArray<T, true> {
 public:
     TDynArray() = default;
     TDynArray(const TDynArray& o) { CopyFrom(o); }
-    TDynArray(TDynArray&& o) noexcept : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)) {}
+    TDynArray(TDynArray&& o) noexcept
+        : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)), cap_(std::exchange(o.cap_, 0)) {}
     TDynArray& operator=(const TDynArray& o) {
         if (this != &o) { clear(); CopyFrom(o); }
         return *this;
@@ -37,6 +43,7 @@ public:
             clear();
             p_ = std::exchange(o.p_, nullptr);
             n_ = std::exchange(o.n_, 0);
+            cap_ = std::exchange(o.cap_, 0);
         }
         return *this;
     }
@@ -46,13 +53,11 @@ public:
     void SetLength(std::size_t n) {
         if (n == n_) return;
         if (n == 0) { clear(); return; }
-        void* q = std::realloc(p_, n * sizeof(T));
-        if (!q) throw std::bad_alloc();
-        p_ = static_cast<T*>(q);
+        if (n > cap_) Reserve(n);
         if (n > n_) std::memset(static_cast<void*>(p_ + n_), 0, (n - n_) * sizeof(T));
         n_ = n;
     }
-    void clear() noexcept { std::free(p_); p_ = nullptr; n_ = 0; }
+    void clear() noexcept { std::free(p_); p_ = nullptr; n_ = 0; cap_ = 0; }
 
     std::size_t size() const noexcept { return n_; }
     bool empty() const noexcept { return n_ == 0; }
@@ -66,15 +71,39 @@ public:
     const T* end() const noexcept { return p_ + n_; }
 
 private:
+    // Touching fresh memory page by page costs more than filling it, and a
+    // block that grows by its newest thousand entries at a time never spans a
+    // whole huge page at its end. So a large block reserves twice its size
+    // ahead and asks for huge pages; the reserve costs address space, not
+    // memory, until the length reaches it.
+    static constexpr std::size_t kLargeBytes = std::size_t{2} << 20;
+    void Reserve(std::size_t n) {
+        std::size_t c = n;
+        if (n * sizeof(T) >= kLargeBytes && c < 2 * cap_) c = 2 * cap_;
+        void* q = std::realloc(p_, c * sizeof(T));
+        if (!q) throw std::bad_alloc();
+        p_ = static_cast<T*>(q);
+        cap_ = c;
+#if defined(MADV_HUGEPAGE)
+        if (c * sizeof(T) >= kLargeBytes) {
+            const auto from = reinterpret_cast<std::uintptr_t>(p_) & ~std::uintptr_t{4095};
+            ::madvise(reinterpret_cast<void*>(from), reinterpret_cast<std::uintptr_t>(p_ + c) - from,
+                      MADV_HUGEPAGE);
+        }
+#endif
+    }
+
     void CopyFrom(const TDynArray& o) {
         if (o.n_ == 0) return;
         p_ = static_cast<T*>(std::malloc(o.n_ * sizeof(T)));
         if (!p_) throw std::bad_alloc();
         std::memcpy(static_cast<void*>(p_), o.p_, o.n_ * sizeof(T));
         n_ = o.n_;
+        cap_ = o.n_;
     }
     T* p_ = nullptr;
     std::size_t n_ = 0;
+    std::size_t cap_ = 0;  // entries the block holds; the length n_ never exceeds it
 };
 
 // Records that own strings: a vector underneath.
