@@ -1,69 +1,106 @@
 // The line tokenizer; see Tokenizer.h for the rules.
 //
-// Only the current slot ever grows, and in the plain part of a line a token
-// is a run of code units between separators, so each token is a view into the
-// line. The verbatim remainder after a quote or an equals sign runs to the end
-// of the line, which ends the scan at once. A character outside the Basic
-// Multilingual Plane is never split, because neither of its two code units
-// can be a separator, a quote or an equals sign.
+// Only four code units mean anything to the tokenizer: blank, tab, double
+// quote and equals sign. Everything between two of them is copied nowhere: a
+// token in the plain part of a line is the run of code units between two
+// separators, so it is a view into the line. The scan therefore only looks
+// for those four code units (eight or sixteen at a time where the processor
+// allows) and acts at each one it finds:
+//   - a blank or tab closes the current slot if it holds anything;
+//   - a quote ends the plain part; the slot gets what it held plus the rest
+//     of the line after the quote;
+//   - an equals sign ends the plain part; the slot gets what it held plus the
+//     equals sign and the rest of the line.
+// A character outside the Basic Multilingual Plane is never split, because
+// neither of its two code units can be one of the four.
 #include "gaibu/Tokenizer.h"
+
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// A quote or an equals sign at q ends the plain part of the line: the rest of
+// the line belongs to slot i, which began at `from`.
+void TJwwTokenizer::EndPlainPart(std::u16string_view line, std::size_t i, std::size_t from,
+                                 std::size_t q) {
+    if (line[q] == u'"') {
+        // The quote is dropped; the rest of the line joins the current slot.
+        if (q > from) {
+            joined_.assign(line.substr(from, q - from));
+            joined_.append(line.substr(q + 1));
+            tok_[i] = joined_;
+        } else {
+            tok_[i] = line.substr(q + 1);
+        }
+    } else {
+        // The equals sign stays, and the rest of the line with it.
+        tok_[i] = line.substr(from);
+    }
+    n_ = static_cast<int32_t>(i + 1);
+}
 
 void TJwwTokenizer::Split(std::u16string_view line) {
     const char16_t* const p = line.data();
     const std::size_t len = line.size();
-    std::size_t i = 0;       // current slot
-    std::size_t start = 0;   // where the current slot's token begins in the line
-    bool open = false;       // the current slot holds at least one code unit
+    std::size_t i = 0;     // current slot
+    std::size_t from = 0;  // the current slot's token begins here; empty while from == position
 
-    for (std::size_t k = 0; k < len; ++k) {
-        const char16_t c = p[k];
-        // Everything above '"' except '=' is an ordinary character: digits,
-        // letters, '.', '-' and every non-ASCII code unit.
-        if (c > u'"' && c != u'=') {
-            if (!open) {
-                start = k;
-                open = true;
-            }
-            continue;
-        }
+    // Acts at the separator, quote or equals sign at q; true when the line is
+    // done. Blanks are by far the most common, so they come first and inline.
+    auto at = [&](std::size_t q) __attribute__((always_inline)) -> bool {
+        const char16_t c = p[q];
         if (c == u' ' || c == u'\t') {
-            if (open) {
-                tok_[i] = line.substr(start, k - start);
-                open = false;
-                if (i + 1 == static_cast<std::size_t>(kSlots)) {
+            if (q > from) {
+                tok_[i] = line.substr(from, q - from);
+                if (++i == static_cast<std::size_t>(kSlots)) {
                     // The slot table is full: what follows is dropped.
                     n_ = kSlots;
-                    return;
+                    return true;
                 }
-                ++i;
             }
-            continue;
+            from = q + 1;
+            return false;
         }
-        if (c == u'"') {
-            // The quote is dropped; the rest of the line joins the current slot.
-            if (open) {
-                joined_.assign(p + start, k - start);
-                joined_.append(p + k + 1, len - k - 1);
-                tok_[i] = joined_;
-            } else {
-                tok_[i] = line.substr(k + 1);
-            }
-            n_ = static_cast<int32_t>(i + 1);
-            return;
-        }
-        if (c == u'=') {
-            // The equals sign stays, and the rest of the line with it.
-            if (!open) start = k;
-            tok_[i] = line.substr(start);
-            n_ = static_cast<int32_t>(i + 1);
-            return;
-        }
-        // Control characters other than the tab are ordinary characters.
-        if (!open) {
-            start = k;
-            open = true;
+        EndPlainPart(line, i, from, q);
+        return true;
+    };
+
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi16(u' ');
+    const __m128i tab = _mm_set1_epi16(u'\t');
+    const __m128i quote = _mm_set1_epi16(u'"');
+    const __m128i equals = _mm_set1_epi16(u'=');
+    auto marks = [&](std::size_t at8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at8));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, blank), _mm_cmpeq_epi16(v, tab)),
+                            _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, equals)));
+    };
+    for (; k + 16 <= len; k += 16) {
+        // One bit per code unit: pack the two 16-bit masks into bytes.
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(marks(k), marks(k + 8))));
+        while (bits) {
+            const std::size_t q = k + static_cast<std::size_t>(std::countr_zero(bits));
+            bits &= bits - 1;
+            if (at(q)) return;
         }
     }
-    tok_[i] = open ? line.substr(start) : std::u16string_view{};
+    if (k + 8 <= len) {
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(marks(k), _mm_setzero_si128())));
+        while (bits) {
+            const std::size_t q = k + static_cast<std::size_t>(std::countr_zero(bits));
+            bits &= bits - 1;
+            if (at(q)) return;
+        }
+        k += 8;
+    }
+#endif
+    for (; k < len; ++k) {
+        const char16_t c = p[k];
+        if ((c == u' ' || c == u'\t' || c == u'"' || c == u'=') && at(k)) return;
+    }
+    tok_[i] = len > from ? line.substr(from) : std::u16string_view{};
     n_ = static_cast<int32_t>(i + 1);
 }

@@ -40,6 +40,8 @@ public:
     }
 
 private:
+    void EndPlainPart(std::u16string_view line, std::size_t i, std::size_t from, std::size_t q);
+
     std::array<std::u16string_view, kSlots> tok_{};
     int32_t n_ = 1;
     std::u16string joined_;  // the token that had a quote dropped from its middle

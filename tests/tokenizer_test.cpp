@@ -3,6 +3,7 @@
 // one verbatim token. N counts an empty last slot after trailing blanks.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,50 @@ const TokCase kTokCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Lines, TokenizerTable, ::testing::ValuesIn(kTokCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The rules applied one code unit at a time into 400 growing slots, as
+// plainly as they read; the tokenizer must agree with it on any line.
+std::vector<std::u16string> Reference(std::u16string_view line) {
+    std::vector<std::u16string> slots(1);
+    bool plain = true;
+    for (char16_t c : line) {
+        if (plain && (c == u' ' || c == u'\t')) {
+            if (!slots.back().empty()) slots.emplace_back();
+        } else if (plain && c == u'"') {
+            plain = false;
+        } else if (plain && c == u'=') {
+            slots.back() += c;
+            plain = false;
+        } else {
+            slots.back() += c;
+        }
+    }
+    if (slots.size() > 400) slots.resize(400);
+    return slots;
+}
+
+TEST(Tokenizer, AgreesWithTheRulesOnRandomLines) {
+    const char16_t alphabet[] = {u' ', u' ', u' ', u'\t', u'"', u'=', u'1', u'.', u'a', u'-',
+                                 u'\0', u'\u3000', u'\xD83D', u'\xDE00', u'!', u'#'};
+    std::mt19937 rng(7);
+    TJwwTokenizer t;
+    for (int round = 0; round < 20000; ++round) {
+        std::u16string line(rng() % 90, u'x');
+        // Mostly ordinary text, with the characters that matter here and there.
+        for (char16_t& c : line)
+            if (rng() % 3 == 0) c = alphabet[rng() % std::size(alphabet)];
+        t.Split(line);
+        ASSERT_EQ(Tokens(t), Reference(line)) << round;
+    }
+    // Lines long enough to fill all 400 slots.
+    for (int round = 0; round < 200; ++round) {
+        std::u16string line;
+        while (line.size() < 900 + rng() % 400) line += (rng() % 2) ? u"1 " : u"a";
+        if (round % 3 == 0) line += u" \"q r";
+        t.Split(line);
+        ASSERT_EQ(Tokens(t), Reference(line)) << round;
+    }
+}
 
 TEST(Tokenizer, EmptyOnlyWhenNoToken) {
     TJwwTokenizer t;
