@@ -23,11 +23,15 @@
 //
 // A line of four tokens is a line segment exactly when no earlier test holds.
 // Tests that only ask for a beginning take any token count, so such a line
-// never reaches test 46. Within one first character the tests never overlap
-// (no keyword that must be equal begins with a keyword that is a beginning of
-// the same letter, except where the order below keeps it), which is why the
-// dispatch can switch on the first character and still find the same command
-// as trying the tests one by one.
+// never reaches test 46.
+//
+// Test 1 looks anywhere in t0 and is tried first. The others are tried by
+// the first character of t0, only the tests of that letter and in their
+// order; tests of different letters can never both hold. Where a keyword
+// matches but its token count does not, the line goes straight on to test
+// 46: no later test of the same letter can hold for that keyword ("hk" does
+// not begin with "hp" or "hhp", "ci" matches no text keyword, and so on).
+
 #include <algorithm>
 #include <string>
 
