@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CountPass.h"
 #include "gaibu/JwwGaibu.h"
 #include "tests/TestAccess.h"
 
@@ -218,6 +219,31 @@ TEST(Setters, NeverTouchTheForceFlagsOrTheBuffer) {
     // The writer takes the adder's colour as already written.
     d.S_Col(5, 0);
     EXPECT_EQ(d.t_MemN, 0);
+}
+
+// A layer group or layer outside 0..15 is stored as given. The layer tables
+// that the reader indexes with them stay untouched, and the counting pass
+// counts such an entity in no layer row.
+TEST(Setters, LayerOutsideTheTablesIsHarmless) {
+    const struct {
+        int32_t lgrp, lay;
+    } cases[] = {{99, 0}, {0, 99}, {-1, 3}, {3, -1}, {INT32_MAX, INT32_MIN}, {16, 16}};
+    for (const auto& c : cases) {
+        TJGdata d;
+        d.A_LGrp(c.lgrp);
+        d.A_Lay(c.lay);
+        d.A_Line(0, 0, 1, 0);
+        EXPECT_EQ(d.EntLine[0].att.LGrp, c.lgrp);
+        EXPECT_EQ(d.EntLine[0].att.Lay, c.lay);
+        EXPECT_EQ(LayerRow(c.lgrp, c.lay), 0);
+        for (const char16_t* line : {u"lgnName", u"lynName", u"lgn", u"lyn"})
+            A::ReadTempLine(d, line);
+        if (c.lgrp < 0 || c.lgrp > 15) {
+            for (const auto& n : d.LGrpName) EXPECT_TRUE(n.empty());
+        }
+        EXPECT_EQ(d.LGrpName.size(), 16u);
+        EXPECT_EQ(d.LayName.size(), 256u);
+    }
 }
 
 // ---- adders: what they refuse and what they clamp ----------------------------------
