@@ -90,7 +90,9 @@ QRect UsablePlacement(int64_t left, int64_t top, int64_t width, int64_t height,
                      static_cast<int>(Clamp64(top, INT32_MIN / 2, INT32_MAX / 2)),
                      static_cast<int>(w), static_cast<int>(h));
     }
-    // No window larger than the whole desktop: its buttons would lie beyond it.
+    // A window far larger than the whole desktop has its buttons beyond it:
+    // it gets the desktop's size. A maximised window's frame reaches a few
+    // pixels past the screen's edges and keeps its size.
     int64_t dl = areas[0].x, dt = areas[0].y, dr = dl + areas[0].w, db = dt + areas[0].h;
     for (const TBox& a : areas) {
         dl = std::min(dl, a.x);
@@ -98,8 +100,9 @@ QRect UsablePlacement(int64_t left, int64_t top, int64_t width, int64_t height,
         dr = std::max(dr, a.x + a.w);
         db = std::max(db, a.y + a.h);
     }
-    w = std::min(w, std::max<int64_t>(dr - dl, kMinOuterWidth));
-    h = std::min(h, std::max<int64_t>(db - dt, kMinOuterHeight));
+    constexpr int64_t kFrameSlack = 64;
+    if (w > dr - dl + kFrameSlack) w = std::max<int64_t>(dr - dl, kMinOuterWidth);
+    if (h > db - dt + kFrameSlack) h = std::max<int64_t>(db - dt, kMinOuterHeight);
 
     const TBox want{left, top, w, h};
     for (const TBox& a : areas) {
@@ -167,6 +170,9 @@ void TForm1::BuildControls() {
     setAutoFillBackground(true);
 
     auto* outer = new QVBoxLayout(this);
+    // The window takes any size it is given; the placement applied at the
+    // start keeps it large enough to use.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 

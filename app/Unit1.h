@@ -40,7 +40,7 @@ inline constexpr int kMinOuterHeight = 120;
 
 // The placement to apply for the outer bounds read from the placement file,
 // given the available areas of the screens. Sizes below the minimum are
-// raised to it, sizes beyond the desktop cut to it; a window of which no
+// raised to it, sizes far beyond the desktop cut to it; a window of which no
 // minimum-size part would lie on any screen is moved, whole, onto the
 // nearest screen. A placement that shows is kept as it is.
 QRect UsablePlacement(int64_t left, int64_t top, int64_t width, int64_t height,

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# q418 as a person uses it, on a virtual X display: start the program from a
+# folder that holds an exchange file, wait until the counts are shown, press
+# Enter, and check that the program ended and wrote its placement file with
+# the place and size it was opened at. A screenshot of the counted window is
+# left in OUTDIR for a person to look at.
+#
+# Usage: q418_xvfb_test.sh Q418 EXCHANGE_FILE OUTDIR
+# Exit status 77 (skipped) when xvfb-run or xdotool is missing.
+set -euo pipefail
+
+q418=$1
+sample=$2
+outdir=$3
+
+for tool in xvfb-run xdotool xauth; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed" >&2
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The program takes its folder from its own path: run a copy in the folder.
+cp "$q418" "$work/q418"
+cp "$sample" "$work/JWC_TEMP.TXT"
+mkdir -p "$outdir"
+shot="$outdir/q418_xvfb.png"
+rm -f "$shot"
+
+cat > "$work/session.sh" <<'EOF'
+#!/usr/bin/env bash
+set -u
+work=$1
+shot=$2
+cd "$work"
+./q418 > "$work/q418.log" 2>&1 &
+pid=$!
+# The window appears ...
+wid=""
+for _ in $(seq 100); do
+  wid=$(xdotool search --onlyvisible --name 'q418' 2>/dev/null | head -1 || true)
+  [ -n "$wid" ] && break
+  kill -0 "$pid" 2>/dev/null || { echo "q418 ended before showing its window" >&2; exit 1; }
+  sleep 0.1
+done
+[ -n "$wid" ] || { echo "no window appeared" >&2; kill "$pid"; exit 1; }
+# ... and counts half a second later.
+sleep 1.5
+if command -v import >/dev/null 2>&1; then
+  import -window root "$shot" 2>/dev/null || true
+fi
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+xdotool key Return
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "q418 did not end on Enter" >&2
+  kill "$pid"
+  exit 1
+fi
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || { echo "q418 ended with status $status" >&2; cat "$work/q418.log" >&2; exit 1; }
+EOF
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$work" "$shot"
+
+# Without a window manager the frame adds nothing: the defaults come back.
+expected=$(printf '\xef\xbb\xbf50\r\n50\r\n550\r\n320\r\n' | od -An -tx1)
+actual=$(od -An -tx1 "$work/q418.dat" 2>/dev/null || true)
+if [ "$actual" != "$expected" ]; then
+  echo "placement file: got [$actual], want [$expected]" >&2
+  exit 1
+fi
+
+# A second run opens where the first closed and writes the same again.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$work" "$work/second.png"
+actual=$(od -An -tx1 "$work/q418.dat" 2>/dev/null || true)
+if [ "$actual" != "$expected" ]; then
+  echo "placement file after a second run: got [$actual], want [$expected]" >&2
+  exit 1
+fi
+echo "q418 counted, closed on Enter and kept its placement; screenshot: $shot"

@@ -1,0 +1,490 @@
+// The window q418 under Qt's offscreen platform: captions and layout, the
+// counting pass half a second after the first show, closing, the placement
+// file's bytes, keys, copying, and the placement that is applied.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/KeyProbe.h"
+#include "app/Unit1.h"
+#include "util/CodePage.h"
+#include "util/KeyState.h"
+#include "util/MyFunc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSample = JWW_SOURCE_DIR "/examples/JWC_TEMP.TXT";
+const std::string kDefaultsBytes = "\xEF\xBB\xBF" "50\r\n50\r\n550\r\n320\r\n";
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+std::string PlacementBytes(int x, int y, int w, int h) {
+    return "\xEF\xBB\xBF" + std::to_string(x) + "\r\n" + std::to_string(y) + "\r\n" +
+           std::to_string(w) + "\r\n" + std::to_string(h) + "\r\n";
+}
+
+QString Q(std::u16string_view s) { return QString::fromStdU16String(std::u16string(s)); }
+
+// A fresh folder that stands for the program's folder, with "q418" as the
+// executable's name in it.
+class Window : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = testing::TempDir() + "q418win.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        exe = dir / "q418";
+        dat = dir / "q418.dat";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    QString Exe() const { return QString::fromStdString(exe.string()); }
+    void UseSample() { fs::copy_file(kSample, dir / "JWC_TEMP.TXT"); }
+    // Shows the window and waits for the pass that its timer starts.
+    static void ShowAndCount(TForm1& f) {
+        f.show();
+        for (int i = 0; i < 500 && !f.PassRan(); ++i) QTest::qWait(10);
+        ASSERT_TRUE(f.PassRan());
+    }
+    static void Activate(TForm1& f) {
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    }
+
+    fs::path dir, exe, dat;
+};
+
+}  // namespace
+
+TEST_F(Window, CaptionsAndLayout) {
+    TForm1 f(Exe());
+    EXPECT_EQ(f.windowTitle(), QStringLiteral(u"q418－要素数表示"));
+    EXPECT_EQ(f.LabelM->text(), QStringLiteral("LabelM"));
+    EXPECT_EQ(f.Button1->text(), QStringLiteral(u"閉じる (&X)"));
+    EXPECT_EQ(f.Button1->geometry(), QRect(4, 4, 85, 35));
+    EXPECT_TRUE(f.Button1->isDefault());
+    EXPECT_EQ(f.Button2->text(), QStringLiteral(u"キャンセル (&N)"));
+    EXPECT_EQ(f.Button2->geometry(), QRect(100, 4, 130, 35));
+    EXPECT_EQ(f.Panel2->height(), 41);
+    EXPECT_EQ(f.font().pixelSize(), 13);
+    EXPECT_EQ(f.palette().color(QPalette::Window), QColor(192, 220, 192));
+    EXPECT_FALSE(f.Timer1->isActive());
+
+    ASSERT_EQ(f.PageControl1->count(), 6);
+    const QWidget* sheets[] = {f.TabSheet1, f.TabSheet2, f.TabSheet3, f.TabSheet4, f.TabSheet5, f.TabSheet6};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(f.PageControl1->tabText(i), QStringLiteral("Page(&%1)").arg(i + 1));
+        EXPECT_EQ(f.PageControl1->widget(i), sheets[i]);
+    }
+    EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet1);
+
+    const QLabel* panels[] = {f.Panel3, f.Panel4, f.Panel5, f.Panel6, f.Panel7};
+    const char16_t* captions[] = {u"レイヤグループ・レイヤ別 要素数", u"レイヤグループ別 要素数",
+                                  u"線色別 要素数", u"線種別 要素数", u"線幅別 要素数"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(panels[i]->text(), QString::fromUtf16(captions[i]));
+        EXPECT_EQ(panels[i]->height(), 25);
+    }
+
+    const auto labels = f.Labels();
+    for (int i = 0; i < kLabelCount; ++i) {
+        EXPECT_EQ(labels[static_cast<std::size_t>(i)]->text(), Q(LabelCaptions()[static_cast<std::size_t>(i)]));
+        EXPECT_EQ(labels[static_cast<std::size_t>(i)]->pos(), QPoint(8, 8 + 24 * i));
+    }
+
+    const int rows[] = {290, 18, 269, 54, 30004};
+    const auto grids = f.Grids();
+    for (int g = 0; g < kGridCount; ++g) {
+        SCOPED_TRACE(g);
+        const TCountGridView* v = grids[static_cast<std::size_t>(g)];
+        const QAbstractItemModel* m = v->model();
+        EXPECT_EQ(m->rowCount() + 1, rows[g]);  // plus the fixed row
+        EXPECT_EQ(m->columnCount() + 1, 14);    // plus the fixed column
+        EXPECT_EQ(v->editTriggers(), QAbstractItemView::NoEditTriggers);
+        EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
+        EXPECT_EQ(v->selectionMode(), QAbstractItemView::ContiguousSelection);
+        EXPECT_EQ(v->horizontalHeader()->defaultSectionSize(), 52);
+        EXPECT_EQ(v->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+        EXPECT_EQ(v->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        // Before the pass the grid holds no text at all.
+        EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QString());
+        EXPECT_EQ(m->headerData(0, Qt::Vertical).toString(), QString());
+        EXPECT_EQ(m->data(m->index(m->rowCount() - 1, 0)).toString(), QString());
+    }
+}
+
+TEST_F(Window, PassFillsLabelsAndGrids) {
+    UseSample();
+    TJGdata ref;
+    ASSERT_TRUE(ref.OpenTempFile(FromUtf8((dir / "JWC_TEMP.TXT").string())));
+    ref.S_Init();
+    TCountPass want;
+    want.Run(ref, nullptr, nullptr);
+    const auto numbers = LabelNumbers(ref);
+
+    TForm1 f(Exe());
+    f.show();
+    EXPECT_EQ(f.LabelM->text(), QString());  // cleared by the show
+    EXPECT_TRUE(f.Timer1->isActive());
+    EXPECT_EQ(f.Timer1->interval(), 500);
+    EXPECT_FALSE(f.PassRan());
+    f.PageControl1->setCurrentIndex(3);
+    ShowAndCount(f);
+
+    EXPECT_FALSE(f.Timer1->isActive());
+    EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet1);
+    EXPECT_EQ(f.LabelM->text(), QStringLiteral(u"要素数をカウントしました"));
+    const auto labels = f.Labels();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        EXPECT_EQ(labels[i]->text(), Q(LabelCaptions()[i]) + QString::number(numbers[i]));
+    }
+    EXPECT_EQ(f.Label1->text(), QStringLiteral(u"線データ数：") + QString::number(ref.EntLineN));
+    ASSERT_GT(ref.EntLineN, 0);
+
+    // Every cell, header and corner as the counting unit has it.
+    for (int g = 0; g < kGridCount; ++g) {
+        SCOPED_TRACE(g);
+        const TCountGrid& grid = want.Grid(g);
+        const QAbstractItemModel* m = f.Grids()[static_cast<std::size_t>(g)]->model();
+        const auto* cm = f.GridModel(g);
+        EXPECT_EQ(cm->CellText(0, 0), Q(grid.CellText(0, 0)));
+        for (int c = 1; c < kCountCols; ++c) {
+            ASSERT_EQ(m->headerData(c - 1, Qt::Horizontal).toString(), Q(grid.CellText(0, c)));
+        }
+        for (int r = 1; r < grid.RowCount(); ++r) {
+            ASSERT_EQ(m->headerData(r - 1, Qt::Vertical).toString(), Q(grid.CellText(r, 0))) << r;
+            for (int c = 1; c < kCountCols; ++c) {
+                ASSERT_EQ(m->data(m->index(r - 1, c - 1)).toString(), Q(grid.CellText(r, c))) << r << "," << c;
+            }
+        }
+    }
+    EXPECT_EQ(f.GridModel(4)->CellText(0, 0), QStringLiteral(u"線幅"));
+    EXPECT_EQ(f.GridModel(0)->CellText(289, 1), QString::number(ref.EntLineN));
+
+    // The pass runs once: the labels keep their one number.
+    QTest::qWait(700);
+    EXPECT_EQ(f.Label1->text(), QStringLiteral(u"線データ数：") + QString::number(ref.EntLineN));
+    f.close();
+}
+
+TEST_F(Window, NoExchangeFileCountsNothing) {
+    TForm1 f(Exe());
+    ShowAndCount(f);
+    for (QLabel* l : f.Labels()) EXPECT_TRUE(l->text().endsWith(QStringLiteral(u"：0"))) << l->text().toStdString();
+    EXPECT_EQ(f.GridModel(1)->CellText(17, 13), QStringLiteral("0"));
+    EXPECT_EQ(f.GridModel(4)->CellText(1, 1), QString());
+    EXPECT_EQ(f.LabelM->text(), QStringLiteral(u"要素数をカウントしました"));
+    f.close();
+}
+
+TEST_F(Window, OnlyTheStatusLinePaintsDuringThePass) {
+    UseSample();
+    TForm1 f(Exe());
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.Timer1->stop();
+    QTest::qWait(50);
+
+    struct Counter : QObject {
+        std::map<QObject*, int> paints;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints[o];
+            return false;
+        }
+    } counter;
+    for (QWidget* w : std::initializer_list<QWidget*>{f.LabelM, f.Button1}) {
+        w->installEventFilter(&counter);
+    }
+    bool loopRan = false;
+    QTimer::singleShot(0, [&loopRan] { loopRan = true; });
+
+    f.RunGaibuProc();
+    EXPECT_FALSE(loopRan);  // the pass holds the thread
+    // The start text, one progress text (fewer than 100 entries), the end
+    // text: each painted at once. (Painting it may bring along what was
+    // already waiting to be painted in the window, but no event is handled.)
+    EXPECT_EQ(counter.paints[f.LabelM], 3);
+    EXPECT_EQ(counter.paints[f.Button1], 0);
+    QTest::qWait(20);
+    EXPECT_TRUE(loopRan);
+    f.close();
+}
+
+TEST_F(Window, ClosingWithinHalfASecondRunsNoPass) {
+    UseSample();
+    TForm1 f(Exe());
+    f.show();
+    ASSERT_TRUE(f.JG != nullptr);
+    EXPECT_GT(f.JG->EntN, 0);
+    f.Button1->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(f.Timer1->isActive());
+    EXPECT_EQ(f.JG, nullptr);  // the store is freed on closing
+    QTest::qWait(800);
+    EXPECT_FALSE(f.PassRan());
+    EXPECT_EQ(f.Label1->text(), QStringLiteral(u"線データ数："));
+    EXPECT_EQ(ReadBytes(dat), kDefaultsBytes);
+}
+
+struct TPlacementCase {
+    const char* what;
+    bool file;             // whether a placement file exists
+    std::string bytes;     // its bytes
+    int32_t x, y, w, h;    // the values read
+    QRect applied;         // the outer bounds shown and then saved
+};
+
+TEST_F(Window, PlacementFile) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (screen != QRect(0, 0, 800, 800)) GTEST_SKIP() << "the offscreen screen is not 800 x 800";
+    const TPlacementCase cases[] = {
+        {"no file: defaults", false, "", 50, 50, 550, 320, {50, 50, 550, 320}},
+        {"an empty file: defaults", true, "", 50, 50, 550, 320, {50, 50, 550, 320}},
+        {"two lines", true, "100\r\n200\r\n", 100, 200, 550, 320, {100, 200, 550, 320}},
+        {"not a number gives 0", true, "abc\r\n60\r\n400\r\n300\r\n", 0, 60, 400, 300, {0, 60, 400, 300}},
+        {"empty lines give 0", true, "\r\n\r\n", 0, 0, 550, 320, {0, 0, 550, 320}},
+        {"blanks and hex, as numbers are read", true, " 120\n120 \n$1F4\n$12C", 120, 0, 500, 300,
+         {120, 0, 500, 300}},
+        {"UTF-16 with its mark, lone CRs", true,
+         std::string("\xFF\xFE" "7\0" "0\0" "\r\0" "8\0" "0\0" "\r\0" "5\0" "0\0" "0\0" "\r\0" "3\0" "0\0" "0\0", 28),
+         70, 80, 500, 300, {70, 80, 500, 300}},
+        {"no mark, LF only, extra lines", true, "10\n20\n500\n300\n999\nxyz\n", 10, 20, 500, 300,
+         {10, 20, 500, 300}},
+        // Placements that would not show are mended; the values read stay.
+        {"outside every screen", true, "5000\r\n-4000\r\n550\r\n320\r\n", 5000, -4000, 550, 320,
+         {250, 0, 550, 320}},
+        {"too small", true, "50\r\n50\r\n10\r\n-5\r\n", 50, 50, 10, -5,
+         {50, 50, kMinOuterWidth, kMinOuterHeight}},
+        {"larger than the desktop", true, "0\r\n0\r\n100000\r\n100000\r\n", 0, 0, 100000, 100000,
+         {0, 0, 800, 800}},
+        {"extremes", true, "2147483647\r\n-2147483648\r\n2147483647\r\n-2147483648\r\n", 2147483647,
+         INT32_MIN, 2147483647, INT32_MIN, {0, 0, 800, kMinOuterHeight}},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        fs::remove(dat);
+        if (t.file) WriteBytes(dat, t.bytes);
+        TForm1 f(Exe());
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        EXPECT_EQ(f.DatFile, FromUtf8(dat.string()));
+        EXPECT_EQ(f.Fmx, t.x);
+        EXPECT_EQ(f.Fmy, t.y);
+        EXPECT_EQ(f.Fmw, t.w);
+        EXPECT_EQ(f.Fmh, t.h);
+        EXPECT_EQ(f.OuterBounds(), t.applied);
+        f.close();
+        const QRect& a = t.applied;
+        EXPECT_EQ(ReadBytes(dat), PlacementBytes(a.x(), a.y(), a.width(), a.height()));
+    }
+}
+
+TEST_F(Window, PlacementRoundTripsRunAfterRun) {
+    WriteBytes(dat, PlacementBytes(120, 90, 600, 400));
+    for (int run = 0; run < 3; ++run) {
+        TForm1 f(Exe());
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        f.close();
+        EXPECT_EQ(ReadBytes(dat), PlacementBytes(120, 90, 600, 400)) << run;
+    }
+    // Moved and resized: the new outer bounds are kept.
+    {
+        TForm1 f(Exe());
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        const QRect frame = f.frameGeometry();
+        const QRect inner = f.geometry();
+        f.move(30, 40);
+        f.resize(inner.width() + 20, inner.height() + 10);
+        QTest::qWait(20);
+        f.close();
+        EXPECT_EQ(ReadBytes(dat), PlacementBytes(30, 40, frame.width() + 20, frame.height() + 10));
+    }
+}
+
+TEST_F(Window, PlacementFileThatCannotBeWritten) {
+    fs::create_directory(dat);  // a folder in the way of the file
+    TForm1 f(Exe());
+    f.show();
+    f.close();
+    EXPECT_TRUE(fs::is_directory(dat));
+    // Nothing beside it either.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(Window, CancelClosesWithoutSaving) {
+    TForm1 f(Exe());
+    f.show();
+    f.Button2Click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(fs::exists(dat));
+}
+
+TEST_F(Window, Keys) {
+    UseSample();
+    {
+        // Escape does nothing; Alt+N does not reach the hidden cancel button;
+        // Enter presses the close button, wherever the focus is.
+        TForm1 f(Exe());
+        ShowAndCount(f);
+        Activate(f);
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QTest::keyClick(&f, Qt::Key_N, Qt::AltModifier);
+        QTest::qWait(300);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(fs::exists(dat));
+        f.PageControl1->setCurrentWidget(f.TabSheet2);
+        f.SG1->setFocus();
+        QTest::keyClick(f.SG1, Qt::Key_Return);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(ReadBytes(dat), kDefaultsBytes);
+    }
+    fs::remove(dat);
+    {
+        // Alt+digit picks a page; Alt+X closes.
+        TForm1 f(Exe());
+        ShowAndCount(f);
+        Activate(f);
+        QTest::keyClick(&f, Qt::Key_3, Qt::AltModifier);
+        EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet3);
+        QTest::keyClick(&f, Qt::Key_X, Qt::AltModifier);
+        QTest::qWait(300);  // an access key presses the button with its animation
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(ReadBytes(dat), kDefaultsBytes);
+    }
+    fs::remove(dat);
+    {
+        // The keypad's Enter too.
+        TForm1 f(Exe());
+        f.show();
+        Activate(f);
+        QTest::keyClick(f.Button1, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_TRUE(fs::exists(dat));
+    }
+}
+
+TEST_F(Window, CopiesSelectedCellsAsTabSeparatedText) {
+    UseSample();
+    TForm1 f(Exe());
+    ShowAndCount(f);
+    const TCountGridModel* m = f.GridModel(0);
+    // Grid rows 289 (total) and 288 (separator), columns 1 .. 3, and the
+    // first layer rows.
+    f.SG1->selectionModel()->select(QItemSelection(m->index(287, 0), m->index(288, 2)),
+                                    QItemSelectionModel::ClearAndSelect);
+    const QString want = QStringLiteral("\t\t\n") + m->CellText(289, 1) + QStringLiteral("\t") +
+                         m->CellText(289, 2) + QStringLiteral("\t") + m->CellText(289, 3);
+    EXPECT_EQ(f.SG1->SelectedText(), want);
+
+    Activate(f);
+    f.PageControl1->setCurrentWidget(f.TabSheet2);
+    f.SG1->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(f.SG1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), want);
+    // The same through the context menu's entry.
+    ASSERT_EQ(f.SG1->actions().size(), 1);
+    EXPECT_EQ(f.SG1->actions()[0]->text(), QStringLiteral(u"コピー(&C)"));
+    f.SG1->selectionModel()->select(QItemSelection(m->index(0, 0), m->index(0, 0)),
+                                    QItemSelectionModel::ClearAndSelect);
+    f.SG1->actions()[0]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), m->CellText(1, 1));
+    f.close();
+}
+
+TEST_F(Window, ClosingMinimisedSavesTheRestoredBounds) {
+    WriteBytes(dat, PlacementBytes(60, 70, 500, 300));
+    TForm1 f(Exe());
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.showMinimized();
+    QTest::qWait(20);
+    f.close();
+    EXPECT_EQ(ReadBytes(dat), PlacementBytes(60, 70, 500, 300));
+}
+
+TEST(WindowUnits, DatFileOf) {
+    const struct {
+        const char16_t* exe;
+        const char16_t* dat;
+    } cases[] = {
+        {u"/opt/q/q418", u"/opt/q/q418.dat"},
+        {u"/opt/q/count.exe", u"/opt/q/count.dat"},
+        {u"/opt/q.d/q418", u"/opt/q.d/q418.dat"},
+        {u"/opt/q/a.b.c", u"/opt/q/a.b.dat"},
+        {u"q418", u"q418.dat"},
+        {u"/opt/q/名前.bin", u"/opt/q/名前.dat"},
+    };
+    for (const auto& t : cases) EXPECT_EQ(DatFileOf(t.exe), std::u16string(t.dat));
+}
+
+TEST(WindowUnits, UsablePlacement) {
+    const std::vector<QRect> one{QRect(0, 0, 1280, 1024)};
+    const std::vector<QRect> two{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)};
+    const struct {
+        const char* what;
+        int64_t x, y, w, h;
+        std::vector<QRect> screens;
+        QRect want;
+    } cases[] = {
+        {"on screen", 50, 50, 550, 320, one, {50, 50, 550, 320}},
+        {"partly off, enough shows", 1000, 900, 550, 320, one, {1000, 900, 550, 320}},
+        {"maximised frame", -8, -8, 1296, 1040, one, {-8, -8, 1296, 1040}},
+        {"just off to the right", 1200, 50, 550, 320, one, {730, 50, 550, 320}},
+        {"far off to the left", -90000, 500, 550, 320, one, {0, 500, 550, 320}},
+        {"far below", 100, 90000, 550, 320, one, {100, 704, 550, 320}},
+        {"on the second screen", 2000, 100, 550, 320, two, {2000, 100, 550, 320}},
+        {"right of the second screen", 5000, 100, 550, 320, two, {2650, 100, 550, 320}},
+        {"too small", 50, 50, 0, 0, one, {50, 50, kMinOuterWidth, kMinOuterHeight}},
+        {"wider than both screens", 0, 0, 9000, 300, two, {0, 0, 3200, 300}},
+        {"no screens: minimum only", 10, 10, 5, 5, {}, {10, 10, kMinOuterWidth, kMinOuterHeight}},
+        {"extremes", INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, one, {0, 0, 1280, kMinOuterHeight}},
+        {"far too tall", 100, 100, 550, 5000, one, {100, 100, 550, 1024}},
+    };
+    for (const auto& t : cases) {
+        EXPECT_EQ(UsablePlacement(t.x, t.y, t.w, t.h, t.screens), t.want) << t.what;
+    }
+}
+
+TEST(WindowUnits, NoKeyProbeOffscreen) {
+    // The offscreen platform has no keyboard state to read; a probe there
+    // would crash on its missing display.
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    EXPECT_FALSE(InstallEscProbe());
+    EXPECT_FALSE(EscPressed());
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
