@@ -88,9 +88,10 @@ void TJwwReader::ReadLine(std::u16string_view s) {
     const std::u16string_view t0 = tk_[0];
     const int32_t n = tk_.N();
 
-    // Test 1 looks anywhere in t0. In the plain part an equals sign ends t0,
-    // so in practice only a line with "file=" in its first token gets here.
-    if (t0.find(u"file=") != std::u16string_view::npos) {
+    // Test 1 looks anywhere in t0. A t0 that a blank closed holds no equals
+    // sign (an equals sign or a quote would have ended the plain part in it),
+    // so only a line of one token can hold "file=".
+    if (n == 1 && t0.find(u"file=") != std::u16string_view::npos) {
         d_.ZumenFile = std::u16string(t0.substr(5));
         return;
     }
