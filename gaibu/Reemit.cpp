@@ -19,8 +19,8 @@ namespace {
 std::size_t At(int32_t idx) { return static_cast<std::size_t>(idx); }
 
 // An order-list entry names a record only when its index lies inside both the
-// count and the array of its kind. The store keeps that true by itself; the
-// test keeps a caller that edited the public arrays from reading past them.
+// count and the array of its kind. The store keeps that true by itself; this
+// check keeps a caller that edited the public arrays from reading past them.
 template <class A>
 bool Holds(const A& arr, int32_t count, int32_t no) {
     return no >= 0 && no < count && At(no) < arr.size();
@@ -48,14 +48,14 @@ void BitsAndEntity(TJGdata& d, int32_t attr, F&& emit) {
     }
 }
 
-}  // namespace
-
 // Number of order-list entries that can be read: EntN, unless a caller left
 // the list shorter than its count.
-static int32_t OrderLength(int32_t entN, std::size_t listLen) {
+int32_t OrderLength(int32_t entN, std::size_t listLen) {
     if (entN <= 0) return 0;
     return static_cast<std::size_t>(entN) <= listLen ? entN : static_cast<int32_t>(listLen);
 }
+
+}  // namespace
 
 // ---- the re-emitters ---------------------------------------------------------------
 
@@ -396,7 +396,9 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
             c = 0;
             for (; k < lines && crvLines[k].first == j; ++k) {
                 const bool more = k + 1 < lines && crvLines[k + 1].first == j;
-                const int32_t p = more ? crvLines[k + 1].second - 1 : n + 1;
+                // Past the end of the list: the block is closed after this line.
+                const int32_t past = n < std::numeric_limits<int32_t>::max() ? n + 1 : n;
+                const int32_t p = more ? crvLines[k + 1].second - 1 : past;
                 S_EntLinep(EntNo[At(crvLines[k].second)].no, p, c, a1, a2, a3, a4, a5);
             }
             if (j == std::numeric_limits<int32_t>::max()) break;  // j + 1 would overflow
