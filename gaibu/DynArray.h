@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -112,7 +113,7 @@ class TDynArray<T, false> {
 public:
     void SetLength(std::size_t n) {
         if (n == 0) { clear(); return; }
-        if (n > v_.capacity()) v_.reserve(n > 2 * v_.size() ? n : 2 * v_.size());
+        if (n > v_.capacity()) Grow(n > 2 * v_.size() ? n : 2 * v_.size());
         v_.resize(n);
     }
     void clear() noexcept { std::vector<T>().swap(v_); }
@@ -129,5 +130,20 @@ public:
     const T* end() const noexcept { return v_.data() + v_.size(); }
 
 private:
+    // As for plain records, a large block asks for huge pages, and does so
+    // before the entries move in: the writer's million lines would otherwise
+    // touch every new block page by page.
+    void Grow(std::size_t c) {
+        if (c * sizeof(T) < (std::size_t{2} << 20)) { v_.reserve(c); return; }
+        std::vector<T> nv;
+        nv.reserve(c);
+#if defined(MADV_HUGEPAGE)
+        const auto from = reinterpret_cast<std::uintptr_t>(nv.data()) & ~std::uintptr_t{4095};
+        ::madvise(reinterpret_cast<void*>(from), reinterpret_cast<std::uintptr_t>(nv.data() + c) - from,
+                  MADV_HUGEPAGE);
+#endif
+        nv.insert(nv.end(), std::make_move_iterator(v_.begin()), std::make_move_iterator(v_.end()));
+        v_.swap(nv);
+    }
     std::vector<T> v_;
 };
