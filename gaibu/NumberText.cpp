@@ -42,49 +42,53 @@ void SplitScientific(const char* s, const char* end, TDigits& t) {
     t.e = (exNeg ? -ex : ex) + 1;
 }
 
-// Values of at most six decimals below 1e9, the bulk of what drawings hold:
-// m = |v| x 10^6 is a whole number below 10^15, so the decimal m / 10^6 has
-// at most 15 significant digits. When that decimal reads back as v (the
-// division is exact in its rounding), it is the rounding of v to 15 digits:
-// every decimal of 15 significant digits reads back as a double of its own,
-// so no other one lies as close to v.
-bool SixDecimals(double v, TDigits& t) {
-    const double a = std::fabs(v);
-    if (!(a >= 1e-6 && a < 1e9)) return false;
-    const auto m = static_cast<int64_t>(a * 1e6 + 0.5);
-    if (static_cast<double>(m) / 1e6 != a) return false;
-    if (m <= 0) return false;
-    char tmp[16] = {};
-    int k = 0;
-    for (int64_t q = m; q != 0; q /= 10) tmp[k++] = static_cast<char>('0' + q % 10);
-    t.neg = v < 0;
-    t.e = k - 6;
-    int lo = 0;
-    while (tmp[lo] == '0') ++lo;  // trailing zeros of the digit string
-    t.n = k - lo;
-    for (int i = 0; i < t.n; ++i) t.d[i] = tmp[k - 1 - i];
-    return true;
-}
-
-// Rounds v to 15 significant digits. Past the six-decimal case, the shortest
-// digits that read back as v are that rounding whenever there are 15 or
-// fewer of them and v is a normal number, by the same argument; that form is
-// several times cheaper to find than a rounding to a fixed number of digits.
-// The rest take the exact rounding.
+// Rounds v to 15 significant digits, correctly, as RealToText does.
 void Round15(double v, TDigits& t) {
-    if (SixDecimals(v, t)) return;
     char buf[48];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    if (r.ec == std::errc{}) {
-        SplitScientific(buf, r.ptr, t);
-        if (t.n <= 15 && std::isnormal(v)) return;
-    }
-    r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
     SplitScientific(buf, r.ptr, t);
 }
 
 char16_t* PutAscii(char16_t* p, const char* s) {
     while (*s) *p++ = static_cast<char16_t>(*s++);
+    return p;
+}
+
+// Values from 0.0001 to below 1e9 with at most six decimals, the bulk of what
+// drawings hold, written straight in fixed notation. m = |v| x 10^6 is then a
+// whole number below 10^15, so the decimal m / 10^6 has at most 15
+// significant digits. When it reads back as v (the division rounds exactly)
+// it is the rounding of v to 15 digits: every decimal of 15 significant
+// digits reads back as a double of its own, so no other one lies as close
+// to v. Answers nullptr for every other value.
+char16_t* PutSixDecimals(char16_t* p, double v) {
+    const double a = std::fabs(v);
+    if (!(a >= 1e-4 && a < 1e9)) return nullptr;
+    const auto m = static_cast<int64_t>(a * 1e6 + 0.5);
+    if (static_cast<double>(m) / 1e6 != a) return nullptr;
+    if (v < 0) *p++ = u'-';
+    auto whole = static_cast<uint32_t>(m / 1000000);
+    auto frac = static_cast<uint32_t>(m % 1000000);
+    char16_t tmp[10];
+    int k = 0;
+    do {
+        tmp[k++] = static_cast<char16_t>(u'0' + whole % 10u);
+        whole /= 10u;
+    } while (whole != 0u);
+    while (k > 0) *p++ = tmp[--k];
+    if (frac != 0u) {
+        int places = 6;
+        while (frac % 10u == 0u) {
+            frac /= 10u;
+            --places;
+        }
+        *p++ = u'.';
+        for (int i = places - 1; i >= 0; --i) {
+            p[i] = static_cast<char16_t>(u'0' + frac % 10u);
+            frac /= 10u;
+        }
+        p += places;
+    }
     return p;
 }
 
@@ -127,6 +131,7 @@ char16_t* PutRealText(char16_t* p, double v) {
     }
     if (std::isnan(v)) return PutAscii(p, "NAN");
     if (std::isinf(v)) return PutAscii(p, v < 0 ? "-INF" : "INF");
+    if (char16_t* q = PutSixDecimals(p, v)) return q;
 
     TDigits t{};
     Round15(v, t);
