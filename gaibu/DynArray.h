@@ -74,19 +74,22 @@ public:
 private:
     // Touching fresh memory page by page costs more than filling it, and a
     // block that grows by its newest thousand entries at a time never spans a
-    // whole huge page at its end. So a large block reserves twice its size
-    // ahead and asks for huge pages; the reserve costs address space, not
-    // memory, until the length reaches it.
-    static constexpr std::size_t kLargeBytes = std::size_t{2} << 20;
+    // whole huge page at its end. So a block of some size reserves twice its
+    // size ahead (realloc inside the heap copies, and would copy a block of a
+    // few hundred kilobytes again and again), and a large one asks for huge
+    // pages. The reserve costs address space, not memory, until the length
+    // reaches it.
+    static constexpr std::size_t kAheadBytes = std::size_t{256} << 10;
+    static constexpr std::size_t kHugeBytes = std::size_t{2} << 20;
     void Reserve(std::size_t n) {
         std::size_t c = n;
-        if (n * sizeof(T) >= kLargeBytes && c < 2 * cap_) c = 2 * cap_;
+        if (n * sizeof(T) >= kAheadBytes && c < 2 * cap_) c = 2 * cap_;
         void* q = std::realloc(p_, c * sizeof(T));
         if (!q) throw std::bad_alloc();
         p_ = static_cast<T*>(q);
         cap_ = c;
 #if defined(MADV_HUGEPAGE)
-        if (c * sizeof(T) >= kLargeBytes) {
+        if (c * sizeof(T) >= kHugeBytes) {
             const auto from = reinterpret_cast<std::uintptr_t>(p_) & ~std::uintptr_t{4095};
             ::madvise(reinterpret_cast<void*>(from), reinterpret_cast<std::uintptr_t>(p_ + c) - from,
                       MADV_HUGEPAGE);
