@@ -6,6 +6,7 @@
 // stale one from an earlier run.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -13,7 +14,55 @@
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/TextFile.h"
 #include "gaibu/WriterDetail.h"
+#include "util/CodePage.h"
 #include "util/MyFunc.h"
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// The bytes of the result file in one buffer, as EncodeTextLines gives them
+// (a byte-order mark and UTF-8, or code page 932; CR LF after every line).
+// A result of a million lines is tens of megabytes of fresh memory, and
+// filling that page by page costs more than encoding into it, so a large
+// buffer asks for huge pages before it is filled.
+std::string AssembleResult(std::span<const std::u16string> lines, bool utf8) {
+    std::size_t estimate = 3;
+    for (const auto& line : lines) estimate += line.size() + 2;
+    std::string out;
+    out.reserve(estimate);
+#if defined(MADV_HUGEPAGE)
+    if (estimate >= (std::size_t{2} << 20)) {
+        const auto from = reinterpret_cast<std::uintptr_t>(out.data()) & ~std::uintptr_t{4095};
+        ::madvise(reinterpret_cast<void*>(from),
+                  reinterpret_cast<std::uintptr_t>(out.data() + estimate) - from, MADV_HUGEPAGE);
+    }
+#endif
+    if (utf8) out += "\xEF\xBB\xBF";
+    for (const auto& line : lines) {
+        // Most lines are keywords and numbers: plain ASCII, whose bytes are
+        // the code units in both encodings.
+        const std::size_t at = out.size();
+        out.resize(at + line.size());
+        char* q = out.data() + at;
+        std::size_t i = 0;
+        for (; i < line.size() && line[i] < 0x80; ++i) q[i] = static_cast<char>(line[i]);
+        if (i < line.size()) {
+            out.resize(at);
+            if (utf8) {
+                Utf16ToUtf8(line, out);
+            } else {
+                Utf16ToCp932(line, out);
+            }
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+}  // namespace
 
 void TJGdata::SendMem(const std::u16string& s) { jwwwriter::PushLine(*this, s); }
 
@@ -40,9 +89,9 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
             t_MemN > 0 ? std::min(static_cast<std::size_t>(t_MemN), t_Mem.size()) : 0;
         if (n == 0) {
             static const std::u16string kEmpty[1] = {u"hq"};
-            bytes = EncodeTextLines(std::span<const std::u16string>(kEmpty), MojiCode);
+            bytes = AssembleResult(kEmpty, MojiCode);
         } else {
-            bytes = EncodeTextLines(std::span<const std::u16string>(t_Mem.data(), n), MojiCode);
+            bytes = AssembleResult(std::span<const std::u16string>(t_Mem.data(), n), MojiCode);
         }
         if (WriteFileAtomically(fn, bytes)) return true;
     } catch (...) {

@@ -14,21 +14,24 @@
 
 namespace jwwwriter {
 
-// Appends `s` as the next line of the output buffer. The buffer grows in
-// steps of 1000 entries: when the count becomes 1, 1001, 2001 ..., the
-// length becomes count + 999. The line is taken by value (and moved in), so
-// a caller may pass a line of the buffer itself without it moving under us
-// while the buffer grows. A count that a caller set outside the buffer is
-// brought back inside it first.
-inline void PushLine(TJGdata& d, std::u16string s) {
+// Makes room for the next line of the output buffer and answers its entry,
+// empty. The buffer grows in steps of 1000 entries: when the count becomes
+// 1, 1001, 2001 ..., the length becomes count + 999. A count that a caller
+// set outside the buffer is brought back inside it first.
+inline std::u16string& NewLine(TJGdata& d) {
     if (d.t_MemN < 0 || static_cast<std::size_t>(d.t_MemN) > d.t_Mem.size()) {
         d.t_MemN = static_cast<int32_t>(d.t_Mem.size());
     }
     ++d.t_MemN;
     const auto n = static_cast<std::size_t>(d.t_MemN);
     if (d.t_MemN % 1000 == 1 || n > d.t_Mem.size()) d.t_Mem.SetLength((n + 999) / 1000 * 1000);
-    d.t_Mem[n - 1] = std::move(s);
+    return d.t_Mem[n - 1];
 }
+
+// Appends `s` as the next line. The line is taken by value, so a caller may
+// pass a line of the buffer itself without it moving under us while the
+// buffer grows.
+inline void PushLine(TJGdata& d, std::u16string s) { NewLine(d) = std::move(s); }
 
 // The command language has one command per line and no escape: a CR or LF
 // inside a caller's text would end the command early and make the rest of
@@ -77,7 +80,9 @@ public:
 
     std::u16string_view View() const { return {buf_, static_cast<std::size_t>(p_ - buf_)}; }
     std::u16string Text() const { return std::u16string(View()); }
-    void SendTo(TJGdata& d) const { PushLine(d, Text()); }
+    // The line is built in its own buffer, so it goes straight into the
+    // entry of the output buffer.
+    void SendTo(TJGdata& d) const { NewLine(d).assign(buf_, static_cast<std::size_t>(p_ - buf_)); }
 
 private:
     void Sep() {
