@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "gaibu/JwwGaibu.h"
 #include "tests/TestAccess.h"
+#include "gaibu/TextFile.h"
 #include "tests/WriterTestUtil.h"
 #include "util/MyFunc.h"
 
@@ -139,6 +141,30 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"AnsiReplacesWhatItCannotHold", {u"é€", u"x\U0001F600y"}, false, "??\r\nx?y\r\n"},
         FileCase{"Utf8WithBom", {u"ch 0 0 1 0 \"線é"}, true, kBom + "ch 0 0 1 0 \"\xE7\xB7\x9A\xC3\xA9\r\n"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The result file holds the same bytes as the text-file layer gives any list
+// of lines, whatever the characters: ASCII, Japanese, characters code page
+// 932 lacks, pairs and lone halves of surrogates, NUL.
+TEST(ResultFile, SameBytesAsTheTextFileLayer) {
+    std::mt19937 rng(932);
+    const char16_t pool[] = {u'a', u'0', u' ', u'"', u'\0', u'\t', u'線', u'ｱ', u'é', u'€', u'\u3000',
+                             0xD83D, 0xDE00, 0xFFFD, 0x7F, 0x80};
+    std::vector<std::u16string> lines;
+    for (int i = 0; i < 400; ++i) {
+        std::u16string l;
+        const int len = static_cast<int>(rng() % 40);
+        for (int k = 0; k < len; ++k) l += pool[rng() % std::size(pool)];
+        lines.push_back(l);
+    }
+    for (bool moji : {false, true}) {
+        TScratchDir dir;
+        TJGdata d;
+        d.MojiCode = moji;
+        for (const auto& l : lines) d.SendMem(l);
+        ASSERT_TRUE(d.SaveTempFile(U16(dir / "out.txt")));
+        EXPECT_EQ(ReadBytes(dir / "out.txt"), EncodeTextLines(lines, moji)) << "UTF-8: " << moji;
+    }
+}
 
 TEST(ResultFile, StopThenSaveWritesHq) {
     TScratchDir dir;
