@@ -2,13 +2,19 @@
 // and saving them as the result file must take no longer than loading that
 // same file.
 //
-//   build/bench/writer_bench --benchmark_min_time=5
+//   build/bench/writer_bench                     steady state, all cases
+//   build/bench/writer_bench --benchmark_filter='WriteAndSave/warm:0'
+//   build/bench/writer_bench --benchmark_filter='LoadSameFile/warm:0'
+//                                                each first pass of a process
 //
 // BM_WriteAndSave  new store, S_Init, 1,000,000 entity lines with attribute
-//                  changes among them, SaveTempFile (one write of one buffer)
-// BM_LoadSameFile  new store, OpenTempFile of the file BM_WriteAndSave wrote
+//                  changes among them, SaveTempFile (one write of one buffer),
+//                  the store freed
+// BM_LoadSameFile  new store, OpenTempFile of the file the writer wrote, the
+//                  store freed
 // BM_AppendOnly / BM_SaveOnly  the two halves of BM_WriteAndSave
-// BM_RealText      the number text of one coordinate
+// BM_RealText      the number text of one coordinate (0: three decimals,
+//                  1: all fifteen digits)
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -96,15 +102,22 @@ void SetRates(benchmark::State& state, int64_t lines) {
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(ToUtf8(BenchPath()))) / 1e6;
 }
 
+// Argument 0: the first pass of the process, on memory the process has never
+// touched (a writer program does just this once); argument 1: the steady
+// state, after one untimed pass has left the allocator warm. The cold case
+// means what it says only when run alone (see the command at the top).
 void BM_WriteAndSave(benchmark::State& state) {
     Drawing();
-    int64_t lines = 0;
-    for (auto _ : state) {
+    auto pass = [] {
         TJGdata d;
         WriteDrawing(d);
-        if (!d.SaveTempFile(BenchPath())) state.SkipWithError("result file not written");
-        lines = d.t_MemN;
-    }
+        const bool ok = d.SaveTempFile(BenchPath());
+        return ok ? d.t_MemN : -1;
+    };
+    if (state.range(0) == 1) pass();
+    int64_t lines = 0;
+    for (auto _ : state) lines = pass();
+    if (lines < 0) state.SkipWithError("result file not written");
     SetRates(state, lines);
 }
 
@@ -114,12 +127,14 @@ void BM_LoadSameFile(benchmark::State& state) {
         WriteDrawing(d);
         d.SaveTempFile(BenchPath());
     }
-    int64_t ents = 0;
-    for (auto _ : state) {
+    auto pass = [] {
         TJGdata d;
         d.OpenTempFile(BenchPath());
-        ents = d.EntN;
-    }
+        return d.EntN;
+    };
+    if (state.range(0) == 1) pass();
+    int64_t ents = 0;
+    for (auto _ : state) ents = pass();
     if (ents != kEntities) state.SkipWithError("the file did not read back as written");
     SetRates(state, ents);
     RemoveBenchFile();
@@ -127,6 +142,10 @@ void BM_LoadSameFile(benchmark::State& state) {
 
 void BM_AppendOnly(benchmark::State& state) {
     Drawing();
+    {
+        TJGdata d;
+        WriteDrawing(d);
+    }
     for (auto _ : state) {
         TJGdata d;
         WriteDrawing(d);
@@ -137,6 +156,7 @@ void BM_AppendOnly(benchmark::State& state) {
 void BM_SaveOnly(benchmark::State& state) {
     TJGdata d;
     WriteDrawing(d);
+    d.SaveTempFile(BenchPath());
     for (auto _ : state) {
         if (!d.SaveTempFile(BenchPath())) state.SkipWithError("result file not written");
     }
@@ -155,8 +175,10 @@ void BM_RealText(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WriteAndSave)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AppendOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SaveOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteAndSave)->ArgName("warm")->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteAndSave)->ArgName("warm")->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSameFile)->ArgName("warm")->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSameFile)->ArgName("warm")->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AppendOnly)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveOnly)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealText)->Arg(0)->Arg(1);

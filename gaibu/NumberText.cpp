@@ -1,7 +1,9 @@
 // The text form of numbers in written command lines (see NumberText.h).
 #include "gaibu/NumberText.h"
 
+#include <array>
 #include <charconv>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <system_error>
@@ -54,6 +56,41 @@ char16_t* PutAscii(char16_t* p, const char* s) {
     return p;
 }
 
+// The digit pairs "00" .. "99": two digits per division halve the work.
+constexpr std::array<char16_t, 200> kPairs = [] {
+    std::array<char16_t, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[static_cast<std::size_t>(2 * i)] = static_cast<char16_t>(u'0' + i / 10);
+        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char16_t>(u'0' + i % 10);
+    }
+    return t;
+}();
+
+inline void PutPair(char16_t* p, uint32_t v) {
+    p[0] = kPairs[2 * v];
+    p[1] = kPairs[2 * v + 1];
+}
+
+// A whole number below 10^9 without leading zeros.
+char16_t* PutBelowBillion(char16_t* p, uint32_t v) {
+    char16_t tmp[10];
+    char16_t* const end = tmp + 10;
+    char16_t* b = end;
+    while (v >= 100u) {
+        b -= 2;
+        PutPair(b, v % 100u);
+        v /= 100u;
+    }
+    if (v >= 10u) {
+        b -= 2;
+        PutPair(b, v);
+    } else {
+        *--b = static_cast<char16_t>(u'0' + v);
+    }
+    while (b < end) *p++ = *b++;
+    return p;
+}
+
 // Values from 0.0001 to below 1e9 with at most six decimals, the bulk of what
 // drawings hold, written straight in fixed notation. m = |v| x 10^6 is then a
 // whole number below 10^15, so the decimal m / 10^6 has at most 15
@@ -67,26 +104,15 @@ char16_t* PutSixDecimals(char16_t* p, double v) {
     const auto m = static_cast<int64_t>(a * 1e6 + 0.5);
     if (static_cast<double>(m) / 1e6 != a) return nullptr;
     if (v < 0) *p++ = u'-';
-    auto whole = static_cast<uint32_t>(m / 1000000);
-    auto frac = static_cast<uint32_t>(m % 1000000);
-    char16_t tmp[10];
-    int k = 0;
-    do {
-        tmp[k++] = static_cast<char16_t>(u'0' + whole % 10u);
-        whole /= 10u;
-    } while (whole != 0u);
-    while (k > 0) *p++ = tmp[--k];
+    p = PutBelowBillion(p, static_cast<uint32_t>(m / 1000000));
+    const auto frac = static_cast<uint32_t>(m % 1000000);
     if (frac != 0u) {
-        int places = 6;
-        while (frac % 10u == 0u) {
-            frac /= 10u;
-            --places;
-        }
         *p++ = u'.';
-        for (int i = places - 1; i >= 0; --i) {
-            p[i] = static_cast<char16_t>(u'0' + frac % 10u);
-            frac /= 10u;
-        }
+        PutPair(p, frac / 10000u);
+        PutPair(p + 2, frac / 100u % 100u);
+        PutPair(p + 4, frac % 100u);
+        int places = 6;
+        while (p[places - 1] == u'0') --places;  // frac is not 0: a digit stays
         p += places;
     }
     return p;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string>
 #include <utility>
@@ -27,17 +28,26 @@ namespace {
 // (a byte-order mark and UTF-8, or code page 932; CR LF after every line).
 // A result of a million lines is tens of megabytes of fresh memory, and
 // filling that page by page costs more than encoding into it, so a large
-// buffer asks for huge pages before it is filled.
+// buffer asks for huge pages before it is filled. It is reserved for the
+// most bytes the lines can take (a code unit gives at most three bytes of
+// UTF-8 or two of code page 932), so it never moves while it fills; pages
+// that stay untouched cost address space only.
 std::string AssembleResult(std::span<const std::u16string> lines, bool utf8) {
-    std::size_t estimate = 3;
-    for (const auto& line : lines) estimate += line.size() + 2;
+    std::size_t units = 0;
+    for (const auto& line : lines) units += line.size();
+    const std::size_t ascii = 3 + units + 2 * lines.size();
+    const std::size_t most = 3 + units * (utf8 ? 3 : 2) + 2 * lines.size();
     std::string out;
-    out.reserve(estimate);
+    try {
+        out.reserve(most);
+    } catch (const std::bad_alloc&) {
+        out.reserve(ascii);  // where address space is scarce: grow if need be
+    }
 #if defined(MADV_HUGEPAGE)
-    if (estimate >= (std::size_t{2} << 20)) {
+    if (out.capacity() >= (std::size_t{2} << 20)) {
         const auto from = reinterpret_cast<std::uintptr_t>(out.data()) & ~std::uintptr_t{4095};
         ::madvise(reinterpret_cast<void*>(from),
-                  reinterpret_cast<std::uintptr_t>(out.data() + estimate) - from, MADV_HUGEPAGE);
+                  reinterpret_cast<std::uintptr_t>(out.data() + out.capacity()) - from, MADV_HUGEPAGE);
     }
 #endif
     if (utf8) out += "\xEF\xBB\xBF";
