@@ -346,13 +346,19 @@ void TForm1::ApplyPlacement() {
         m = w->frameMargins();
         w->installEventFilter(this);
     }
-    // The position is the frame's; the size given here is the inside.
-    move(wanted_.topLeft());
-    resize(std::max(1, wanted_.width() - m.left() - m.right()),
-           std::max(1, wanted_.height() - m.top() - m.bottom()));
-    // Until the window is on the screen the frame may be unknown; when it
-    // turns up, the inside shrinks by it so the outer size stays as read.
+    // Until the window is on the screen its frame may be unknown; when it
+    // turns up, the inside is placed again so that the frame's outer bounds
+    // are the ones read.
+    PlaceInside(m);
     fitFrame_ = m.isNull();
+}
+
+void TForm1::PlaceInside(const QMargins& m) {
+    // The inside's bounds, so that with the frame around it the window
+    // covers exactly the wanted outer bounds.
+    setGeometry(wanted_.x() + m.left(), wanted_.y() + m.top(),
+                std::max(1, wanted_.width() - m.left() - m.right()),
+                std::max(1, wanted_.height() - m.top() - m.bottom()));
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -360,9 +366,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         const QMargins m = windowHandle()->frameMargins();
         if (!m.isNull()) {
             fitFrame_ = false;
-            resize(std::max(1, wanted_.width() - m.left() - m.right()),
-                   std::max(1, wanted_.height() - m.top() - m.bottom()));
-            move(wanted_.topLeft());
+            PlaceInside(m);
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -131,6 +131,7 @@ protected:
 private:
     void BuildControls();
     void ApplyPlacement();
+    void PlaceInside(const QMargins& frame);
 
     QString exePath_;
     bool shown_ = false;

@@ -84,4 +84,30 @@ if [ "$actual" != "$expected" ]; then
   echo "placement file after a second run: got [$actual], want [$expected]" >&2
   exit 1
 fi
+# With a window manager that frames the window, the four numbers are the
+# frame's outer bounds and must come back unchanged, run after run. Done
+# where a window manager is installed (openbox).
+if command -v openbox >/dev/null 2>&1; then
+  cat > "$work/wm-session.sh" <<'EOF'
+#!/usr/bin/env bash
+set -u
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+bash "$1/session.sh" "$1" "$1/wm.png"
+status=$?
+kill "$wm" 2>/dev/null
+exit $status
+EOF
+  printf '\xef\xbb\xbf300\r\n200\r\n700\r\n500\r\n' > "$work/q418.dat"
+  expected=$(od -An -tx1 "$work/q418.dat")
+  for run in 1 2; do
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/wm-session.sh" "$work"
+    actual=$(od -An -tx1 "$work/q418.dat" 2>/dev/null || true)
+    if [ "$actual" != "$expected" ]; then
+      echo "placement file under a window manager, run $run: got [$actual], want [$expected]" >&2
+      exit 1
+    fi
+  done
+fi
 echo "q418 counted, closed on Enter and kept its placement; screenshot: $shot"
