@@ -18,8 +18,8 @@
 #include <functional>
 #include <limits>
 #include <random>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/JsonOut.h"
@@ -159,10 +159,14 @@ struct TRun {
 };
 
 std::string ReadAll(const fs::path& p) {
+    std::error_code ec;
+    const auto size = fs::file_size(p, ec);
+    if (ec) return {};
+    std::string s(static_cast<std::size_t>(size), '\0');
     std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    in.read(s.data(), static_cast<std::streamsize>(s.size()));
+    s.resize(static_cast<std::size_t>(in.gcount()));
+    return s;
 }
 
 void WriteAll(const fs::path& p, const std::string& bytes) {
@@ -470,14 +474,12 @@ std::string RandomBytes(std::size_t n, uint32_t seed) {
 }
 
 TEST_F(DumpTool, HostileFilesGiveValidJson) {
-    const std::size_t k50MB = 50u << 20;
     std::string tokens = "hrgb";
     for (int k = 0; k < 10000; ++k) tokens += " " + std::to_string(k * 7);
     std::string plainTokens;
     for (int k = 0; k < 10000; ++k) plainTokens += std::to_string(k) + ".5 ";
     std::string random = RandomBytes(1u << 20, 1);
     random[0] = 'x';  // no byte-order mark: the code page 932 path
-    std::string longText = "ch 0 0 1 0 \"" + std::string(k50MB, 'x') + "\"\\\r\npt 1 2\r\n";
 
     const struct {
         const char* name;
@@ -518,15 +520,23 @@ TEST_F(DumpTool, HostileFilesGiveValidJson) {
         ExpectConsistent(j);
         if (c.check) c.check(j);
     }
+}
 
-    // The 50 MB line: checked on the raw bytes, the parsed copy would cost
-    // more than the test is worth.
-    const TRun r = Dump(File("long.txt", longText));
+// A line of 50 MB. Its text is checked on the raw bytes and then cut out, so
+// that the parser checks the rest without a 50 MB copy.
+TEST_F(DumpTool, FiftyMegabyteLine) {
+    const std::size_t k50MB = 50u << 20;
+    const std::string xs(k50MB, 'x');
+    TRun r = Dump(File("long.txt", "ch 0 0 1 0 \"" + xs + "\"\\\r\npt 1 2\r\n"));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(json::accept(r.out));
-    const std::string st = "\"st\":\"" + std::string(k50MB, 'x') + "\\\"\\\\\"";
-    EXPECT_NE(r.out.find(st), std::string::npos);
-    EXPECT_NE(r.out.find("\"EntN\":2"), std::string::npos);
+    std::string out = std::move(r.out);
+    const std::size_t at = out.find("\"st\":\"" + xs + "\\\"\\\\\"");
+    ASSERT_NE(at, std::string::npos);
+    out.erase(at + 6, k50MB);
+    const ordered_json j = ordered_json::parse(out);
+    ExpectConsistent(j);
+    EXPECT_EQ(j["entities"][0]["st"], "\"\\");
+    EXPECT_EQ(j["entities"][1]["kind"], 5);
 }
 
 // ---- files it cannot read, output it cannot write ----------------------------------
