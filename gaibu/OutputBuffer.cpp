@@ -91,9 +91,8 @@ void TJGdata::StopJwwGaibu() {
 
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
     try {
-        // The whole file is assembled in memory and written in one piece.
-        // An empty buffer still gives a file, of the single line "hq", so
-        // that the host can tell "nothing to do" from "nothing written".
+        // The whole file is assembled in memory and written in one piece;
+        // an empty buffer gives the file of the single line "hq".
         std::string bytes;
         const std::size_t n =
             t_MemN > 0 ? std::min(static_cast<std::size_t>(t_MemN), t_Mem.size()) : 0;

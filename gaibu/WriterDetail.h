@@ -79,7 +79,6 @@ public:
     }
 
     std::u16string_view View() const { return {buf_, static_cast<std::size_t>(p_ - buf_)}; }
-    std::u16string Text() const { return std::u16string(View()); }
     // The line is built in its own buffer, so it goes straight into the
     // entry of the output buffer.
     void SendTo(TJGdata& d) const { NewLine(d).assign(buf_, static_cast<std::size_t>(p_ - buf_)); }
