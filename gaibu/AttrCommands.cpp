@@ -126,10 +126,13 @@ void TJGdata::S_Mbs(int32_t mbs) {
 }
 
 void TJGdata::S_Font(const std::u16string& fnt) {
+    const std::u16string& given = (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
+    // The common case, an unchanged name, costs no copy.
+    if (!w_FlgFont && given == w_Font) return;
     // The name as it will stand in the line is the value remembered, so that
     // a name with a line break in it is not written again on every call.
     std::u16string name;
-    jwwwriter::AppendMended(name, (fnt.empty() || fnt == u"<>") ? CurFont : fnt);
+    jwwwriter::AppendMended(name, given);
     if (!w_FlgFont && name == w_Font) return;
     // The quote lets the name hold blanks; the reader drops it.
     std::u16string line;
