@@ -55,34 +55,30 @@ std::u16string Concat(std::u16string_view a, std::u16string_view b) {
     return s;
 }
 
-// The attributes of the record an order-list entry names, or null when the
-// entry names no record. Entries that the store itself makes always name
-// one; the bounds keep a hand-filled store from reading past its arrays.
-template <class A>
-const TJwwEntAttr* AttOf(const A& arr, int32_t count, int32_t no) {
-    if (no < 0 || no >= count || static_cast<std::size_t>(no) >= arr.size()) return nullptr;
-    return &arr[static_cast<std::size_t>(no)].att;
-}
+// A kind's records as the walk reads them: where the attributes of its first
+// record lie, how far apart records are, how many may be read (the kind's
+// count, never more than the array holds) and the kind's column. One small
+// table indexed by kind costs less per entity than a branch per kind. The
+// bound keeps an entry of a hand-filled store that names no record from
+// reading past its array; entries the store makes always name one.
+struct TKindRecords {
+    const unsigned char* att = nullptr;  // the attributes of record 0
+    std::size_t stride = 0;              // sizeof the record
+    uint32_t n = 0;
+    int32_t col = 0;
+};
 
-const TJwwEntAttr* EntryAtt(const TJGdata& jg, int32_t yn, int32_t no) {
-    switch (yn) {
-        case 1: return AttOf(jg.EntLine, jg.EntLineN, no);
-        case 2: return AttOf(jg.EntCirc, jg.EntCircN, no);
-        case 3: return AttOf(jg.EntArc, jg.EntArcN, no);
-        case 4: return AttOf(jg.EntText, jg.EntTextN, no);
-        case 5: return AttOf(jg.EntPnt, jg.EntPntN, no);
-        case 6: return AttOf(jg.EntMark, jg.EntMarkN, no);
-        case 7: return AttOf(jg.EntDim, jg.EntDimN, no);  // the dimension's own att
-        case 8: return AttOf(jg.EntBlk, jg.EntBlkN, no);
-        case 9: return AttOf(jg.EntSld2, jg.EntSld2N, no);
-        case 10: return AttOf(jg.EntSld3, jg.EntSld3N, no);
-        case 11: return AttOf(jg.EntSld4, jg.EntSld4N, no);
-        case 12: return AttOf(jg.EntSldC, jg.EntSldCN, no);
-        case 13: return AttOf(jg.EntSldE, jg.EntSldEN, no);
-        case 14: return AttOf(jg.EntSldO, jg.EntSldON, no);
-        case 15: return AttOf(jg.EntSldG, jg.EntSldGN, no);
-        default: return nullptr;
-    }
+template <class A>
+TKindRecords RecordsOf(int32_t kind, const A& arr, int32_t count) {
+    TKindRecords r;
+    std::size_t n = count < 0 ? 0 : static_cast<std::size_t>(count);
+    if (n > arr.size()) n = arr.size();
+    if (n == 0) return r;
+    r.att = reinterpret_cast<const unsigned char*>(&arr[0].att);
+    r.stride = sizeof(arr[0]);
+    r.n = static_cast<uint32_t>(n);
+    r.col = kKindColumn[static_cast<std::size_t>(kind)];
+    return r;
 }
 
 }  // namespace
@@ -259,6 +255,25 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
                              : entN;
     const TJwwEntNo* const list = jg.EntNo.data();
 
+    // Kinds 0 and 1..15; a kind with no record to read has n = 0. A local
+    // table: the counts written below cannot alias it.
+    std::array<TKindRecords, 16> kinds{};
+    kinds[1] = RecordsOf(1, jg.EntLine, jg.EntLineN);
+    kinds[2] = RecordsOf(2, jg.EntCirc, jg.EntCircN);
+    kinds[3] = RecordsOf(3, jg.EntArc, jg.EntArcN);
+    kinds[4] = RecordsOf(4, jg.EntText, jg.EntTextN);
+    kinds[5] = RecordsOf(5, jg.EntPnt, jg.EntPntN);
+    kinds[6] = RecordsOf(6, jg.EntMark, jg.EntMarkN);
+    kinds[7] = RecordsOf(7, jg.EntDim, jg.EntDimN);  // the dimension's own attributes
+    kinds[8] = RecordsOf(8, jg.EntBlk, jg.EntBlkN);
+    kinds[9] = RecordsOf(9, jg.EntSld2, jg.EntSld2N);
+    kinds[10] = RecordsOf(10, jg.EntSld3, jg.EntSld3N);
+    kinds[11] = RecordsOf(11, jg.EntSld4, jg.EntSld4N);
+    kinds[12] = RecordsOf(12, jg.EntSldC, jg.EntSldCN);
+    kinds[13] = RecordsOf(13, jg.EntSldE, jg.EntSldEN);
+    kinds[14] = RecordsOf(14, jg.EntSldO, jg.EntSldON);
+    kinds[15] = RecordsOf(15, jg.EntSldG, jg.EntSldGN);
+
     walked_ = 0;
     stopped_ = false;
     int32_t untilPoll = 0;  // entries left before the next progress point
@@ -275,10 +290,14 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
         --untilPoll;
 
         const TJwwEntNo e = list[m];
-        const int32_t col = KindColumn(e.yn);
-        if (col == 0) continue;
-        const TJwwEntAttr* a = EntryAtt(jg, e.yn, e.no);
-        if (a == nullptr) continue;
+        // A kind outside 1..15 counts nowhere; neither does an index outside
+        // the kind's records (a negative one turns huge).
+        if (static_cast<uint32_t>(e.yn) > 15U) continue;
+        const TKindRecords& k = kinds[static_cast<std::size_t>(e.yn)];
+        const uint32_t no = static_cast<uint32_t>(e.no);
+        if (no >= k.n) continue;
+        const int32_t col = k.col;
+        const auto* a = reinterpret_cast<const TJwwEntAttr*>(k.att + no * k.stride);
 
         const int32_t r1 = LayerRow(a->LGrp, a->Lay);
         if (r1 != 0) ++c1[r1 * kCountCols + col];
