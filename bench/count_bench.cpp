@@ -2,12 +2,15 @@
 // OpenTempFile takes to read them; and what the window with its five grids
 // costs in memory, against the store.
 //
-//   build/bench/count_bench
-//   build/bench/count_bench --benchmark_filter='CountVsLoad|WindowMemory'
+//   build/bench/count_bench --benchmark_filter='CountPass|CountVsLoad'
+//   build/bench/count_bench --benchmark_filter=WindowMemory
 //
 // Targets: the pass takes less than 5% of the load (counter
 // count_percent_of_load); the window, shown with every page visited, costs
-// no more memory than the store (counter window_per_store below 1).
+// no more memory than the store (counter window_per_store below 1). Memory
+// is measured from the process's resident set, so WindowMemory means
+// something only as the first thing a fresh process does: run it alone and
+// without repetitions.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
