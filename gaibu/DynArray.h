@@ -5,36 +5,67 @@
 // array are valid. New entries are zero-filled (numbers 0, Booleans false,
 // strings empty).
 //
-// Records that are plain bytes grow with realloc, which moves large blocks by
-// remapping pages instead of copying them, so a store of a million lines
-// neither copies it a thousand times nor holds two copies at once. A large
-// block reserves twice its size ahead and asks for huge pages (below).
+// Where the entries live (TArrayBlock below, gaibu/ArrayBlock.cpp): a small
+// array is an ordinary heap block. A larger one (a store of a million lines
+// holds tens of megabytes) is a range of address space of its own, reserved
+// far beyond its length and made usable part by part, in huge pages once it
+// passes two megabytes. It grows where it stands: a million strings are
+// never moved and a block of lines is never copied or remapped as it grows.
+// Fresh memory of that kind is zero already, so new entries of plain
+// records cost no fill either. Only an array that outgrows even its
+// reservation moves, to a reservation eight times larger.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
-#include <vector>
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
+
+namespace jwwarray {
+
+// The raw memory under one array.
+struct TArrayBlock {
+    void* p = nullptr;
+    std::size_t usable = 0;    // bytes that may be written now
+    std::size_t reserved = 0;  // address space held; 0 for a heap block
+    // Bytes from this offset on have never been written since the kernel
+    // handed them out, so they read as zero. A heap block knows nothing of
+    // its content: there it is `usable`.
+    std::size_t clean = 0;
+
+    bool Mapped() const noexcept { return reserved != 0; }
+};
+
+// Arrays of at least this many bytes get a reservation of their own.
+inline constexpr std::size_t kMapBytes = std::size_t{128} << 10;
+
+// A new block of at least `bytes` bytes (> 0). Throws std::bad_alloc.
+TArrayBlock NewBlock(std::size_t bytes);
+// Makes a mapped block usable for at least `bytes` bytes without moving it;
+// false when its reservation is too small (or it is a heap block).
+bool ExtendBlock(TArrayBlock& b, std::size_t bytes) noexcept;
+// Grows a block of plain bytes to at least `bytes`, keeping its first
+// `keep` bytes; it may move. Throws std::bad_alloc when it cannot; `b` then
+// still holds those bytes.
+void ResizeBlock(TArrayBlock& b, std::size_t keep, std::size_t bytes);
+void FreeBlock(TArrayBlock& b) noexcept;
+
+}  // namespace jwwarray
 
 template <class T, bool Plain = std::is_trivially_copyable_v<T>>
 class TDynArray;
 
-// Plain records: one realloc'ed block.
+// Plain records: kept and moved as bytes.
 template <class T>
 class TDynArray<T, true> {
 public:
     TDynArray() = default;
     TDynArray(const TDynArray& o) { CopyFrom(o); }
-    TDynArray(TDynArray&& o) noexcept
-        : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)), cap_(std::exchange(o.cap_, 0)) {}
+    TDynArray(TDynArray&& o) noexcept : b_(std::exchange(o.b_, {})), n_(std::exchange(o.n_, 0)) {}
     TDynArray& operator=(const TDynArray& o) {
         if (this != &o) { clear(); CopyFrom(o); }
         return *this;
@@ -42,111 +73,150 @@ public:
     TDynArray& operator=(TDynArray&& o) noexcept {
         if (this != &o) {
             clear();
-            p_ = std::exchange(o.p_, nullptr);
+            b_ = std::exchange(o.b_, {});
             n_ = std::exchange(o.n_, 0);
-            cap_ = std::exchange(o.cap_, 0);
         }
         return *this;
     }
-    ~TDynArray() { std::free(p_); }
+    ~TDynArray() { jwwarray::FreeBlock(b_); }
 
     // Sets the length; kept entries stay, new ones are zero-filled.
     void SetLength(std::size_t n) {
         if (n == n_) return;
         if (n == 0) { clear(); return; }
-        if (n > cap_) Reserve(n);
-        if (n > n_) std::memset(static_cast<void*>(p_ + n_), 0, (n - n_) * sizeof(T));
+        if (n > MaxLength()) throw std::bad_alloc();
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes > b_.usable) {
+            if (!b_.p) b_ = jwwarray::NewBlock(bytes);
+            else if (!jwwarray::ExtendBlock(b_, bytes)) jwwarray::ResizeBlock(b_, n_ * sizeof(T), bytes);
+        }
+        if (n > n_) {
+            // Only entries that held something once need the fill.
+            const std::size_t from = n_ * sizeof(T);
+            if (from < b_.clean) {
+                const std::size_t to = bytes < b_.clean ? bytes : b_.clean;
+                std::memset(static_cast<char*>(b_.p) + from, 0, to - from);
+            }
+            if (bytes > b_.clean) b_.clean = bytes;
+        }
         n_ = n;
     }
-    void clear() noexcept { std::free(p_); p_ = nullptr; n_ = 0; cap_ = 0; }
+    void clear() noexcept { jwwarray::FreeBlock(b_); n_ = 0; }
 
     std::size_t size() const noexcept { return n_; }
     bool empty() const noexcept { return n_ == 0; }
-    T* data() noexcept { return p_; }
-    const T* data() const noexcept { return p_; }
-    T& operator[](std::size_t i) noexcept { return p_[i]; }
-    const T& operator[](std::size_t i) const noexcept { return p_[i]; }
-    T* begin() noexcept { return p_; }
-    T* end() noexcept { return p_ + n_; }
-    const T* begin() const noexcept { return p_; }
-    const T* end() const noexcept { return p_ + n_; }
+    T* data() noexcept { return static_cast<T*>(b_.p); }
+    const T* data() const noexcept { return static_cast<const T*>(b_.p); }
+    T& operator[](std::size_t i) noexcept { return data()[i]; }
+    const T& operator[](std::size_t i) const noexcept { return data()[i]; }
+    T* begin() noexcept { return data(); }
+    T* end() noexcept { return data() + n_; }
+    const T* begin() const noexcept { return data(); }
+    const T* end() const noexcept { return data() + n_; }
 
 private:
-    // Touching fresh memory page by page costs more than filling it, and a
-    // block that grows by its newest thousand entries at a time never spans a
-    // whole huge page at its end. So a block of some size reserves twice its
-    // size ahead (realloc inside the heap copies, and would copy a block of a
-    // few hundred kilobytes again and again), and a large one asks for huge
-    // pages. The reserve costs address space, not memory, until the length
-    // reaches it.
-    static constexpr std::size_t kAheadBytes = std::size_t{256} << 10;
-    static constexpr std::size_t kHugeBytes = std::size_t{2} << 20;
-    void Reserve(std::size_t n) {
-        std::size_t c = n;
-        if (n * sizeof(T) >= kAheadBytes && c < 2 * cap_) c = 2 * cap_;
-        void* q = std::realloc(p_, c * sizeof(T));
-        if (!q) throw std::bad_alloc();
-        p_ = static_cast<T*>(q);
-        cap_ = c;
-#if defined(MADV_HUGEPAGE)
-        if (c * sizeof(T) >= kHugeBytes) {
-            const auto from = reinterpret_cast<std::uintptr_t>(p_) & ~std::uintptr_t{4095};
-            ::madvise(reinterpret_cast<void*>(from), reinterpret_cast<std::uintptr_t>(p_ + c) - from,
-                      MADV_HUGEPAGE);
+    static constexpr std::size_t MaxLength() { return ~std::size_t{0} / 2 / sizeof(T); }
+
+    void CopyFrom(const TDynArray& o) {
+        if (o.n_ == 0) return;
+        b_ = jwwarray::NewBlock(o.n_ * sizeof(T));
+        std::memcpy(b_.p, o.b_.p, o.n_ * sizeof(T));
+        if (b_.clean < o.n_ * sizeof(T)) b_.clean = o.n_ * sizeof(T);
+        n_ = o.n_;
+    }
+
+    jwwarray::TArrayBlock b_;
+    std::size_t n_ = 0;  // entries; n_ * sizeof(T) never exceeds b_.usable
+};
+
+// Records that own strings: each entry is constructed, moved and destroyed
+// as an object. They move only when a heap block becomes too small or a
+// reservation is outgrown.
+template <class T>
+class TDynArray<T, false> {
+public:
+    TDynArray() = default;
+    TDynArray(const TDynArray& o) { CopyFrom(o); }
+    TDynArray(TDynArray&& o) noexcept : b_(std::exchange(o.b_, {})), n_(std::exchange(o.n_, 0)) {}
+    TDynArray& operator=(const TDynArray& o) {
+        if (this != &o) {
+            TDynArray copy(o);
+            *this = std::move(copy);
         }
-#endif
+        return *this;
+    }
+    TDynArray& operator=(TDynArray&& o) noexcept {
+        if (this != &o) {
+            clear();
+            b_ = std::exchange(o.b_, {});
+            n_ = std::exchange(o.n_, 0);
+        }
+        return *this;
+    }
+    ~TDynArray() { clear(); }
+
+    // Sets the length; kept entries stay, new ones are value-initialised.
+    void SetLength(std::size_t n) {
+        if (n == n_) return;
+        if (n == 0) { clear(); return; }
+        if (n < n_) {
+            std::destroy(data() + n, data() + n_);
+            n_ = n;
+            return;
+        }
+        if (n > MaxLength()) throw std::bad_alloc();
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes > b_.usable && !jwwarray::ExtendBlock(b_, bytes)) {
+            // A heap block that outgrows itself takes twice its length
+            // ahead, so that steps of a thousand do not move it every time.
+            const std::size_t want = n_ != 0 && bytes < 2 * n_ * sizeof(T) ? 2 * n_ * sizeof(T) : bytes;
+            MoveTo(jwwarray::NewBlock(want));
+        }
+        for (; n_ < n; ++n_) ::new (static_cast<void*>(data() + n_)) T();
+    }
+    void clear() noexcept {
+        std::destroy(data(), data() + n_);
+        n_ = 0;
+        jwwarray::FreeBlock(b_);
+    }
+
+    std::size_t size() const noexcept { return n_; }
+    bool empty() const noexcept { return n_ == 0; }
+    T* data() noexcept { return static_cast<T*>(b_.p); }
+    const T* data() const noexcept { return static_cast<const T*>(b_.p); }
+    T& operator[](std::size_t i) noexcept { return data()[i]; }
+    const T& operator[](std::size_t i) const noexcept { return data()[i]; }
+    T* begin() noexcept { return data(); }
+    T* end() noexcept { return data() + n_; }
+    const T* begin() const noexcept { return data(); }
+    const T* end() const noexcept { return data() + n_; }
+
+private:
+    static_assert(std::is_nothrow_move_constructible_v<T>);
+    static constexpr std::size_t MaxLength() { return ~std::size_t{0} / 2 / sizeof(T); }
+
+    // Moves the entries into `nb` (usable for at least n_ entries).
+    void MoveTo(jwwarray::TArrayBlock nb) noexcept {
+        T* to = static_cast<T*>(nb.p);
+        for (std::size_t i = 0; i < n_; ++i) {
+            ::new (static_cast<void*>(to + i)) T(std::move(data()[i]));
+            data()[i].~T();
+        }
+        jwwarray::FreeBlock(b_);
+        b_ = nb;
     }
 
     void CopyFrom(const TDynArray& o) {
         if (o.n_ == 0) return;
-        p_ = static_cast<T*>(std::malloc(o.n_ * sizeof(T)));
-        if (!p_) throw std::bad_alloc();
-        std::memcpy(static_cast<void*>(p_), o.p_, o.n_ * sizeof(T));
-        n_ = o.n_;
-        cap_ = o.n_;
+        b_ = jwwarray::NewBlock(o.n_ * sizeof(T));
+        try {
+            for (; n_ < o.n_; ++n_) ::new (static_cast<void*>(data() + n_)) T(o.data()[n_]);
+        } catch (...) {
+            clear();
+            throw;
+        }
     }
-    T* p_ = nullptr;
-    std::size_t n_ = 0;
-    std::size_t cap_ = 0;  // entries the block holds; the length n_ never exceeds it
-};
 
-// Records that own strings: a vector underneath.
-template <class T>
-class TDynArray<T, false> {
-public:
-    void SetLength(std::size_t n) {
-        if (n == 0) { clear(); return; }
-        if (n > v_.capacity()) Grow(n > 2 * v_.size() ? n : 2 * v_.size());
-        v_.resize(n);
-    }
-    void clear() noexcept { std::vector<T>().swap(v_); }
-
-    std::size_t size() const noexcept { return v_.size(); }
-    bool empty() const noexcept { return v_.empty(); }
-    T* data() noexcept { return v_.data(); }
-    const T* data() const noexcept { return v_.data(); }
-    T& operator[](std::size_t i) noexcept { return v_[i]; }
-    const T& operator[](std::size_t i) const noexcept { return v_[i]; }
-    T* begin() noexcept { return v_.data(); }
-    T* end() noexcept { return v_.data() + v_.size(); }
-    const T* begin() const noexcept { return v_.data(); }
-    const T* end() const noexcept { return v_.data() + v_.size(); }
-
-private:
-    // As for plain records, a large block asks for huge pages, and does so
-    // before the entries move in: the writer's million lines would otherwise
-    // touch every new block page by page.
-    void Grow(std::size_t c) {
-        if (c * sizeof(T) < (std::size_t{2} << 20)) { v_.reserve(c); return; }
-        std::vector<T> nv;
-        nv.reserve(c);
-#if defined(MADV_HUGEPAGE)
-        const auto from = reinterpret_cast<std::uintptr_t>(nv.data()) & ~std::uintptr_t{4095};
-        ::madvise(reinterpret_cast<void*>(from), reinterpret_cast<std::uintptr_t>(nv.data() + c) - from,
-                  MADV_HUGEPAGE);
-#endif
-        nv.insert(nv.end(), std::make_move_iterator(v_.begin()), std::make_move_iterator(v_.end()));
-        v_.swap(nv);
-    }
-    std::vector<T> v_;
+    jwwarray::TArrayBlock b_;
+    std::size_t n_ = 0;  // constructed entries; n_ * sizeof(T) never exceeds b_.usable
 };

@@ -1,0 +1,181 @@
+// The raw memory of the store's arrays (TArrayBlock in DynArray.h).
+//
+// Why large arrays get address space of their own: every page of fresh
+// memory costs a fault on first touch, and on virtual machines a fault is
+// dear (a few microseconds each, tens of thousands of them for one large
+// drawing). A block that asks for huge pages takes one fault per two
+// megabytes instead, and making each new part usable with a single
+// populate request takes even those out of the loop that fills it.
+//
+// Huge pages survive only where a block stays aligned to them: a block
+// that realloc moves to an address of another alignment comes back in
+// small pages, and the next pass over it pays a fault per page again. So a
+// large block is aligned, reserved far beyond its length, and grows in
+// place; only a block that outgrows its reservation moves, and then to an
+// aligned reservation by remapping, which keeps its pages as they are.
+#include "gaibu/DynArray.h"
+#include "gaibu/ArrayBlockDetail.h"
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#define JWW_ARRAY_MAPPED 1
+#else
+#define JWW_ARRAY_MAPPED 0
+#endif
+
+namespace jwwarray {
+namespace {
+
+constexpr std::size_t kHuge = std::size_t{2} << 20;
+constexpr std::size_t kSmallStep = std::size_t{64} << 10;
+// A heap block of this size or more grows by doubling: realloc inside the
+// heap copies, and would copy a block of some hundred kilobytes at every
+// step of a thousand entries.
+constexpr std::size_t kAheadBytes = std::size_t{256} << 10;
+
+constexpr std::size_t RoundUp(std::size_t v, std::size_t unit) { return (v + unit - 1) / unit * unit; }
+
+TArrayBlock HeapBlock(void* p, std::size_t bytes) { return {p, bytes, 0, bytes}; }
+
+#if JWW_ARRAY_MAPPED
+
+// Address space for an array that needs `bytes` now: eight times as much,
+// and at least 256 MB, so that a drawing of some million entities never
+// moves its arrays. Address space that is never made usable costs nothing
+// but its entry in the process's map.
+std::size_t g_leastReservation = sizeof(void*) >= 8 ? std::size_t{256} << 20 : std::size_t{16} << 20;
+
+std::size_t ReservationFor(std::size_t bytes) {
+    const std::size_t least = g_leastReservation;
+    const std::size_t want = bytes > (~std::size_t{0} >> 4) ? bytes : 8 * bytes;
+    return RoundUp(want > least ? want : least, kHuge);
+}
+
+// Reserves address space aligned to huge pages, inaccessible until
+// ExtendBlock makes parts of it usable. Tries smaller sizes when the
+// process may not hold that much.
+bool Reserve(std::size_t bytes, TArrayBlock& out) noexcept {
+    for (std::size_t size = ReservationFor(bytes);; size = RoundUp(bytes, kHuge)) {
+        if (size > ~std::size_t{0} - kHuge) return false;
+        void* raw = ::mmap(nullptr, size + kHuge, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (raw != MAP_FAILED) {
+            const auto start = reinterpret_cast<std::uintptr_t>(raw);
+            const std::uintptr_t base = (start + kHuge - 1) & ~std::uintptr_t{kHuge - 1};
+            if (base > start) ::munmap(raw, base - start);
+            const std::uintptr_t tail = base + size;
+            if (tail < start + size + kHuge) ::munmap(reinterpret_cast<void*>(tail), start + size + kHuge - tail);
+#if defined(MADV_HUGEPAGE)
+            ::madvise(reinterpret_cast<void*>(base), size, MADV_HUGEPAGE);
+#endif
+            out = TArrayBlock{reinterpret_cast<void*>(base), 0, size, 0};
+            return true;
+        }
+        if (size <= RoundUp(bytes, kHuge)) return false;
+    }
+}
+
+#endif
+
+}  // namespace
+
+TArrayBlock NewBlock(std::size_t bytes) {
+#if JWW_ARRAY_MAPPED
+    if (bytes >= kMapBytes) {
+        TArrayBlock b;
+        if (Reserve(bytes, b)) {
+            if (ExtendBlock(b, bytes)) return b;
+            FreeBlock(b);
+        }
+        // Without address space to spare, the heap may still have room.
+    }
+#endif
+    void* p = std::malloc(bytes);
+    if (!p) throw std::bad_alloc();
+    return HeapBlock(p, bytes);
+}
+
+bool ExtendBlock(TArrayBlock& b, std::size_t bytes) noexcept {
+    if (bytes <= b.usable) return true;
+#if JWW_ARRAY_MAPPED
+    if (!b.Mapped() || bytes > b.reserved) return false;
+    // Past the first two megabytes a block grows by whole huge pages. Below
+    // that, it takes twice what it needs in small pages: a huge page for an
+    // array of a few hundred kilobytes would waste most of it.
+    std::size_t usable = bytes >= kHuge ? RoundUp(bytes, kHuge) : RoundUp(2 * bytes, kSmallStep);
+    if (usable > b.reserved) usable = b.reserved;
+    char* from = static_cast<char*>(b.p) + b.usable;
+    const std::size_t add = usable - b.usable;
+    if (::mprotect(from, add, PROT_READ | PROT_WRITE) != 0) return false;
+#if defined(MADV_POPULATE_WRITE)
+    // One request for the whole new part instead of a fault per page. It
+    // only fails where the kernel lacks it or memory is short; the pages
+    // then come one by one as they are touched.
+    ::madvise(from, add, MADV_POPULATE_WRITE);
+#endif
+    b.usable = usable;
+    return true;
+#else
+    return false;
+#endif
+}
+
+void ResizeBlock(TArrayBlock& b, std::size_t keep, std::size_t bytes) {
+    if (bytes <= b.usable) return;
+#if JWW_ARRAY_MAPPED
+    TArrayBlock nb;
+    if (bytes >= kMapBytes && Reserve(bytes, nb)) {
+        if (b.Mapped()) {
+            // Move the usable part as it is, pages and all, to the start of
+            // the new reservation.
+            void* moved = ::mremap(b.p, b.usable, b.usable, MREMAP_MAYMOVE | MREMAP_FIXED, nb.p);
+            if (moved != MAP_FAILED) {
+                ::munmap(static_cast<char*>(b.p) + b.usable, b.reserved - b.usable);
+                nb.usable = b.usable;
+                nb.clean = b.clean;
+                b = nb;
+                if (!ExtendBlock(b, bytes)) throw std::bad_alloc();
+                return;
+            }
+        }
+        if (!ExtendBlock(nb, bytes)) {
+            FreeBlock(nb);
+            throw std::bad_alloc();
+        }
+        std::memcpy(nb.p, b.p, keep);
+        nb.clean = keep;
+        FreeBlock(b);
+        b = nb;
+        return;
+    }
+#endif
+    std::size_t size = bytes;
+    if (bytes >= kAheadBytes && size < 2 * b.usable) size = 2 * b.usable;
+    void* p = std::realloc(b.p, size);
+    if (!p) throw std::bad_alloc();
+    b = HeapBlock(p, size);
+}
+
+std::size_t SetLeastReservation(std::size_t bytes) noexcept {
+#if JWW_ARRAY_MAPPED
+    const std::size_t before = g_leastReservation;
+    g_leastReservation = RoundUp(bytes, kHuge);
+    return before;
+#else
+    (void)bytes;
+    return 0;
+#endif
+}
+
+void FreeBlock(TArrayBlock& b) noexcept {
+#if JWW_ARRAY_MAPPED
+    if (b.Mapped()) {
+        ::munmap(b.p, b.reserved);
+        b = {};
+        return;
+    }
+#endif
+    std::free(b.p);
+    b = {};
+}
+
+}  // namespace jwwarray
