@@ -7,31 +7,19 @@
 #include <cmath>
 #include <cstddef>
 
+#include "gaibu/GeometryDetail.h"
 #include "gaibu/JwwGaibu.h"
 #include "util/MyFunc.h"
 
 namespace {
 
-constexpr long double kTol = 1e-10L;
+using jwwgeom::RadiusZero;
+using jwwgeom::NearZero;
+constexpr auto SamePoint = jwwgeom::Coincide;
 
-// Two points coincide when both coordinate differences are below the tolerance.
-bool SamePoint(double xa, double ya, double xb, double yb) {
-    return std::fabs(static_cast<long double>(xa) - static_cast<long double>(xb)) < kTol &&
-           std::fabs(static_cast<long double>(ya) - static_cast<long double>(yb)) < kTol;
-}
-
-// A radius is zero when it is at most the tolerance, so a negative one is too.
-bool RadiusZero(double r) { return static_cast<long double>(r) <= kTol; }
-
-// Any other value (flatness, direction, scale) is zero by its absolute value.
-bool NearZero(double v) { return std::fabs(static_cast<long double>(v)) <= kTol; }
-
-// The dimension text of a blank dimension: the length of its line rounded
-// half up to a multiple of the tolerance.
+// The dimension text of a blank dimension: its measured length.
 std::u16string LengthText(double lx1, double ly1, double lx2, double ly2) {
-    const long double d = PointDistance(lx1, ly1, lx2, ly2);
-    const long double q = std::trunc(d / kTol + 0.5L) * kTol;
-    return RealToText(static_cast<double>(q));
+    return RealToText(jwwgeom::DimLength(lx1, ly1, lx2, ly2));
 }
 
 std::size_t At(int32_t idx) { return static_cast<std::size_t>(idx); }
@@ -346,8 +334,7 @@ void FillCurvedSolid(R& r, int32_t color, double ax, double ay, double ar, doubl
 
 // The inner radius must lie strictly inside the outer one.
 bool RingOk(double ar, double ari, double ah) {
-    return !RadiusZero(ar) && !RadiusZero(ari) &&
-           static_cast<long double>(ari) < static_cast<long double>(ar) - kTol && !NearZero(ah);
+    return !jwwgeom::RingDegenerate(ar, ah, ari);
 }
 
 }  // namespace

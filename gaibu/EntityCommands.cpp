@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "gaibu/GeometryDetail.h"
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/NumberText.h"
 #include "gaibu/WriterDetail.h"
@@ -24,21 +25,10 @@ using jwwwriter::TNumLine;
 
 namespace {
 
-// One tolerance for everything the writer treats as zero. Differences are
-// formed in extended precision, so that two doubles far from the origin that
-// differ by less than the tolerance are not made to look further apart (or
-// closer) by the rounding of their difference.
-constexpr long double kTol = 1e-10L;
-
-bool Coincide(double ax, double ay, double bx, double by) {
-    return std::fabs(static_cast<long double>(ax) - static_cast<long double>(bx)) < kTol &&
-           std::fabs(static_cast<long double>(ay) - static_cast<long double>(by)) < kTol;
-}
-
-// A radius counts as zero when it is not above the tolerance, negative ones too.
-bool RadiusZero(double r) { return static_cast<long double>(r) <= kTol; }
-
-bool IsZero(double v) { return std::fabs(static_cast<long double>(v)) <= kTol; }
+using jwwgeom::Coincide;
+using jwwgeom::RadiusZero;
+using jwwgeom::RingDegenerate;
+constexpr auto IsZero = jwwgeom::NearZero;
 
 // Whether a text holds anything visible: RemoveBlanks leaves something.
 bool HasText(const std::u16string& m) { return !RemoveBlanks(m).empty(); }
@@ -141,12 +131,8 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2,
     std::u16string_view text = m;
     char16_t measured[kMaxNumberText];
     if (!HasText(m)) {
-        // No text of its own: the dimension shows its measured length,
-        // rounded half up to a multiple of the tolerance, so that the noise
-        // of the square root (4.9999999999999 for 5) does not show.
-        const long double len = PointDistance(lx1, ly1, lx2, ly2);
-        const long double rounded = std::trunc(len / kTol + 0.5L) * kTol;
-        const double v = static_cast<double>(rounded);
+        // No text of its own: the dimension shows its measured length.
+        const double v = jwwgeom::DimLength(lx1, ly1, lx2, ly2);
         text = std::u16string_view(measured, static_cast<std::size_t>(PutRealText(measured, v) - measured));
     }
     PushLine(*this, u"msg");
@@ -201,15 +187,6 @@ void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double
     TNumLine(u"se").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Int(cod).SendTo(*this);
 }
 
-namespace {
-
-// A ring needs an inner radius strictly between 0 and the outer one.
-bool RingDegenerate(double r, double h, double ri) {
-    return RadiusZero(r) || RadiusZero(ri) ||
-           static_cast<long double>(ri) >= static_cast<long double>(r) - kTol || IsZero(h);
-}
-
-}  // namespace
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {

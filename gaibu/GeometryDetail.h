@@ -1,0 +1,46 @@
+// The degeneracy tests that the writer's entity commands and the adders share.
+//
+// Both sides must judge an entity the same way: whatever an adder puts into
+// the store, the writer has to write out again, and whatever the writer drops
+// an adder must refuse. One tolerance, held and compared in extended
+// precision, so that two doubles far from the origin that differ by less
+// than the tolerance are not made to look further apart by the rounding of
+// their difference.
+#pragma once
+
+#include <cmath>
+
+#include "util/MyFunc.h"
+
+namespace jwwgeom {
+
+constexpr long double kTol = 1e-10L;
+
+// Two points coincide when both coordinate differences are below the tolerance.
+inline bool Coincide(double ax, double ay, double bx, double by) {
+    return std::fabs(static_cast<long double>(ax) - static_cast<long double>(bx)) < kTol &&
+           std::fabs(static_cast<long double>(ay) - static_cast<long double>(by)) < kTol;
+}
+
+// A radius counts as zero when it is not above the tolerance, negative ones too.
+inline bool RadiusZero(double r) { return static_cast<long double>(r) <= kTol; }
+
+// Any other value (flatness, direction, scale) is zero by its absolute value.
+inline bool NearZero(double v) { return std::fabs(static_cast<long double>(v)) <= kTol; }
+
+// A ring needs an inner radius strictly between 0 and the outer one, and a
+// flatness that is not zero.
+inline bool RingDegenerate(double r, double h, double ri) {
+    return RadiusZero(r) || RadiusZero(ri) ||
+           static_cast<long double>(ri) >= static_cast<long double>(r) - kTol || NearZero(h);
+}
+
+// The measured length a dimension without a text of its own shows: the
+// length of its line rounded half up to a multiple of the tolerance, so that
+// the noise of the square root (4.9999999999999 for 5) does not show.
+inline double DimLength(double lx1, double ly1, double lx2, double ly2) {
+    const long double len = PointDistance(lx1, ly1, lx2, ly2);
+    return static_cast<double>(std::trunc(len / kTol + 0.5L) * kTol);
+}
+
+}  // namespace jwwgeom
