@@ -3,11 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -127,108 +122,8 @@ double ParseValidatedReal(const char* first, const char* last, bool negative,
 
 }  // namespace
 
-namespace {
-
-#if defined(__SSE2__) && defined(__SIZEOF_INT128__)
-#define JWW_SHORT_DECIMAL 1
-
-__extension__ typedef unsigned __int128 TUint128;
-
-constexpr double kExactPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
-                                  1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
-
-// The value of eight decimal digits, one per byte (digit values, not
-// characters), the first digit in the lowest byte.
-inline uint64_t EightDigits(uint64_t v)
-{
-    v = v * 10 + (v >> 8);
-    return (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-            (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
-}
-
-// The usual coordinate of the exchange file, such as "-1787.758": at most
-// sixteen digits with at most one point among them, nothing else. Its code
-// units are looked at all at once instead of one by one, since each branch
-// on the length of a number costs more than the whole conversion. Answers
-// false, leaving `out` alone, for any other text: the general path then
-// decides. The result is the one the general path gives.
-inline bool ShortDecimal(const char16_t* p, std::size_t len, bool negative, double& out)
-{
-    // The units as bytes; units above 0xFF become 0xFF or 0, neither of them
-    // a digit or a point. Two loads that overlap cover any length from 4 to
-    // 16 without reading past the text.
-    TUint128 x = 0;
-    if (len >= 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + len - 8));
-        const __m128i packed = _mm_packus_epi16(a, b);
-        const auto lo = static_cast<uint64_t>(_mm_cvtsi128_si64(packed));
-        const auto hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(packed, packed)));
-        x = TUint128{lo} | (TUint128{hi} << (8 * (len - 8)));
-    } else if (len >= 4) {
-        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + len - 4));
-        const __m128i packed = _mm_packus_epi16(_mm_unpacklo_epi64(a, b), _mm_setzero_si128());
-        const auto both = static_cast<uint64_t>(_mm_cvtsi128_si64(packed));
-        x = TUint128{(both & 0xFFFFFFFFull) | ((both >> 32) << (8 * (len - 4)))};
-    } else {
-        for (std::size_t k = 0; k < len; ++k) {
-            const unsigned c = p[k] > 0xFF ? 0xFF : p[k];
-            x |= TUint128{c} << (8 * k);
-        }
-    }
-    const __m128i v = _mm_set_epi64x(static_cast<long long>(static_cast<uint64_t>(x >> 64)),
-                                     static_cast<long long>(static_cast<uint64_t>(x)));
-    const __m128i isDigit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
-                                          _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
-    const unsigned inText = (1u << len) - 1;
-    const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(isDigit)) & inText;
-    const unsigned others = inText & ~digits;
-    if (digits == 0) return false;
-    std::size_t point = len;
-    if (others != 0) {
-        // One point and nothing else.
-        if ((others & (others - 1)) != 0) return false;
-        point = static_cast<std::size_t>(std::countr_zero(others));
-        if (p[point] != u'.') return false;
-    }
-    // Digit values in place of the characters, then the point taken out.
-    const __m128i values = _mm_and_si128(_mm_sub_epi8(v, _mm_set1_epi8('0')), isDigit);
-    TUint128 d = TUint128{static_cast<uint64_t>(_mm_cvtsi128_si64(values))} |
-                 (TUint128{static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values)))} << 64);
-    std::size_t count = len;
-    if (point < len) {
-        const TUint128 below = (TUint128{1} << (8 * point)) - 1;
-        d = (d & below) | ((d >> 8) & ~below);
-        --count;
-    }
-    // Right-aligned in sixteen digits, with leading zeros.
-    d <<= 8 * (16 - count);
-    const uint64_t mantissa = EightDigits(static_cast<uint64_t>(d)) * 100000000ull +
-                              EightDigits(static_cast<uint64_t>(d >> 64));
-    // As in the general path: an exact mantissa and an exact power of ten
-    // give the correctly rounded quotient in one division.
-    if (mantissa > (uint64_t{1} << 53)) return false;
-    const std::size_t fraction = point < len ? len - point - 1 : 0;
-    const double m = static_cast<double>(mantissa);
-    const double value = fraction ? m / kExactPow10[fraction] : m;
-    out = negative ? -value : value;
-    return true;
-}
-#endif
-
-}  // namespace
-
 double TextToReal(std::u16string_view s)
 {
-#if defined(JWW_SHORT_DECIMAL)
-    {
-        const bool negative = !s.empty() && s[0] == u'-';
-        const std::size_t len = s.size() - (negative ? 1 : 0);
-        double v;
-        if (len >= 1 && len <= 16 && ShortDecimal(s.data() + (negative ? 1 : 0), len, negative, v)) return v;
-    }
-#endif
     std::size_t i = 0;
     const std::size_t n = s.size();
     while (i < n && s[i] == u' ') ++i;
