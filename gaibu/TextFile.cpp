@@ -16,29 +16,43 @@
 #include "gaibu/TextFileDetail.h"
 #include "util/CodePage.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// Files are read in pieces of this size, so that even the largest exchange
-// file never sits in memory as a whole.
-constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+// Files are read in pieces of kTextReadChunk bytes, so that even the largest
+// exchange file never sits in memory as a whole.
 
 constexpr char16_t kReplacement = 0xFFFD;
 
 // Position of the first CR or LF at or after i, or n. Lines are short, so
-// eight bytes are looked at in one step.
+// sixteen (or eight) bytes are looked at in one step.
 std::size_t FindLineEnd(const char* p, std::size_t i, std::size_t n)
 {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const auto hits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        if (hits) return i + static_cast<std::size_t>(std::countr_zero(hits));
+        i += 16;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint64_t kOnes = 0x0101010101010101ull;
         constexpr uint64_t kHighs = 0x8080808080808080ull;
         while (i + 8 <= n) {
             uint64_t w;
             std::memcpy(&w, p + i, 8);
-            const uint64_t cr = w ^ (kOnes * '\r');
-            const uint64_t lf = w ^ (kOnes * '\n');
-            // A zero byte in cr or lf marks a match. The lowest marked byte
+            const uint64_t crs = w ^ (kOnes * '\r');
+            const uint64_t lfs = w ^ (kOnes * '\n');
+            // A zero byte in crs or lfs marks a match. The lowest marked byte
             // is always a true one (false marks only follow a true one).
-            const uint64_t hits = ((cr - kOnes) & ~cr & kHighs) | ((lf - kOnes) & ~lf & kHighs);
+            const uint64_t hits = ((crs - kOnes) & ~crs & kHighs) | ((lfs - kOnes) & ~lfs & kHighs);
             if (hits) return i + static_cast<std::size_t>(std::countr_zero(hits) >> 3);
             i += 8;
         }
@@ -55,13 +69,28 @@ std::string NativePath(const std::u16string& name)
     return ToUtf8(name);
 }
 
+// Hands each line to a function, decoded.
+class TFunctionSink final : public TLineSink {
+public:
+    explicit TFunctionSink(const std::function<void(std::u16string_view)>& onLine) : onLine_(onLine) {}
+    bool RawLine(std::string_view) override { return false; }
+    void Line(std::u16string_view line) override { onLine_(line); }
+
+private:
+    const std::function<void(std::u16string_view)>& onLine_;
+};
+
 // Turns the bytes of a text file, handed over in pieces of any size, into
 // lines. The byte-order mark is looked at once the first three bytes are in
 // (or the file ended before that).
+//
+// When `padded`, Feed's bytes allow kRawLinePadding bytes to be read past
+// their end, and a line within them goes to the sink's RawLine as it lies
+// there. Lines that the decoder gathers itself are always padded.
 class TLineDecoder {
 public:
-    TLineDecoder(const std::function<void(std::u16string_view)>& onLine, TTextEncoding* enc)
-        : onLine_(onLine), encOut_(enc)
+    TLineDecoder(TLineSink& sink, TTextEncoding* enc, bool padded)
+        : sink_(sink), encOut_(enc), padded_(padded)
     {
     }
 
@@ -75,7 +104,7 @@ public:
             if (head_.size() < 3) return;
             Detect();
         }
-        Process(bytes);
+        Process(bytes, padded_);
     }
 
     void Finish()
@@ -89,8 +118,7 @@ public:
             }
             if (!line_.empty()) EmitLine();
         } else if (!partial_.empty()) {
-            EmitBytes(partial_);
-            partial_.clear();
+            EmitPartial();
         }
     }
 
@@ -115,24 +143,26 @@ private:
         }
         detected_ = true;
         if (encOut_) *encOut_ = enc_;
-        const std::string rest = head_.substr(mark);
+        std::string rest = head_.substr(mark);
         head_.clear();
-        Process(rest);
+        const std::size_t n = rest.size();
+        rest.append(kRawLinePadding, '\0');
+        Process(std::string_view(rest.data(), n), true);
     }
 
-    void Process(std::string_view bytes)
+    void Process(std::string_view bytes, bool padded)
     {
         if (bytes.empty()) return;
         if (enc_ == TTextEncoding::Utf16LE || enc_ == TTextEncoding::Utf16BE)
             ProcessUtf16(bytes);
         else
-            ProcessBytes(bytes);
+            ProcessBytes(bytes, padded);
     }
 
     // Code page 932 and UTF-8: a line is cut at CR and LF bytes first and
     // decoded afterwards. Neither encoding uses those bytes inside a
     // character, so a cut never splits one.
-    void ProcessBytes(std::string_view bytes)
+    void ProcessBytes(std::string_view bytes, bool padded)
     {
         const char* p = bytes.data();
         const std::size_t n = bytes.size();
@@ -148,11 +178,10 @@ private:
                 break;
             }
             if (partial_.empty()) {
-                EmitBytes(std::string_view(p + i, j - i));
+                EmitBytes(std::string_view(p + i, j - i), padded);
             } else {
                 partial_.append(p + i, j - i);
-                EmitBytes(partial_);
-                partial_.clear();
+                EmitPartial();
             }
             if (p[j] == '\r') {
                 if (j + 1 < n) {
@@ -165,14 +194,25 @@ private:
         }
     }
 
-    void EmitBytes(std::string_view lineBytes)
+    // When `padded`, lineBytes can be read kRawLinePadding bytes past its end.
+    void EmitBytes(std::string_view lineBytes, bool padded)
     {
+        if (padded && sink_.RawLine(lineBytes)) return;
         line_.clear();
         if (enc_ == TTextEncoding::Utf8)
             Utf8ToUtf16(lineBytes, line_);
         else
             Cp932ToUtf16(lineBytes, line_);
-        onLine_(line_);
+        sink_.Line(line_);
+    }
+
+    // The line gathered across pieces, padded for RawLine.
+    void EmitPartial()
+    {
+        const std::size_t n = partial_.size();
+        partial_.append(kRawLinePadding, '\0');
+        EmitBytes(std::string_view(partial_.data(), n), true);
+        partial_.clear();
     }
 
     void ProcessUtf16(std::string_view bytes)
@@ -213,12 +253,13 @@ private:
 
     void EmitLine()
     {
-        onLine_(line_);
+        sink_.Line(line_);
         line_.clear();
     }
 
-    const std::function<void(std::u16string_view)>& onLine_;
+    TLineSink& sink_;
     TTextEncoding* encOut_;
+    const bool padded_;
     TTextEncoding enc_ = TTextEncoding::Ansi;
     bool detected_ = false;
     bool skipLF_ = false;     // a CR ended the last line; an LF right after it belongs to it
@@ -314,9 +355,8 @@ bool WriteNative(const std::string& target, std::string_view bytes)
 
 }  // namespace
 
-bool ReadTextLinesChunked(const std::u16string& path,
-                          const std::function<void(std::u16string_view)>& onLine,
-                          TTextEncoding* enc, std::size_t chunkSize)
+bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding* enc,
+                     std::size_t chunkSize)
 {
     if (chunkSize == 0) chunkSize = 1;
     int fd = -1;
@@ -331,8 +371,10 @@ bool ReadTextLinesChunked(const std::u16string& path,
             ::close(fd);
             return false;
         }
-        std::unique_ptr<char[]> buf(new char[chunkSize]);
-        TLineDecoder decoder(onLine, enc);
+        // The padding after the piece lets a line at its end be read past
+        // its end; it is zero so that nothing reads unset bytes.
+        std::unique_ptr<char[]> buf(new char[chunkSize + kRawLinePadding]());
+        TLineDecoder decoder(sink, enc, true);
         for (;;) {
             const ssize_t got = ::read(fd, buf.get(), chunkSize);
             if (got < 0) {
@@ -352,11 +394,19 @@ bool ReadTextLinesChunked(const std::u16string& path,
     return ok;
 }
 
+bool ReadTextLinesChunked(const std::u16string& path,
+                          const std::function<void(std::u16string_view)>& onLine,
+                          TTextEncoding* enc, std::size_t chunkSize)
+{
+    TFunctionSink sink(onLine);
+    return ReadTextLinesTo(path, sink, enc, chunkSize);
+}
+
 bool ReadTextLines(const std::u16string& path,
                    const std::function<void(std::u16string_view)>& onLine,
                    TTextEncoding* enc)
 {
-    return ReadTextLinesChunked(path, onLine, enc, kReadChunk);
+    return ReadTextLinesChunked(path, onLine, enc, kTextReadChunk);
 }
 
 void DecodeTextLines(std::string_view bytes,
@@ -364,7 +414,8 @@ void DecodeTextLines(std::string_view bytes,
                      TTextEncoding* enc)
 {
     try {
-        TLineDecoder decoder(onLine, enc);
+        TFunctionSink sink(onLine);
+        TLineDecoder decoder(sink, enc, false);
         decoder.Feed(bytes);
         decoder.Finish();
     } catch (...) {

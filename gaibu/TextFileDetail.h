@@ -1,6 +1,7 @@
 // Internal to the library and its tests: the text-file reader with a chosen
 // read size, so that lines and marks crossing a read boundary can be tested
-// with small files.
+// with small files; and the receiver of lines that the exchange-file reader
+// uses to take lines of plain bytes before they are decoded.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,30 @@
 
 #include "gaibu/TextFile.h"
 
+// Bytes that can be read past the end of a line handed to RawLine. Their
+// values mean nothing.
+inline constexpr std::size_t kRawLinePadding = 64;
+
+// Receives the lines of a file, first to last.
+class TLineSink {
+public:
+    virtual ~TLineSink() = default;
+    // A line of a code page 932 or UTF-8 file as its bytes, before it is
+    // decoded. Answers true when it took the line; false to receive it
+    // decoded through Line. Lines of UTF-16 files never come this way.
+    // kRawLinePadding bytes after its end can be read.
+    virtual bool RawLine(std::string_view bytes) = 0;
+    virtual void Line(std::u16string_view line) = 0;
+};
+
+// ReadTextLines into a sink, with reads of `chunkSize` bytes (at least 1).
+bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding* enc,
+                     std::size_t chunkSize);
+
 // ReadTextLines with reads of `chunkSize` bytes (at least 1).
 bool ReadTextLinesChunked(const std::u16string& path,
                           const std::function<void(std::u16string_view)>& onLine,
                           TTextEncoding* enc, std::size_t chunkSize);
+
+// The read size of ReadTextLines.
+inline constexpr std::size_t kTextReadChunk = std::size_t{1} << 20;
