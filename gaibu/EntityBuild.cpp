@@ -35,8 +35,7 @@ void TJwwReader::EndEntity() {
     d_.w_DimFl = false;
 }
 
-void TJwwReader::FourNumberLine() {
-    const double x1 = R(0), y1 = R(1), x2 = R(2), y2 = R(3);
+void TJwwReader::FourNumberLine(double x1, double y1, double x2, double y2) {
     if (!d_.w_DimFl) {
         const int32_t i = d_.AppendEnt(1);
         TJwwEntLine& l = d_.EntLine[static_cast<std::size_t>(i)];

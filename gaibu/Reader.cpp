@@ -36,7 +36,7 @@
 #include <string>
 
 #include "gaibu/ReaderDetail.h"
-#include "gaibu/TextFile.h"
+#include "gaibu/TextFileDetail.h"
 
 namespace {
 
@@ -407,11 +407,21 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
     if (!ExistFile(fn)) return false;
     try {
         // The file is streamed line by line: a large file is never held whole
-        // in memory next to the store that it fills.
+        // in memory next to the store that it fills. Lines of four plain
+        // numbers are taken from their bytes; the rest is decoded first.
+        class TSink final : public TLineSink {
+        public:
+            explicit TSink(TJwwReader& r) : r_(r) {}
+            bool RawLine(std::string_view bytes) override { return r_.ReadPlainLine(bytes); }
+            void Line(std::u16string_view line) override { r_.ReadLine(line); }
+
+        private:
+            TJwwReader& r_;
+        };
         TJwwReader reader(*this);
+        TSink sink(reader);
         TTextEncoding enc = TTextEncoding::Ansi;
-        const bool loaded = ReadTextLines(
-            fn, [&reader](std::u16string_view line) { reader.ReadLine(line); }, &enc);
+        const bool loaded = ReadTextLinesTo(fn, sink, &enc, kTextReadChunk);
         if (!loaded) return false;
         MojiCode = enc == TTextEncoding::Utf8;
         return true;

@@ -11,12 +11,21 @@
 // continue one another.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/TextFileDetail.h"
 #include "gaibu/Tokenizer.h"
 #include "util/MyFunc.h"
+
+// The value of a plain decimal number of the exchange file ("-1787.758":
+// an optional minus sign, then digits with at most one point, at most
+// eight digits on each side), the same that TextToReal gives. False for any
+// other text, which is then for TextToReal to convert. 16 bytes after the
+// sign can be read, whatever `len`.
+bool ScanPlainDecimal(const char* p, std::size_t len, double& out);
 
 class TJwwReader {
 public:
@@ -24,6 +33,10 @@ public:
 
     // Applies one line of the exchange file, given without its line end.
     void ReadLine(std::u16string_view s);
+    // Applies a line of code page 932 or UTF-8 bytes when it is a line of
+    // four plain numbers (PlainLine.cpp); false, applying nothing, for any
+    // other line. kRawLinePadding bytes past its end can be read.
+    bool ReadPlainLine(std::string_view bytes);
 
 private:
     // Token k as a real or an integer; 0 when it is not a number or missing.
@@ -58,7 +71,8 @@ private:
     void Block();
     void Solid(int32_t n);
     void CurvedSolid(int32_t kind);
-    void FourNumberLine();
+    void FourNumberLine() { FourNumberLine(R(0), R(1), R(2), R(3)); }
+    void FourNumberLine(double x1, double y1, double x2, double y2);
 
     TJGdata& d_;
     TJwwTokenizer tk_;
