@@ -23,8 +23,8 @@
 // The value of a plain decimal number of the exchange file ("-1787.758":
 // an optional minus sign, then digits with at most one point, at most
 // eight digits on each side), the same that TextToReal gives. False for any
-// other text, which is then for TextToReal to convert. 16 bytes after the
-// sign can be read, whatever `len`.
+// other text, which is then for TextToReal to convert. 8 bytes before p and
+// 64 from p on can be read, whatever `len`.
 bool ScanPlainDecimal(const char* p, std::size_t len, double& out);
 
 class TJwwReader {
@@ -35,7 +35,8 @@ public:
     void ReadLine(std::u16string_view s);
     // Applies a line of code page 932 or UTF-8 bytes when it is a line of
     // four plain numbers (PlainLine.cpp); false, applying nothing, for any
-    // other line. kRawLinePadding bytes past its end can be read.
+    // other line. kRawLineLead bytes before it and kRawLinePadding bytes
+    // past its end can be read.
     bool ReadPlainLine(std::string_view bytes);
 
 private:

@@ -84,9 +84,10 @@ private:
 // lines. The byte-order mark is looked at once the first three bytes are in
 // (or the file ended before that).
 //
-// When `padded`, Feed's bytes allow kRawLinePadding bytes to be read past
-// their end, and a line within them goes to the sink's RawLine as it lies
-// there. Lines that the decoder gathers itself are always padded.
+// When `padded`, Feed's bytes allow kRawLineLead bytes before them and
+// kRawLinePadding bytes past their end to be read, and a line within them
+// goes to the sink's RawLine as it lies there. Short lines that the decoder
+// gathers itself are padded for it too.
 class TLineDecoder {
 public:
     TLineDecoder(TLineSink& sink, TTextEncoding* enc, bool padded)
@@ -143,11 +144,9 @@ private:
         }
         detected_ = true;
         if (encOut_) *encOut_ = enc_;
-        std::string rest = head_.substr(mark);
+        const std::string rest = Padded(std::string_view(head_).substr(mark));
         head_.clear();
-        const std::size_t n = rest.size();
-        rest.append(kRawLinePadding, '\0');
-        Process(std::string_view(rest.data(), n), true);
+        Process(std::string_view(rest).substr(kRawLineLead, rest.size() - kRawLineLead - kRawLinePadding), true);
     }
 
     void Process(std::string_view bytes, bool padded)
@@ -194,7 +193,8 @@ private:
         }
     }
 
-    // When `padded`, lineBytes can be read kRawLinePadding bytes past its end.
+    // When `padded`, lineBytes can be read kRawLineLead bytes before its
+    // start and kRawLinePadding bytes past its end.
     void EmitBytes(std::string_view lineBytes, bool padded)
     {
         if (padded && sink_.RawLine(lineBytes)) return;
@@ -210,9 +210,21 @@ private:
     void EmitPartial()
     {
         const std::size_t n = partial_.size();
-        partial_.append(kRawLinePadding, '\0');
-        EmitBytes(std::string_view(partial_.data(), n), true);
+        if (n > kRawLinePadding) {
+            // Too long for the receiver to take as it is; no copy.
+            EmitBytes(partial_, false);
+        } else {
+            const std::string padded = Padded(partial_);
+            EmitBytes(std::string_view(padded).substr(kRawLineLead, n), true);
+        }
         partial_.clear();
+    }
+
+    static std::string Padded(std::string_view bytes)
+    {
+        std::string out(kRawLineLead + bytes.size() + kRawLinePadding, '\0');
+        std::memcpy(out.data() + kRawLineLead, bytes.data(), bytes.size());
+        return out;
     }
 
     void ProcessUtf16(std::string_view bytes)
@@ -371,19 +383,20 @@ bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding*
             ::close(fd);
             return false;
         }
-        // The padding after the piece lets a line at its end be read past
-        // its end; it is zero so that nothing reads unset bytes.
-        std::unique_ptr<char[]> buf(new char[chunkSize + kRawLinePadding]());
+        // The padding around the piece lets a line at its start or end be
+        // read past its ends; it is zero so that nothing reads unset bytes.
+        std::unique_ptr<char[]> whole(new char[kRawLineLead + chunkSize + kRawLinePadding]());
+        char* const buf = whole.get() + kRawLineLead;
         TLineDecoder decoder(sink, enc, true);
         for (;;) {
-            const ssize_t got = ::read(fd, buf.get(), chunkSize);
+            const ssize_t got = ::read(fd, buf, chunkSize);
             if (got < 0) {
                 if (errno == EINTR) continue;
                 ok = false;
                 break;
             }
             if (got == 0) break;
-            decoder.Feed(std::string_view(buf.get(), static_cast<std::size_t>(got)));
+            decoder.Feed(std::string_view(buf, static_cast<std::size_t>(got)));
         }
         if (ok) decoder.Finish();
     } catch (...) {

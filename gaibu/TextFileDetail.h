@@ -11,8 +11,9 @@
 
 #include "gaibu/TextFile.h"
 
-// Bytes that can be read past the end of a line handed to RawLine. Their
-// values mean nothing.
+// Bytes that can be read before the start and past the end of a line
+// handed to RawLine. Their values mean nothing.
+inline constexpr std::size_t kRawLineLead = 16;
 inline constexpr std::size_t kRawLinePadding = 64;
 
 // Receives the lines of a file, first to last.
@@ -22,7 +23,9 @@ public:
     // A line of a code page 932 or UTF-8 file as its bytes, before it is
     // decoded. Answers true when it took the line; false to receive it
     // decoded through Line. Lines of UTF-16 files never come this way.
-    // kRawLinePadding bytes after its end can be read.
+    // kRawLineLead bytes before it and kRawLinePadding bytes after its end
+    // can be read. A line longer than kRawLinePadding bytes that crosses a
+    // read boundary is not offered, only decoded.
     virtual bool RawLine(std::string_view bytes) = 0;
     virtual void Line(std::u16string_view line) = 0;
 };

@@ -20,13 +20,13 @@ namespace {
 
 using readertest::A;
 
-// A number as the conversion sees it in a line: followed by other bytes of
-// the line (digits and points among them) that must not count.
+// A number as the conversion sees it in a line: between other bytes of the
+// line (digits and points among them) that must not count.
 double ScanInLine(const std::string& token, const std::string& after, bool& taken) {
-    std::string buf = token + after;
-    buf.resize(token.size() + 64, '7');
+    std::string buf = "1.5-2 89" + token + after;
+    buf.resize(8 + token.size() + 64, '7');
     double v = -12345.0;
-    taken = ScanPlainDecimal(buf.data(), token.size(), v);
+    taken = ScanPlainDecimal(buf.data() + 8, token.size(), v);
     return v;
 }
 
