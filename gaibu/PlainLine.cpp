@@ -70,12 +70,19 @@ inline TMasks Classify(const char* p) {
     return m;
 }
 
+// A plain number taken apart: its value is mantissa / 10^fraction.
+struct TPlainNumber {
+    uint64_t mantissa = 0;
+    unsigned fraction = 0;
+    bool negative = false;
+};
+
 // The number in bytes [from, to) of p (to <= 63), classified in m. Plain:
 // an optional minus sign, digits with at most one point, at most eight
 // digits on each side of it. The digits on each side are taken with one
 // 8-byte read that ends where they end, so that they are already aligned
 // to the right; the bytes before them are masked off.
-inline bool TokenValue(const char* p, const TMasks& m, unsigned from, unsigned to, double& out) {
+inline bool TakeApart(const char* p, const TMasks& m, unsigned from, unsigned to, TPlainNumber& out) {
     const uint64_t token = (uint64_t{1} << to) - (uint64_t{1} << from);
     const bool negative = (m.minus >> from) & 1;
     const uint64_t sign = uint64_t{negative} << from;
@@ -93,16 +100,25 @@ inline bool TokenValue(const char* p, const TMasks& m, unsigned from, unsigned t
     // As TextToReal: a mantissa and a power of ten that are both exact give
     // the correctly rounded value in one division. 16 digits can exceed 2^53.
     if (mantissa > (uint64_t{1} << 53)) return false;
-    const double value = static_cast<double>(mantissa) / kPow10[fraction];
-    out = negative ? -value : value;
+    out = TPlainNumber{mantissa, fraction, negative};
     return true;
+}
+
+// The division last and the sign without a branch, so that the divisions
+// of the numbers of a line overlap.
+inline double ValueOf(const TPlainNumber& n) {
+    const double value = static_cast<double>(n.mantissa) / kPow10[n.fraction];
+    return std::bit_cast<double>(std::bit_cast<uint64_t>(value) | (uint64_t{n.negative} << 63));
 }
 
 }  // namespace
 
 bool ScanPlainDecimal(const char* p, std::size_t len, double& out) {
     if (len == 0 || len > 17) return false;
-    return TokenValue(p, Classify(p), 0, static_cast<unsigned>(len), out);
+    TPlainNumber n;
+    if (!TakeApart(p, Classify(p), 0, static_cast<unsigned>(len), n)) return false;
+    out = ValueOf(n);
+    return true;
 }
 
 bool TJwwReader::ReadPlainLine(std::string_view bytes) {
@@ -119,16 +135,16 @@ bool TJwwReader::ReadPlainLine(std::string_view bytes) {
     // would make a fifth, empty token); exactly four tokens.
     if ((numeric | (m.blanks & inLine)) != inLine || !((numeric >> (len - 1)) & 1)) return false;
     uint64_t starts = numeric & ~(numeric << 1);
-    double v[4];
-    for (double& x : v) {
+    TPlainNumber n[4];
+    for (TPlainNumber& x : n) {
         if (starts == 0) return false;
         const auto from = static_cast<unsigned>(std::countr_zero(starts));
         starts &= starts - 1;
         const auto to = from + static_cast<unsigned>(std::countr_zero(~numeric >> from));
-        if (!TokenValue(p, m, from, to, x)) return false;
+        if (!TakeApart(p, m, from, to, x)) return false;
     }
     if (starts != 0) return false;
-    FourNumberLine(v[0], v[1], v[2], v[3]);
+    FourNumberLine(ValueOf(n[0]), ValueOf(n[1]), ValueOf(n[2]), ValueOf(n[3]));
     return true;
 }
 
