@@ -340,32 +340,76 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
-bool WriteNative(const std::string& target, std::string_view bytes)
+}  // namespace
+
+TAtomicFile::TAtomicFile(const std::u16string& path)
 {
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (base.empty() || base == "." || base == "..") return false;
+    try {
+        target_ = NativePath(path);
+        if (target_.empty()) return;  // no name: nothing to write, nothing to remove
+        const std::size_t slash = target_.rfind('/');
+        const std::string dir = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+        const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+        if (base.empty() || base == "." || base == "..") return;
 
-    // Keep the temporary name within the length a file name may have.
-    const std::string tempBase = base.size() > 200 ? base.substr(0, 200) : base;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir + "." + tempBase + "." + TempSuffix();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+        // Keep the temporary name within the length a file name may have.
+        const std::string tempBase = base.size() > 200 ? base.substr(0, 200) : base;
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            temp_ = dir + "." + tempBase + "." + TempSuffix();
+            fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST) break;
+        }
+    } catch (...) {
+        fd_ = -1;
     }
-    if (fd < 0) return false;
+}
 
-    bool ok = WriteAll(fd, bytes);
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
-    ::unlink(temp.c_str());
+TAtomicFile::~TAtomicFile()
+{
+    if (!committed_) Abandon();
+}
+
+bool TAtomicFile::Write(std::string_view bytes)
+{
+    if (fd_ < 0) return false;
+    if (WriteAll(fd_, bytes)) return true;
+    Abandon();
     return false;
 }
 
-}  // namespace
+bool TAtomicFile::Commit()
+{
+    if (fd_ < 0) {
+        Abandon();
+        return false;
+    }
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (closed && ::rename(temp_.c_str(), target_.c_str()) == 0) {
+        committed_ = true;
+        return true;
+    }
+    Abandon();
+    return false;
+}
+
+void TAtomicFile::Abandon() noexcept
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+    // The host must never pick up an old or half-written file in place of
+    // the new one, so a failed write leaves no file of that name.
+    if (!target_.empty()) {
+        ::unlink(target_.c_str());
+        target_.clear();
+    }
+}
 
 bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding* enc,
                      std::size_t chunkSize)
@@ -455,18 +499,8 @@ std::string EncodeTextLines(std::span<const std::u16string> lines, bool utf8)
 
 bool WriteFileAtomically(const std::u16string& path, std::string_view bytes)
 {
-    std::string target;
-    try {
-        target = NativePath(path);
-    } catch (...) {
-        return false;
-    }
-    if (target.empty()) return false;
-    if (WriteNative(target, bytes)) return true;
-    // The host must never pick up an old or half-written file in place of
-    // the new one, so a failed write leaves no file of that name.
-    ::unlink(target.c_str());
-    return false;
+    TAtomicFile file(path);
+    return file.Write(bytes) && file.Commit();
 }
 
 bool SaveTextLines(const std::u16string& path, std::span<const std::u16string> lines,

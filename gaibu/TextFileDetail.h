@@ -41,3 +41,29 @@ bool ReadTextLinesChunked(const std::u16string& path,
 
 // The read size of ReadTextLines.
 inline constexpr std::size_t kTextReadChunk = std::size_t{1} << 20;
+
+// A file written whole or not at all, in pieces: they go to a temporary
+// file in the same folder, which Commit renames over the target. When a
+// piece cannot be written, Commit fails or the object goes away without a
+// Commit, neither the temporary file nor any file of the target's name is
+// left (the reader of the target must never take an old or half-written
+// file for the new one); a name that is empty or holds NUL names nothing,
+// and nothing is removed then.
+class TAtomicFile {
+public:
+    explicit TAtomicFile(const std::u16string& path);
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    bool Write(std::string_view bytes);
+    bool Commit();
+
+private:
+    void Abandon() noexcept;
+
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
