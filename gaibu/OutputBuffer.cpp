@@ -13,43 +13,24 @@
 #include <utility>
 
 #include "gaibu/JwwGaibu.h"
-#include "gaibu/TextFile.h"
+#include "gaibu/TextFileDetail.h"
 #include "gaibu/WriterDetail.h"
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
 
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
-
 namespace {
 
-// The bytes of the result file in one buffer, as EncodeTextLines gives them
-// (a byte-order mark and UTF-8, or code page 932; CR LF after every line).
-// A result of a million lines is tens of megabytes of fresh memory, and
-// filling that page by page costs more than encoding into it, so a large
-// buffer asks for huge pages before it is filled. It is reserved for the
-// most bytes the lines can take (a code unit gives at most three bytes of
-// UTF-8 or two of code page 932), so it never moves while it fills; pages
-// that stay untouched cost address space only.
-std::string AssembleResult(std::span<const std::u16string> lines, bool utf8) {
-    std::size_t units = 0;
-    for (const auto& line : lines) units += line.size();
-    const std::size_t ascii = 3 + units + 2 * lines.size();
-    const std::size_t most = 3 + units * (utf8 ? 3 : 2) + 2 * lines.size();
+// The result file is encoded and written a piece at a time: a result of a
+// million lines is tens of megabytes, and fresh memory to hold it whole
+// costs more than encoding it.
+constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
+
+// Writes the bytes of the result file as EncodeTextLines gives them (a
+// byte-order mark and UTF-8, or code page 932; CR LF after every line) to
+// `file`, a piece at a time.
+bool WriteResult(TAtomicFile& file, std::span<const std::u16string> lines, bool utf8) {
     std::string out;
-    try {
-        out.reserve(most);
-    } catch (const std::bad_alloc&) {
-        out.reserve(ascii);  // where address space is scarce: grow if need be
-    }
-#if defined(MADV_HUGEPAGE)
-    if (out.capacity() >= (std::size_t{2} << 20)) {
-        const auto from = reinterpret_cast<std::uintptr_t>(out.data()) & ~std::uintptr_t{4095};
-        ::madvise(reinterpret_cast<void*>(from),
-                  reinterpret_cast<std::uintptr_t>(out.data() + out.capacity()) - from, MADV_HUGEPAGE);
-    }
-#endif
+    out.reserve(kPieceBytes + kPieceBytes / 4);
     if (utf8) out += "\xEF\xBB\xBF";
     for (const auto& line : lines) {
         // Most lines are keywords and numbers: plain ASCII, whose bytes are
@@ -68,8 +49,12 @@ std::string AssembleResult(std::span<const std::u16string> lines, bool utf8) {
             }
         }
         out += "\r\n";
+        if (out.size() >= kPieceBytes) {
+            if (!file.Write(out)) return false;
+            out.clear();
+        }
     }
-    return out;
+    return file.Write(out);
 }
 
 }  // namespace
@@ -91,20 +76,18 @@ void TJGdata::StopJwwGaibu() {
 
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
     try {
-        // The whole file is assembled in memory and written in one piece;
-        // an empty buffer gives the file of the single line "hq".
-        std::string bytes;
+        // The file goes to a temporary file that replaces the result file
+        // only once it is complete; an empty buffer gives the file of the
+        // single line "hq".
+        TAtomicFile file(fn);
         const std::size_t n =
             t_MemN > 0 ? std::min(static_cast<std::size_t>(t_MemN), t_Mem.size()) : 0;
-        if (n == 0) {
-            static const std::u16string kEmpty[1] = {u"hq"};
-            bytes = AssembleResult(kEmpty, MojiCode);
-        } else {
-            bytes = AssembleResult(std::span<const std::u16string>(t_Mem.data(), n), MojiCode);
-        }
-        if (WriteFileAtomically(fn, bytes)) return true;
+        static const std::u16string kEmpty[1] = {u"hq"};
+        const std::span<const std::u16string> lines =
+            n == 0 ? std::span<const std::u16string>(kEmpty) : std::span<const std::u16string>(t_Mem.data(), n);
+        if (WriteResult(file, lines, MojiCode) && file.Commit()) return true;
     } catch (...) {
-        // Out of memory while assembling: nothing was written; fall through.
+        // Out of memory while encoding: the file was abandoned; fall through.
     }
     // A file that could not be written is not left behind, not even an older
     // one of the same name.
