@@ -2,21 +2,13 @@
 // list and the appending of records, and the reset of the running attribute
 // state before writing.
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/StoreDetail.h"
 
 namespace {
 
 const char16_t kDefaultFont[] = u"<ＭＳ ゴシック>";
 
-// Growth in steps of 1000: when a count becomes 1, 1001, 2001 ..., the
-// array's length becomes count + 999. An array that is shorter than its count
-// (after DataFree, which keeps the counts) gets the length it would have had,
-// so that an append never writes past its end.
-template <class A>
-inline void GrowFor(A& arr, int32_t newCount) {
-    const auto n = static_cast<std::size_t>(newCount);
-    if (newCount % 1000 == 1) arr.SetLength(n + 999);
-    else if (arr.size() < n) arr.SetLength((n + 999) / 1000 * 1000);
-}
+using jwwstore::GrowFor;
 
 template <class A>
 int32_t AppendTo(TJGdata& d, int32_t kind, int32_t& count, A& arr) {
@@ -167,11 +159,7 @@ void TJGdata::DataFree() {
     t_PLine.clear();
 }
 
-void TJGdata::SetEntNo(int32_t a_yn, int32_t a_no) {
-    ++EntN;
-    GrowFor(EntNo, EntN);
-    EntNo[static_cast<std::size_t>(EntN - 1)] = TJwwEntNo{a_yn, a_no};
-}
+void TJGdata::SetEntNo(int32_t a_yn, int32_t a_no) { jwwstore::AddToOrder(*this, a_yn, a_no); }
 
 void TJGdata::SetEntAttr(TJwwEntAttr& at) {
     at.IPNo = w_IPNo;

@@ -1,0 +1,31 @@
+// Internal to the library: the growth of the store's arrays and the entity
+// order list, shared by the store's own appenders (Store.cpp) and the
+// reader's inline append of line segments (EntityBuild.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gaibu/JwwGaibu.h"
+
+namespace jwwstore {
+
+// Growth in steps of 1000: when a count becomes 1, 1001, 2001 ..., the
+// array's length becomes count + 999. An array that is shorter than its count
+// (after DataFree, which keeps the counts) gets the length it would have had,
+// so that an append never writes past its end.
+template <class A>
+inline void GrowFor(A& arr, int32_t newCount) {
+    const auto n = static_cast<std::size_t>(newCount);
+    if (newCount % 1000 == 1) arr.SetLength(n + 999);
+    else if (arr.size() < n) arr.SetLength((n + 999) / 1000 * 1000);
+}
+
+// SetEntNo: the next entry of the entity order list.
+inline void AddToOrder(TJGdata& d, int32_t yn, int32_t no) {
+    ++d.EntN;
+    GrowFor(d.EntNo, d.EntN);
+    d.EntNo[static_cast<std::size_t>(d.EntN - 1)] = TJwwEntNo{yn, no};
+}
+
+}  // namespace jwwstore
