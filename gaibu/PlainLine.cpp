@@ -26,7 +26,7 @@ namespace {
 
 // The value of eight decimal digits, one per byte (digit values, not
 // characters), the first digit in the lowest byte.
-inline uint64_t EightDigits(uint64_t v) {
+__attribute__((always_inline)) inline uint64_t EightDigits(uint64_t v) {
     v = v * 10 + (v >> 8);
     return (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
             (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
@@ -46,23 +46,28 @@ constexpr uint64_t kHighBytes[] = {0,
                                    ~0ull};
 constexpr uint64_t kZeros = 0x3030303030303030ull;
 
-// Where digits, points, minus signs and blanks or tabs are among the 64
-// bytes at p: bit i for byte i.
+// Where number characters (digits, points, minus signs), points, minus
+// signs and blanks or tabs are among the 64 bytes at p: bit i for byte i.
 struct TMasks {
-    uint64_t digits = 0, points = 0, minus = 0, blanks = 0;
+    uint64_t numeric = 0, points = 0, minus = 0, blanks = 0;
 };
 
-inline TMasks Classify(const char* p) {
+inline TMasks Classify(const char* p, std::size_t len) {
     TMasks m;
-    for (int k = 0; k < 4; ++k) {
+    // The fourth block only for the rare line that reaches into it.
+    const int blocks = len > 48 ? 4 : 3;
+    for (int k = 0; k < blocks; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
-                                            _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+        // '-' '.' '/' '0' ... '9' are 0x2D ... 0x39: a range less the slash.
+        const __m128i numeric =
+            _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')),
+                             _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('-' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1))));
         const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
-        const auto bits = [k](__m128i x) {
-            return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x))) << (16 * k);
+        const int shift = 16 * k;
+        const auto bits = [shift](__m128i x) {
+            return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x))) << shift;
         };
-        m.digits |= bits(digit);
+        m.numeric |= bits(numeric);
         m.points |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
         m.minus |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
         m.blanks |= bits(blank);
@@ -77,30 +82,38 @@ struct TPlainNumber {
     bool negative = false;
 };
 
-// The number in bytes [from, to) of p (to <= 63), classified in m. Plain:
-// an optional minus sign, digits with at most one point, at most eight
-// digits on each side of it. The digits on each side are taken with one
-// 8-byte read that ends where they end, so that they are already aligned
-// to the right; the bytes before them are masked off.
-inline bool TakeApart(const char* p, const TMasks& m, unsigned from, unsigned to, TPlainNumber& out) {
-    const uint64_t token = (uint64_t{1} << to) - (uint64_t{1} << from);
-    const bool negative = (m.minus >> from) & 1;
-    const uint64_t sign = uint64_t{negative} << from;
-    const uint64_t point = m.points & token;
-    if ((token & ~m.digits & ~point & ~sign) != 0 || (point & (point - 1)) != 0) return false;
-    const unsigned q = point ? static_cast<unsigned>(std::countr_zero(point)) : to;
-    const unsigned whole = q - from - (negative ? 1 : 0);
-    const unsigned fraction = point ? to - q - 1 : 0;
+// The number in bytes [from, to) of p (to <= 63), a run of number
+// characters in m with a minus sign at most at its start. Plain: at most
+// one point, at most eight digits on each side of it, one digit at least.
+// The digits on each side are taken with one 8-byte read that ends where
+// they end, so that they are already aligned to the right; the bytes
+// before them are masked off.
+__attribute__((always_inline)) inline bool TakeApart(const char* p, const TMasks& m, unsigned from, unsigned to,
+                                                     TPlainNumber& out) {
+    const uint64_t point = m.points & ((uint64_t{1} << to) - (uint64_t{1} << from));
+    if ((point & (point - 1)) != 0) return false;
+    const unsigned negative = static_cast<unsigned>(m.minus >> from) & 1;
+    const unsigned q = static_cast<unsigned>(std::countr_zero(point | (uint64_t{1} << to)));
+    const unsigned whole = q - from - negative;
+    const unsigned fraction = to - q - (point ? 1 : 0);
     if (whole > 8 || fraction > 8 || whole + fraction == 0) return false;
     uint64_t w, f;
     std::memcpy(&w, p + q - 8, 8);
     std::memcpy(&f, p + to - 8, 8);
-    const uint64_t mantissa = EightDigits((w ^ kZeros) & kHighBytes[whole]) * kPow10Int[fraction] +
-                              EightDigits((f ^ kZeros) & kHighBytes[fraction]);
+    w = (w ^ kZeros) & kHighBytes[whole];
+    f = (f ^ kZeros) & kHighBytes[fraction];
+    uint64_t mantissa;
+    if (whole + fraction <= 8) {
+        // Both sides fit in one word: the whole digits moved down next to
+        // the fraction's ("27377.225" is the eight digits 27377225).
+        mantissa = EightDigits((fraction < 8 ? w >> (8 * fraction) : 0) | f);
+    } else {
+        mantissa = EightDigits(w) * kPow10Int[fraction] + EightDigits(f);
+    }
     // As TextToReal: a mantissa and a power of ten that are both exact give
     // the correctly rounded value in one division. 16 digits can exceed 2^53.
     if (mantissa > (uint64_t{1} << 53)) return false;
-    out = TPlainNumber{mantissa, fraction, negative};
+    out = TPlainNumber{mantissa, fraction, negative != 0};
     return true;
 }
 
@@ -111,12 +124,24 @@ inline double ValueOf(const TPlainNumber& n) {
     return std::bit_cast<double>(std::bit_cast<uint64_t>(value) | (uint64_t{n.negative} << 63));
 }
 
+// Bits of the runs of number characters in `numeric` that begin at a
+// minus sign or hold one only there: false when a minus sign stands
+// anywhere but at the start of a number.
+inline bool SignsOnlyFirst(const TMasks& m, uint64_t numeric) {
+    const uint64_t starts = numeric & ~(numeric << 1);
+    return (m.minus & numeric & ~starts) == 0;
+}
+
 }  // namespace
 
 bool ScanPlainDecimal(const char* p, std::size_t len, double& out) {
     if (len == 0 || len > 17) return false;
+    const TMasks m = Classify(p, len);
+    const uint64_t token = (uint64_t{1} << len) - 1;
     TPlainNumber n;
-    if (!TakeApart(p, Classify(p), 0, static_cast<unsigned>(len), n)) return false;
+    if ((m.numeric & token) != token || !SignsOnlyFirst(m, token) ||
+        !TakeApart(p, m, 0, static_cast<unsigned>(len), n))
+        return false;
     out = ValueOf(n);
     return true;
 }
@@ -128,22 +153,29 @@ bool TJwwReader::ReadPlainLine(std::string_view bytes) {
     const std::size_t len = bytes.size();
     if (len == 0 || len > 63) return false;
     const char* p = bytes.data();
-    const TMasks m = Classify(p);
+    const TMasks m = Classify(p, len);
     const uint64_t inLine = (uint64_t{1} << len) - 1;
-    const uint64_t numeric = (m.digits | m.points | m.minus) & inLine;
+    const uint64_t numeric = m.numeric & inLine;
     // Only blanks, tabs and number characters; no blank at the end (that
-    // would make a fifth, empty token); exactly four tokens.
-    if ((numeric | (m.blanks & inLine)) != inLine || !((numeric >> (len - 1)) & 1)) return false;
+    // would make a fifth, empty token); minus signs only in front.
+    if ((numeric | (m.blanks & inLine)) != inLine || !((numeric >> (len - 1)) & 1) || !SignsOnlyFirst(m, numeric))
+        return false;
+    // Exactly four tokens: runs of number characters.
     uint64_t starts = numeric & ~(numeric << 1);
-    TPlainNumber n[4];
-    for (TPlainNumber& x : n) {
+    uint64_t ends = numeric & ~(numeric >> 1);
+    unsigned from[4], to[4];
+    for (int k = 0; k < 4; ++k) {
         if (starts == 0) return false;
-        const auto from = static_cast<unsigned>(std::countr_zero(starts));
+        from[k] = static_cast<unsigned>(std::countr_zero(starts));
+        to[k] = static_cast<unsigned>(std::countr_zero(ends)) + 1;
         starts &= starts - 1;
-        const auto to = from + static_cast<unsigned>(std::countr_zero(~numeric >> from));
-        if (!TakeApart(p, m, from, to, x)) return false;
+        ends &= ends - 1;
     }
     if (starts != 0) return false;
+    TPlainNumber n[4];
+    if (!TakeApart(p, m, from[0], to[0], n[0]) || !TakeApart(p, m, from[1], to[1], n[1]) ||
+        !TakeApart(p, m, from[2], to[2], n[2]) || !TakeApart(p, m, from[3], to[3], n[3]))
+        return false;
     FourNumberLine(ValueOf(n[0]), ValueOf(n[1]), ValueOf(n[2]), ValueOf(n[3]));
     return true;
 }
