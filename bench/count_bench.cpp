@@ -75,7 +75,7 @@ TFolder& Folder() {
 }
 
 // The resident set of the process, bytes.
-int64_t Rss() {
+[[maybe_unused]] int64_t Rss() {
     std::ifstream statm("/proc/self/statm");
     int64_t size = 0, resident = 0;
     statm >> size >> resident;
