@@ -66,25 +66,25 @@ void TJwwReader::FourNumberLine(double x1, double y1, double x2, double y2) {
     d_.w_IPNo = 0;
 }
 
-void TJwwReader::Circle() {
+void TJwwReader::Circle(double cx, double cy, double cr) {
     const int32_t i = d_.AppendEnt(2);
     TJwwEntCircle& c = d_.EntCirc[static_cast<std::size_t>(i)];
-    c.cx = R(1);
-    c.cy = R(2);
-    c.cr = R(3);
+    c.cx = cx;
+    c.cy = cy;
+    c.cr = cr;
     EndEntity();
 }
 
-void TJwwReader::Arc() {
+void TJwwReader::Arc(const double (&v)[7]) {
     const int32_t i = d_.AppendEnt(3);
     TJwwEntArc& a = d_.EntArc[static_cast<std::size_t>(i)];
-    a.cx = R(1);
-    a.cy = R(2);
-    a.cr = R(3);
-    a.sa = R(4);
-    a.ea = R(5);
-    a.he = R(6);
-    a.ka = R(7);
+    a.cx = v[0];
+    a.cy = v[1];
+    a.cr = v[2];
+    a.sa = v[3];
+    a.ea = v[4];
+    a.he = v[5];
+    a.ka = v[6];
     EndEntity();
 }
 
@@ -136,11 +136,11 @@ void TJwwReader::Text(std::u16string_view t0, int32_t code) {
     EndEntity();
 }
 
-void TJwwReader::Point() {
+void TJwwReader::Point(double px, double py) {
     const int32_t i = d_.AppendEnt(5);
     TJwwEntPnt& p = d_.EntPnt[static_cast<std::size_t>(i)];
-    p.px = R(1);
-    p.py = R(2);
+    p.px = px;
+    p.py = py;
     p.att.Col = d_.w_PtCol;
     EndEntity();
 }

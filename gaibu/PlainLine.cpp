@@ -1,14 +1,17 @@
-// The common line of the exchange file taken straight from its bytes.
+// The common lines of the exchange file taken straight from their bytes.
 //
 // Three lines in four of a large drawing are line segments: four plain
 // decimal numbers and nothing else ("27377.225 9390 25991.415 9390"). Such a
 // line is recognised and converted from the bytes of the file, before it is
 // decoded to UTF-16, split into tokens and looked at test by test; that is
-// most of the time a load takes. Everything else, and every line that is
-// not exactly of that form, goes the general way, which gives the same
-// result for these lines: four tokens, the first beginning with a digit,
-// a point or a minus sign, so that no keyword test can hold and the line is
-// a four-number line.
+// most of the time a load takes. The same goes for circles, arcs and points
+// of plain numbers ("ci 5165 13432.601 1199.836", "pt 1 2") and for the
+// lines "pl" and "#" around polylines. Everything else, and every line that
+// is not exactly of one of these forms, goes the general way, which gives
+// the same result for these lines: a line of four numbers has four tokens,
+// the first beginning with a digit, a point or a minus sign, so that no
+// keyword test can hold and it is a four-number line; "ci" with three or
+// seven numbers is a circle or an arc, "pt" with two a point.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -153,31 +156,66 @@ bool TJwwReader::ReadPlainLine(std::string_view bytes) {
     const std::size_t len = bytes.size();
     if (len == 0 || len > 63) return false;
     const char* p = bytes.data();
+    // The start and end of a polyline, each a line of its own.
+    if (len <= 2) {
+        if (len == 1 && p[0] == '#') {
+            GroupEnd();
+            return true;
+        }
+        if (len == 2 && p[0] == 'p' && p[1] == 'l') {
+            PolylineStart();
+            return true;
+        }
+        return false;
+    }
+    // Circles, arcs and points: the keyword "ci" or "pt" as a token of its
+    // own in front of the numbers.
+    char key = 0;
+    if (p[2] == ' ' || p[2] == '\t') {
+        if (p[0] == 'c' && p[1] == 'i') key = 'c';
+        else if (p[0] == 'p' && p[1] == 't') key = 'p';
+    }
     const TMasks m = Classify(p, len);
-    const uint64_t inLine = (uint64_t{1} << len) - 1;
+    const uint64_t inLine = ((uint64_t{1} << len) - 1) & ~uint64_t{key ? 3u : 0u};
     const uint64_t numeric = m.numeric & inLine;
     // Only blanks, tabs and number characters; no blank at the end (that
-    // would make a fifth, empty token); minus signs only in front.
+    // would make one more, empty, token); minus signs only in front.
     if ((numeric | (m.blanks & inLine)) != inLine || !((numeric >> (len - 1)) & 1) || !SignsOnlyFirst(m, numeric))
         return false;
-    // Exactly four tokens: runs of number characters.
+    // The numbers: runs of number characters, seven at most.
     uint64_t starts = numeric & ~(numeric << 1);
     uint64_t ends = numeric & ~(numeric >> 1);
-    unsigned from[4], to[4];
-    for (int k = 0; k < 4; ++k) {
-        if (starts == 0) return false;
-        from[k] = static_cast<unsigned>(std::countr_zero(starts));
-        to[k] = static_cast<unsigned>(std::countr_zero(ends)) + 1;
+    TPlainNumber n[7];
+    int count = 0;
+    for (; starts != 0 && count < 7; ++count) {
+        const auto from = static_cast<unsigned>(std::countr_zero(starts));
+        const auto to = static_cast<unsigned>(std::countr_zero(ends)) + 1;
         starts &= starts - 1;
         ends &= ends - 1;
+        if (!TakeApart(p, m, from, to, n[count])) return false;
     }
     if (starts != 0) return false;
-    TPlainNumber n[4];
-    if (!TakeApart(p, m, from[0], to[0], n[0]) || !TakeApart(p, m, from[1], to[1], n[1]) ||
-        !TakeApart(p, m, from[2], to[2], n[2]) || !TakeApart(p, m, from[3], to[3], n[3]))
-        return false;
-    FourNumberLine(ValueOf(n[0]), ValueOf(n[1]), ValueOf(n[2]), ValueOf(n[3]));
-    return true;
+    switch (key) {
+        case 0:
+            if (count != 4) return false;
+            FourNumberLine(ValueOf(n[0]), ValueOf(n[1]), ValueOf(n[2]), ValueOf(n[3]));
+            return true;
+        case 'c':
+            if (count == 3) {
+                Circle(ValueOf(n[0]), ValueOf(n[1]), ValueOf(n[2]));
+                return true;
+            }
+            if (count == 7) {
+                Arc({ValueOf(n[0]), ValueOf(n[1]), ValueOf(n[2]), ValueOf(n[3]), ValueOf(n[4]), ValueOf(n[5]),
+                     ValueOf(n[6])});
+                return true;
+            }
+            return false;
+        default:
+            if (count != 2) return false;
+            Point(ValueOf(n[0]), ValueOf(n[1]));
+            return true;
+    }
 }
 
 #else

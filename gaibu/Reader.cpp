@@ -201,9 +201,7 @@ bool TJwwReader::Dispatch(std::u16string_view t0, int32_t n) {
                 return true;
             }
             if (t0 == u"pl") {
-                ++d_.w_CrvNo;
-                d_.w_CrvFl = true;
-                d_.w_DimFl = false;
+                PolylineStart();
                 return true;
             }
             if (t0 == u"pt") {
@@ -218,8 +216,7 @@ bool TJwwReader::Dispatch(std::u16string_view t0, int32_t n) {
             return true;
         case u'#':
             if (t0.size() != 1) return false;
-            d_.w_CrvFl = false;
-            d_.w_DimFl = false;
+            GroupEnd();
             return true;
         case u'B':
             if (t0 != u"BL" || n < 4) return false;
@@ -242,6 +239,17 @@ bool TJwwReader::Dispatch(std::u16string_view t0, int32_t n) {
         default:
             return false;
     }
+}
+
+void TJwwReader::PolylineStart() {
+    ++d_.w_CrvNo;
+    d_.w_CrvFl = true;
+    d_.w_DimFl = false;
+}
+
+void TJwwReader::GroupEnd() {
+    d_.w_CrvFl = false;
+    d_.w_DimFl = false;
 }
 
 void TJwwReader::LayerGroup(std::u16string_view t0, int32_t n) {

@@ -49,6 +49,8 @@ private:
     bool Dispatch(std::u16string_view t0, int32_t n);
 
     // Settings, layers, attributes, structure (Reader.cpp).
+    void PolylineStart();   // "pl"
+    void GroupEnd();        // "#"
     void LayerGroup(std::u16string_view t0, int32_t n);
     void Layer(std::u16string_view t0, int32_t n);
     void TableName(std::u16string_view t0, int32_t n, bool layer);
@@ -63,11 +65,14 @@ private:
 
     // Entities (EntityBuild.cpp).
     void EndEntity();
-    void Circle();
-    void Arc();
+    void Circle() { Circle(R(1), R(2), R(3)); }
+    void Circle(double cx, double cy, double cr);
+    void Arc() { Arc({R(1), R(2), R(3), R(4), R(5), R(6), R(7)}); }
+    void Arc(const double (&v)[7]);
     void Text(std::u16string_view t0, int32_t code);
     void FillText(TJwwEntText& t);
-    void Point();
+    void Point() { Point(R(1), R(2)); }
+    void Point(double px, double py);
     void Mark();
     void Block();
     void Solid(int32_t n);

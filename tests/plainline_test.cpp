@@ -1,5 +1,6 @@
-// Lines of four plain numbers are taken from the file's bytes, before
-// decoding and tokenizing; every other line goes the general way. Both ways
+// Lines of plain numbers (line segments, circles, arcs, points) and the
+// polyline lines are taken from the file's bytes, before decoding and
+// tokenizing; every other line goes the general way. Both ways
 // must give the same store: the number conversion against TextToReal, and
 // whole files read by OpenTempFile against the same lines fed one by one to
 // the general line reader.
@@ -90,12 +91,24 @@ void ExpectSameEntities(const TJGdata& a, const TJGdata& b) {
     ASSERT_EQ(a.EntLineN, b.EntLineN);
     ASSERT_EQ(a.EntDimN, b.EntDimN);
     ASSERT_EQ(a.EntCircN, b.EntCircN);
+    ASSERT_EQ(a.EntArcN, b.EntArcN);
+    ASSERT_EQ(a.EntPntN, b.EntPntN);
+    ASSERT_EQ(a.EntMarkN, b.EntMarkN);
     for (int32_t i = 0; i < a.EntN; ++i) {
         ASSERT_EQ(a.EntNo[i].yn, b.EntNo[i].yn) << i;
         ASSERT_EQ(a.EntNo[i].no, b.EntNo[i].no) << i;
     }
     for (int32_t i = 0; i < a.EntLineN; ++i) {
         ASSERT_EQ(std::memcmp(&a.EntLine[i], &b.EntLine[i], sizeof(TJwwEntLine)), 0) << "line " << i;
+    }
+    for (int32_t i = 0; i < a.EntCircN; ++i) {
+        ASSERT_EQ(std::memcmp(&a.EntCirc[i], &b.EntCirc[i], sizeof(TJwwEntCircle)), 0) << "circle " << i;
+    }
+    for (int32_t i = 0; i < a.EntArcN; ++i) {
+        ASSERT_EQ(std::memcmp(&a.EntArc[i], &b.EntArc[i], sizeof(TJwwEntArc)), 0) << "arc " << i;
+    }
+    for (int32_t i = 0; i < a.EntPntN; ++i) {
+        ASSERT_EQ(std::memcmp(&a.EntPnt[i], &b.EntPnt[i], sizeof(TJwwEntPnt)), 0) << "point " << i;
     }
     for (int32_t i = 0; i < a.EntDimN; ++i) {
         ASSERT_EQ(std::memcmp(&a.EntDim[i].lin, &b.EntDim[i].lin, sizeof(TJwwEntLine)), 0) << "dim " << i;
@@ -104,15 +117,28 @@ void ExpectSameEntities(const TJGdata& a, const TJGdata& b) {
     EXPECT_EQ(std::memcmp(&a.EntSunLine, &b.EntSunLine, sizeof(TJwwEntLine)), 0);
 }
 
-// Lines near the plain form, each with a way to differ from it.
+// Lines near the plain forms, each with a way to differ from them.
 std::string RandomLine(std::mt19937_64& rng) {
     const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    static const char* const kOther[] = {"pl", "#", "msg", "cs 1 2 3 4 \"12.5", "ci 1 2 3", "lc3", "z1", "hhp5",
-                                         "lg2", "ly4", "ch 1 2 3 4 \"text", "pt 1 2"};
-    if (pick(0, 5) == 0) return kOther[pick(0, 11)];
+    static const char* const kOther[] = {"pl", "#", "msg", "cs 1 2 3 4 \"12.5", "lc3", "z1", "hhp5", "lg2",
+                                         "ly4", "ch 1 2 3 4 \"text", "pl ", "# ", " #", "p", "pn2", "lc10 255",
+                                         "pt", "pn", "pL", "#p", "##"};
+    if (pick(0, 5) == 0) return kOther[pick(0, 20)];
     std::string line;
-    if (pick(0, 9) == 0) line += pick(0, 1) ? " " : "\t";
-    const int tokens = pick(0, 9) == 0 ? pick(1, 6) : 4;
+    int tokens = pick(0, 9) == 0 ? pick(1, 6) : 4;
+    switch (pick(0, 7)) {
+        case 0: line = "ci"; tokens = pick(0, 3) ? (pick(0, 1) ? 3 : 7) : pick(1, 9); break;
+        case 1: line = "pt"; tokens = pick(0, 3) ? 2 : pick(1, 6); break;
+        case 2:
+            if (pick(0, 3) == 0) {
+                static const char* const kNear[] = {"ci5", "c", "cii", "PT", "pc", "ic"};
+                line = kNear[pick(0, 5)];
+            }
+            break;
+        default: break;
+    }
+    if (!line.empty()) line += pick(0, 5) ? " " : (pick(0, 1) ? "\t" : "  ");
+    if (line.empty() && pick(0, 9) == 0) line += pick(0, 1) ? " " : "\t";
     for (int k = 0; k < tokens; ++k) {
         if (k > 0) line += pick(0, 9) == 0 ? (pick(0, 1) ? "\t" : "  ") : " ";
         switch (pick(0, 19)) {
