@@ -99,9 +99,14 @@ bool ExtendBlock(TArrayBlock& b, std::size_t bytes) noexcept {
 #if JWW_ARRAY_MAPPED
     if (!b.Mapped() || bytes > b.reserved) return false;
     // Past the first two megabytes a block grows by whole huge pages. Below
-    // that, it takes twice what it needs in small pages: a huge page for an
-    // array of a few hundred kilobytes would waste most of it.
-    std::size_t usable = bytes >= kHuge ? RoundUp(bytes, kHuge) : RoundUp(2 * bytes, kSmallStep);
+    // that, it takes half as much again as it needs, in small pages and not
+    // past the first huge page's end: a huge page for an array of a few
+    // hundred kilobytes would waste most of it.
+    std::size_t usable = RoundUp(bytes, kHuge);
+    if (bytes < kHuge) {
+        const std::size_t ahead = RoundUp(bytes + bytes / 2, kSmallStep);
+        if (ahead < usable) usable = ahead;
+    }
     if (usable > b.reserved) usable = b.reserved;
     char* from = static_cast<char*>(b.p) + b.usable;
     const std::size_t add = usable - b.usable;
