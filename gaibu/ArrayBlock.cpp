@@ -3,9 +3,13 @@
 // Why large arrays get address space of their own: every page of fresh
 // memory costs a fault on first touch, and on virtual machines a fault is
 // dear (a few microseconds each, tens of thousands of them for one large
-// drawing). A block that asks for huge pages takes one fault per two
-// megabytes instead, and making each new part usable with a single
-// populate request takes even those out of the loop that fills it.
+// drawing), part of it spent outside the kernel of the machine where no
+// profile of the process shows it. A block that asks for huge pages takes
+// one fault per two megabytes instead, and making each new part usable
+// with a single populate request takes even those out of the loop that
+// fills it. (Populating small pages in one request saves the faults but
+// not the share outside; measured on such a machine, a load of a million
+// entities took 80 ms longer on small pages.)
 //
 // Huge pages survive only where a block stays aligned to them: a block
 // that realloc moves to an address of another alignment comes back in
