@@ -22,9 +22,6 @@
 
 namespace {
 
-// Files are read in pieces of kTextReadChunk bytes, so that even the largest
-// exchange file never sits in memory as a whole.
-
 constexpr char16_t kReplacement = 0xFFFD;
 
 // Position of the first CR or LF at or after i, or n. Lines are short, so

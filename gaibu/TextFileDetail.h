@@ -39,7 +39,8 @@ bool ReadTextLinesChunked(const std::u16string& path,
                           const std::function<void(std::u16string_view)>& onLine,
                           TTextEncoding* enc, std::size_t chunkSize);
 
-// The read size of ReadTextLines.
+// The read size of ReadTextLines: files are read in pieces, so that even
+// the largest exchange file never sits in memory as a whole.
 inline constexpr std::size_t kTextReadChunk = std::size_t{1} << 20;
 
 // A file written whole or not at all, in pieces: they go to a temporary
