@@ -40,8 +40,10 @@ bool ReadTextLinesChunked(const std::u16string& path,
                           TTextEncoding* enc, std::size_t chunkSize);
 
 // The read size of ReadTextLines: files are read in pieces, so that even
-// the largest exchange file never sits in memory as a whole.
-inline constexpr std::size_t kTextReadChunk = std::size_t{1} << 20;
+// the largest exchange file never sits in memory as a whole. A quarter
+// megabyte stays in the processor's cache between the read and the
+// decoding, and costs few fresh pages.
+inline constexpr std::size_t kTextReadChunk = std::size_t{256} << 10;
 
 // A file written whole or not at all, in pieces: they go to a temporary
 // file in the same folder, which Commit renames over the target. When a
