@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "gaibu/ReaderDetail.h"
-#include "gaibu/StoreDetail.h"
 
 namespace {
 
@@ -34,36 +33,6 @@ void TJwwReader::EndEntity() {
     d_.w_IPNo = 0;
     d_.w_CrvFl = false;
     d_.w_DimFl = false;
-}
-
-void TJwwReader::FourNumberLine(double x1, double y1, double x2, double y2) {
-    if (!d_.w_DimFl) {
-        // AppendEnt(1) spelled out: three entities in four of a large
-        // drawing come this way, and the calls cost more than the work.
-        const int32_t i = d_.EntLineN;
-        jwwstore::AddToOrder(d_, 1, i);
-        ++d_.EntLineN;
-        jwwstore::GrowFor(d_.EntLine, d_.EntLineN);
-        TJwwEntLine& l = d_.EntLine[static_cast<std::size_t>(i)];
-        l.att = TJwwEntAttr{d_.w_IPNo, d_.w_LGrp, d_.w_Lay, d_.w_Col, d_.w_Ltp, d_.w_Wid, d_.w_Attr};
-        l.CrvNo = d_.w_CrvFl ? d_.w_CrvNo : 0;
-        l.x1 = x1;
-        l.y1 = y1;
-        l.x2 = x2;
-        l.y2 = y2;
-    } else {
-        // Inside a dimension the line waits for the "cs" text; a later line
-        // replaces it, and no entity is appended.
-        TJwwEntLine& l = d_.EntSunLine;
-        d_.SetEntAttr(l.att);
-        l.CrvNo = 0;
-        l.x1 = x1;
-        l.y1 = y1;
-        l.x2 = x2;
-        l.y2 = y2;
-    }
-    d_.w_Attr = 0;
-    d_.w_IPNo = 0;
 }
 
 void TJwwReader::Circle(double cx, double cy, double cr) {
