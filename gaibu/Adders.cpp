@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "gaibu/AttrRulesDetail.h"
 #include "gaibu/GeometryDetail.h"
 #include "gaibu/JwwGaibu.h"
 #include "util/MyFunc.h"
@@ -23,6 +24,17 @@ std::u16string LengthText(double lx1, double ly1, double lx2, double ly2) {
 }
 
 std::size_t At(int32_t idx) { return static_cast<std::size_t>(idx); }
+
+// The overloads with `at`: copy `at` first (it may name a record that the
+// append moves), add as without it, and give the new record the copy when the
+// kind's count grew.
+template <class A, class F>
+void AddWithAttr(const TJwwEntAttr& at, const int32_t& count, A& arr, F&& add) {
+    const TJwwEntAttr a = at;
+    const int32_t n = count;
+    add();
+    if (count > n) arr[At(count - 1)].att = a;
+}
 
 }  // namespace
 
@@ -79,22 +91,12 @@ void TJGdata::A_Ltp(int32_t ltp, int32_t mode) {
 }
 
 void TJGdata::A_Wid(int32_t wid) {
-    if (wid == -1) wid = CurWid;
-    if (wid < 0 || wid > 30000) wid = 0;
-    w_Wid = wid;
+    w_Wid = jwwattr::Width(*this, wid);
 }
 
 void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
     if (mode == 1) col = GetColNo(col);
-    if (mjs < 0 || mjs > 10) {
-        mjs = CurMjs;
-        if (CurMjs == 0) {
-            mw = CurMjsW;
-            mh = CurMjsH;
-            md = CurMjsD;
-            col = CurMjsC;
-        }
-    }
+    jwwattr::Style(*this, mjs, mw, mh, md, col);
     // The sizes are kept for every style number, not only for the free one.
     w_MjsW = mw;
     w_MjsH = mh;
@@ -105,8 +107,7 @@ void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
 }
 
 void TJGdata::A_Mbs(int32_t mbs) {
-    if (mbs < 0 || mbs > 8) mbs = 0;
-    w_Mbs = mbs;
+    w_Mbs = jwwattr::TextBase(mbs);
 }
 
 void TJGdata::A_Font(const std::u16string& fnt) {
@@ -123,16 +124,12 @@ void TJGdata::A_PCol(int32_t col, int32_t mode) {
 }
 
 void TJGdata::A_SCol(int32_t col) {
-    if (col < 0 || col > 0xFFFFFF) col = 0;
-    w_SlCol = col;
-    aSCol = col;
+    w_SlCol = jwwattr::SolidColour(col);
+    aSCol = w_SlCol;
 }
 
 void TJGdata::A_SColRGB(int32_t r, int32_t g, int32_t b) {
-    if (r < 0 || r > 255) r = 0;
-    if (g < 0 || g > 255) g = 0;
-    if (b < 0 || b > 255) b = 0;
-    const int32_t v = r + g * 256 + b * 65536;
+    const int32_t v = jwwattr::Rgb(r, g, b);
     w_SlCol = v;
     aSCol = v;
 }
@@ -380,48 +377,30 @@ void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, d
 // record, gives the new record the copied attributes.
 
 void TJGdata::A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-    const TJwwEntAttr a = at;
-    const int32_t n = EntLineN;
-    A_Line(ax1, ay1, ax2, ay2);
-    if (EntLineN > n) EntLine[At(EntLineN - 1)].att = a;
+    AddWithAttr(at, EntLineN, EntLine, [&] { A_Line(ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar) {
-    const TJwwEntAttr a = at;
-    const int32_t n = EntCircN;
-    A_Circle(ax, ay, ar);
-    if (EntCircN > n) EntCirc[At(EntCircN - 1)].att = a;
+    AddWithAttr(at, EntCircN, EntCirc, [&] { A_Circle(ax, ay, ar); });
 }
 
 void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa,
                     double aea, double ah, double aka) {
-    const TJwwEntAttr a = at;
-    const int32_t n = EntArcN;
-    A_Arc(ax, ay, ar, asa, aea, ah, aka);
-    if (EntArcN > n) EntArc[At(EntArcN - 1)].att = a;
+    AddWithAttr(at, EntArcN, EntArc, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); });
 }
 
 void TJGdata::A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2,
                      double ay2, const std::u16string& am) {
-    const TJwwEntAttr a = at;
-    const int32_t n = EntTextN;
-    A_Text(ano, ax1, ay1, ax2, ay2, am);
-    if (EntTextN > n) EntText[At(EntTextN - 1)].att = a;
+    AddWithAttr(at, EntTextN, EntText, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); });
 }
 
 void TJGdata::A_Ten(const TJwwEntAttr& at, double ax, double ay) {
-    const TJwwEntAttr a = at;
-    const int32_t n = EntPntN;
-    A_Ten(ax, ay);
-    if (EntPntN > n) EntPnt[At(EntPntN - 1)].att = a;
+    AddWithAttr(at, EntPntN, EntPnt, [&] { A_Ten(ax, ay); });
 }
 
 void TJGdata::A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang,
                      int32_t acod) {
-    const TJwwEntAttr a = at;
-    const int32_t n = EntMarkN;
-    A_Mark(ax, ay, abai, aang, acod);
-    if (EntMarkN > n) EntMark[At(EntMarkN - 1)].att = a;
+    AddWithAttr(at, EntMarkN, EntMark, [&] { A_Mark(ax, ay, abai, aang, acod); });
 }
 
 void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2,
@@ -439,58 +418,37 @@ void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, d
 }
 
 void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-    const TJwwEntAttr a = at;
-    const int32_t n = EntSld2N;
-    A_Solid2(ax1, ay1, ax2, ay2);
-    if (EntSld2N > n) EntSld2[At(EntSld2N - 1)].att = a;
+    AddWithAttr(at, EntSld2N, EntSld2, [&] { A_Solid2(ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
                        double ax3, double ay3) {
-    const TJwwEntAttr a = at;
-    const int32_t n = EntSld3N;
-    A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-    if (EntSld3N > n) EntSld3[At(EntSld3N - 1)].att = a;
+    AddWithAttr(at, EntSld3N, EntSld3, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); });
 }
 
 // Only a four-corner result takes `at`: a solid reduced to three corners
 // keeps the running attributes.
 void TJGdata::A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
                        double ax3, double ay3, double ax4, double ay4) {
-    const TJwwEntAttr a = at;
-    const int32_t n = EntSld4N;
-    A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4);
-    if (EntSld4N > n) EntSld4[At(EntSld4N - 1)].att = a;
+    AddWithAttr(at, EntSld4N, EntSld4, [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); });
 }
 
 void TJGdata::A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int32_t acod) {
-    const TJwwEntAttr a = at;
-    const int32_t n = EntSldCN;
-    A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod);
-    if (EntSldCN > n) EntSldC[At(EntSldCN - 1)].att = a;
+    AddWithAttr(at, EntSldCN, EntSldC, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int32_t acod) {
-    const TJwwEntAttr a = at;
-    const int32_t n = EntSldEN;
-    A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod);
-    if (EntSldEN > n) EntSldE[At(EntSldEN - 1)].att = a;
+    AddWithAttr(at, EntSldEN, EntSldE, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
-    const TJwwEntAttr a = at;
-    const int32_t n = EntSldON;
-    A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari);
-    if (EntSldON > n) EntSldO[At(EntSldON - 1)].att = a;
+    AddWithAttr(at, EntSldON, EntSldO, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); });
 }
 
 void TJGdata::A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
-    const TJwwEntAttr a = at;
-    const int32_t n = EntSldGN;
-    A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari);
-    if (EntSldGN > n) EntSldG[At(EntSldGN - 1)].att = a;
+    AddWithAttr(at, EntSldGN, EntSldG, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); });
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "gaibu/AttrRulesDetail.h"
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/WriterDetail.h"
 
@@ -82,8 +83,7 @@ void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
 void TJGdata::S_Wid(int32_t wid) {
     // Widths go back only to a host that sent one in its exchange file.
     if (!WidF) return;
-    int32_t v = wid == -1 ? CurWid : wid;
-    if (v < 0 || v > 30000) v = 0;
+    const int32_t v = jwwattr::Width(*this, wid);
     if (!w_FlgWid && v == w_Wid) return;
     TNumLine(u"lw").Glued().Int(v).SendTo(*this);
     w_Wid = v;
@@ -92,15 +92,7 @@ void TJGdata::S_Wid(int32_t wid) {
 
 void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
     if (mode == 1) col = GetColNo(col);
-    if (mjs < 0 || mjs > 10) {
-        mjs = CurMjs;
-        if (mjs == 0) {
-            mw = CurMjsW;
-            mh = CurMjsH;
-            md = CurMjsD;
-            col = CurMjsC;
-        }
-    }
+    jwwattr::Style(*this, mjs, mw, mh, md, col);
     const bool sizesDiffer = mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
     if (!w_FlgMjs && mjs == w_Mjs && !sizesDiffer) return;
     if (mjs != 0) {
@@ -118,7 +110,7 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
 }
 
 void TJGdata::S_Mbs(int32_t mbs) {
-    const int32_t v = (mbs < 0 || mbs > 8) ? 0 : mbs;
+    const int32_t v = jwwattr::TextBase(mbs);
     if (!w_FlgMbs && v == w_Mbs) return;
     TNumLine(u"cc").Glued().Int(v).SendTo(*this);
     w_Mbs = v;
@@ -156,7 +148,7 @@ void TJGdata::S_PCol(int32_t col, int32_t mode) {
 // RGB value, so it is written again whenever the line colour has moved away
 // from 10, and it leaves the line colour at 10.
 void TJGdata::S_SCol(int32_t col) {
-    const int32_t v = (col < 0 || col > 16777215) ? 0 : col;
+    const int32_t v = jwwattr::SolidColour(col);
     if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && v == w_SlCol) return;
     TNumLine(u"lc10").Int(v).SendTo(*this);
     w_SlCol = v;
@@ -166,8 +158,7 @@ void TJGdata::S_SCol(int32_t col) {
 }
 
 void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) {
-    auto part = [](int32_t c) { return (c < 0 || c > 255) ? 0 : c; };
-    S_SCol(part(r) + 256 * part(g) + 65536 * part(b));
+    S_SCol(jwwattr::Rgb(r, g, b));
 }
 
 void TJGdata::S_Attr(int32_t att) {

@@ -26,6 +26,20 @@ bool Holds(const A& arr, int32_t count, int32_t no) {
     return no >= 0 && no < count && At(no) < arr.size();
 }
 
+// Layer group and layer, each forced when its parameter lies in 0..15.
+void ForceLayer(TJGdata& d, const TJwwEntAttr& att, int32_t a1, int32_t a2) {
+    d.S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : att.LGrp);
+    d.S_Lay(a2 >= 0 && a2 <= 15 ? a2 : att.Lay);
+}
+
+// Line colour (written unchanged, mode 0), line type and width, each forced
+// unless its parameter is -1.
+void ForceLine(TJGdata& d, const TJwwEntAttr& att, int32_t a3, int32_t a4, int32_t a5) {
+    d.S_Col(a3 != -1 ? a3 : att.Col, 0);
+    d.S_Ltp(a4 != -1 ? a4 : att.Ltp, 0);
+    d.S_Wid(a5 != -1 ? a5 : att.Wid);
+}
+
 // The Escape key is looked at only every 100 entries, so that the test costs
 // little on large stores.
 constexpr int32_t kEscEvery = 100;
@@ -63,11 +77,8 @@ void TJGdata::S_EntLine(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
                         int32_t a5) {
     if (!Holds(EntLine, EntLineN, a_no)) return;
     const TJwwEntLine& r = EntLine[At(a_no)];
-    S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
-    S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
-    S_Col(a3 != -1 ? a3 : r.att.Col, 0);
-    S_Ltp(a4 != -1 ? a4 : r.att.Ltp, 0);
-    S_Wid(a5 != -1 ? a5 : r.att.Wid);
+    ForceLayer(*this, r.att, a1, a2);
+    ForceLine(*this, r.att, a3, a4, a5);
     BitsAndEntity(*this, r.att.Attr, [&] { S_Line(r.x1, r.y1, r.x2, r.y2); });
 }
 
@@ -75,11 +86,8 @@ void TJGdata::S_EntLinep(int32_t a_no, int32_t a_pos, int32_t& a_crv, int32_t a1
                          int32_t a3, int32_t a4, int32_t a5) {
     if (!Holds(EntLine, EntLineN, a_no)) return;
     const TJwwEntLine& r = EntLine[At(a_no)];
-    S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
-    S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
-    S_Col(a3 != -1 ? a3 : r.att.Col, 0);
-    S_Ltp(a4 != -1 ? a4 : r.att.Ltp, 0);
-    S_Wid(a5 != -1 ? a5 : r.att.Wid);
+    ForceLayer(*this, r.att, a1, a2);
+    ForceLine(*this, r.att, a3, a4, a5);
     if (r.CrvNo > 0 && r.CrvNo != a_crv) {
         S_PLineStart();
         a_crv = r.CrvNo;
@@ -105,11 +113,8 @@ void TJGdata::S_EntCirc(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
                         int32_t a5) {
     if (!Holds(EntCirc, EntCircN, a_no)) return;
     const TJwwEntCircle& r = EntCirc[At(a_no)];
-    S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
-    S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
-    S_Col(a3 != -1 ? a3 : r.att.Col, 0);
-    S_Ltp(a4 != -1 ? a4 : r.att.Ltp, 0);
-    S_Wid(a5 != -1 ? a5 : r.att.Wid);
+    ForceLayer(*this, r.att, a1, a2);
+    ForceLine(*this, r.att, a3, a4, a5);
     BitsAndEntity(*this, r.att.Attr, [&] { S_Circle(r.cx, r.cy, r.cr); });
 }
 
@@ -117,19 +122,15 @@ void TJGdata::S_EntArc(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t
                        int32_t a5) {
     if (!Holds(EntArc, EntArcN, a_no)) return;
     const TJwwEntArc& r = EntArc[At(a_no)];
-    S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
-    S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
-    S_Col(a3 != -1 ? a3 : r.att.Col, 0);
-    S_Ltp(a4 != -1 ? a4 : r.att.Ltp, 0);
-    S_Wid(a5 != -1 ? a5 : r.att.Wid);
+    ForceLayer(*this, r.att, a1, a2);
+    ForceLine(*this, r.att, a3, a4, a5);
     BitsAndEntity(*this, r.att.Attr, [&] { S_Arc(r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka); });
 }
 
 void TJGdata::S_EntText(int32_t a_no, int32_t a1, int32_t a2, int32_t a6, int32_t a7) {
     if (!Holds(EntText, EntTextN, a_no)) return;
     const TJwwEntText& r = EntText[At(a_no)];
-    S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
-    S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
+    ForceLayer(*this, r.att, a1, a2);
     // A forced text colour needs the free style: a numbered style carries the
     // colour of its table entry.
     if (a6 == -1)
@@ -144,8 +145,7 @@ void TJGdata::S_EntText(int32_t a_no, int32_t a1, int32_t a2, int32_t a6, int32_
 void TJGdata::S_EntPnt(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a5) {
     if (!Holds(EntPnt, EntPntN, a_no)) return;
     const TJwwEntPnt& r = EntPnt[At(a_no)];
-    S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
-    S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
+    ForceLayer(*this, r.att, a1, a2);
     S_PCol(a3 != -1 ? a3 : r.att.Col, 0);
     S_Wid(a5 != -1 ? a5 : r.att.Wid);
     BitsAndEntity(*this, r.att.Attr, [&] { S_Ten(r.px, r.py); });
@@ -154,8 +154,7 @@ void TJGdata::S_EntPnt(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t
 void TJGdata::S_EntMark(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a5) {
     if (!Holds(EntMark, EntMarkN, a_no)) return;
     const TJwwEntMark& r = EntMark[At(a_no)];
-    S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
-    S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
+    ForceLayer(*this, r.att, a1, a2);
     S_PCol(a3 != -1 ? a3 : r.att.Col, 0);
     S_Wid(a5 != -1 ? a5 : r.att.Wid);
     BitsAndEntity(*this, r.att.Attr, [&] { S_Mark(r.px, r.py, r.bai, r.ang, r.cod); });
@@ -169,11 +168,8 @@ void TJGdata::S_EntDim(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t
     const TJwwEntText& txt = d.txt;
     // Layer and attribute bits are the dimension's own; colour, type and
     // width those of its line.
-    S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : d.att.LGrp);
-    S_Lay(a2 >= 0 && a2 <= 15 ? a2 : d.att.Lay);
-    S_Col(a3 != -1 ? a3 : lin.att.Col, 0);
-    S_Ltp(a4 != -1 ? a4 : lin.att.Ltp, 0);
-    S_Wid(a5 != -1 ? a5 : lin.att.Wid);
+    ForceLayer(*this, d.att, a1, a2);
+    ForceLine(*this, lin.att, a3, a4, a5);
     if (a6 == -1)
         S_Mjs(txt.cn, txt.mw, txt.mh, txt.md, txt.att.Col, 0);
     else
@@ -209,8 +205,7 @@ void TJGdata::S_EntSld2(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
                         int32_t a5) {
     if (!Holds(EntSld2, EntSld2N, a_no)) return;
     const TJwwEntSld2& r = EntSld2[At(a_no)];
-    S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
-    S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
+    ForceLayer(*this, r.att, a1, a2);
     SolidColour(*this, r, a3, a8);
     S_Wid(a5 != -1 ? a5 : r.att.Wid);
     BitsAndEntity(*this, r.att.Attr, [&] { S_Solid2(r.x1, r.y1, r.x2, r.y2); });
@@ -219,8 +214,7 @@ void TJGdata::S_EntSld2(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
 void TJGdata::S_EntSld3(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
     if (!Holds(EntSld3, EntSld3N, a_no)) return;
     const TJwwEntSld3& r = EntSld3[At(a_no)];
-    S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
-    S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
+    ForceLayer(*this, r.att, a1, a2);
     SolidColour(*this, r, a3, a8);
     BitsAndEntity(*this, r.att.Attr, [&] { S_Solid3(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3); });
 }
@@ -228,8 +222,7 @@ void TJGdata::S_EntSld3(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
 void TJGdata::S_EntSld4(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
     if (!Holds(EntSld4, EntSld4N, a_no)) return;
     const TJwwEntSld4& r = EntSld4[At(a_no)];
-    S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
-    S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
+    ForceLayer(*this, r.att, a1, a2);
     SolidColour(*this, r, a3, a8);
     BitsAndEntity(*this, r.att.Attr, [&] {
         S_Solid4(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
@@ -239,8 +232,7 @@ void TJGdata::S_EntSld4(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
 void TJGdata::S_EntSldC(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
     if (!Holds(EntSldC, EntSldCN, a_no)) return;
     const TJwwEntSldC& r = EntSldC[At(a_no)];
-    S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
-    S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
+    ForceLayer(*this, r.att, a1, a2);
     SolidColour(*this, r, a3, a8);
     BitsAndEntity(*this, r.att.Attr, [&] {
         S_SolidC(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
@@ -251,8 +243,7 @@ void TJGdata::S_EntSldE(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
                         int32_t a5) {
     if (!Holds(EntSldE, EntSldEN, a_no)) return;
     const TJwwEntSldC& r = EntSldE[At(a_no)];
-    S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
-    S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
+    ForceLayer(*this, r.att, a1, a2);
     SolidColour(*this, r, a3, a8);
     S_Wid(a5 != -1 ? a5 : r.att.Wid);
     BitsAndEntity(*this, r.att.Attr, [&] {
@@ -263,8 +254,7 @@ void TJGdata::S_EntSldE(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
 void TJGdata::S_EntSldO(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
     if (!Holds(EntSldO, EntSldON, a_no)) return;
     const TJwwEntSldD& r = EntSldO[At(a_no)];
-    S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
-    S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
+    ForceLayer(*this, r.att, a1, a2);
     SolidColour(*this, r, a3, a8);
     BitsAndEntity(*this, r.att.Attr, [&] {
         S_SolidO(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
@@ -274,8 +264,7 @@ void TJGdata::S_EntSldO(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
 void TJGdata::S_EntSldG(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
     if (!Holds(EntSldG, EntSldGN, a_no)) return;
     const TJwwEntSldD& r = EntSldG[At(a_no)];
-    S_LGrp(a1 >= 0 && a1 <= 15 ? a1 : r.att.LGrp);
-    S_Lay(a2 >= 0 && a2 <= 15 ? a2 : r.att.Lay);
+    ForceLayer(*this, r.att, a1, a2);
     SolidColour(*this, r, a3, a8);
     BitsAndEntity(*this, r.att.Attr, [&] {
         S_SolidG(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
