@@ -278,27 +278,30 @@ private:
     std::u16string line_;     // the decoded line, reused from line to line
 };
 
-bool EncodeInto(std::span<const std::u16string> lines, bool utf8, std::string& out)
+// Appends one line and its CR LF. Most lines are keywords and numbers: plain
+// ASCII, whose bytes are the code units in both encodings, so they skip the
+// converters.
+void EncodeLine(const std::u16string& line, bool utf8, std::string& out)
 {
-    try {
-        std::size_t estimate = 3;
-        for (const auto& line : lines) estimate += line.size() + 2;
-        out.clear();
-        out.reserve(estimate);
-        if (utf8) out.append("\xEF\xBB\xBF");
-        for (const auto& line : lines) {
-            if (utf8)
-                Utf16ToUtf8(line, out);
-            else
-                Utf16ToCp932(line, out);
-            out.append("\r\n");
-        }
-        return true;
-    } catch (...) {
-        out.clear();
-        return false;
+    const std::size_t at = out.size();
+    out.resize(at + line.size());
+    char* q = out.data() + at;
+    std::size_t i = 0;
+    for (; i < line.size() && line[i] < 0x80; ++i) q[i] = static_cast<char>(line[i]);
+    if (i < line.size()) {
+        out.resize(at);
+        if (utf8)
+            Utf16ToUtf8(line, out);
+        else
+            Utf16ToCp932(line, out);
     }
+    out.append("\r\n");
 }
+
+// Saved files are encoded and written a piece at a time: a result of a
+// million lines is tens of megabytes, and fresh memory to hold it whole
+// costs more than encoding it.
+constexpr std::size_t kWritePiece = std::size_t{256} << 10;
 
 // A name for the temporary file that is unlikely to be taken; the caller
 // creates it exclusively and tries again if it is.
@@ -489,9 +492,17 @@ bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& line
 
 std::string EncodeTextLines(std::span<const std::u16string> lines, bool utf8)
 {
-    std::string out;
-    EncodeInto(lines, utf8, out);
-    return out;
+    try {
+        std::size_t estimate = 3;
+        for (const auto& line : lines) estimate += line.size() + 2;
+        std::string out;
+        out.reserve(estimate);
+        if (utf8) out.append("\xEF\xBB\xBF");
+        for (const auto& line : lines) EncodeLine(line, utf8, out);
+        return out;
+    } catch (...) {
+        return std::string();
+    }
 }
 
 bool WriteFileAtomically(const std::u16string& path, std::string_view bytes)
@@ -503,14 +514,22 @@ bool WriteFileAtomically(const std::u16string& path, std::string_view bytes)
 bool SaveTextLines(const std::u16string& path, std::span<const std::u16string> lines,
                    bool utf8)
 {
-    std::string bytes;
-    if (!EncodeInto(lines, utf8, bytes)) {
-        try {
-            const std::string target = NativePath(path);
-            if (!target.empty()) ::unlink(target.c_str());
-        } catch (...) {
+    try {
+        TAtomicFile file(path);
+        std::string out;
+        out.reserve(kWritePiece + kWritePiece / 4);
+        if (utf8) out.append("\xEF\xBB\xBF");
+        for (const auto& line : lines) {
+            EncodeLine(line, utf8, out);
+            if (out.size() >= kWritePiece) {
+                if (!file.Write(out)) return false;
+                out.clear();
+            }
         }
+        return file.Write(out) && file.Commit();
+    } catch (...) {
+        // Out of memory while encoding: the unfinished file was abandoned,
+        // and with it any file of the target's name.
         return false;
     }
-    return WriteFileAtomically(path, bytes);
 }
