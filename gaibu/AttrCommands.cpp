@@ -131,7 +131,7 @@ void TJGdata::S_Font(const std::u16string& fnt) {
     line.reserve(4 + name.size());
     line += u"cn\"$";
     line += name;
-    PushLine(*this, std::move(line));
+    PushLine(*this, line);
     w_Font = std::move(name);
     w_FlgFont = false;
 }

@@ -19,7 +19,6 @@
 #include "gaibu/WriterDetail.h"
 #include "util/MyFunc.h"
 
-using jwwwriter::AppendMended;
 using jwwwriter::PushLine;
 using jwwwriter::TNumLine;
 
@@ -37,13 +36,13 @@ bool HasText(const std::u16string& m) { return !RemoveBlanks(m).empty(); }
 // and a caller's text. The quote makes the rest of the line one token, blanks
 // included; there is no closing quote.
 void SendWithText(TJGdata& d, const TNumLine& head, std::u16string_view text) {
-    const std::u16string_view h = head.View();
-    std::u16string line;
-    line.reserve(h.size() + 2 + text.size());
-    line += h;
-    line += u" \"";
-    AppendMended(line, text);
-    PushLine(d, std::move(line));
+    const std::size_t h = head.Size();
+    char16_t* p = d.t_Mem.Prepare(jwwwriter::NewLine(d), h + 2 + text.size(), TNumLine::kSlot);
+    head.JoinTo(p);
+    p += h;
+    *p++ = u' ';
+    *p++ = u'"';
+    jwwwriter::PutMended(p, text);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "gaibu/DynArray.h"
 #include "gaibu/JwwRecords.h"
+#include "gaibu/TextLines.h"
 
 class TJwwReader;        // the exchange-file reader (Reader.cpp, EntityBuild.cpp)
 struct TJGdataAccess;    // test and diagnostic access to the running state
@@ -41,7 +42,8 @@ public:
     bool OpenTempFile(const std::u16string& fn);
 
     // ---- output buffer and result file --------------------------------------
-    void SendMem(const std::u16string& s);
+    // Appends `s` as it is, a line of the buffer itself included.
+    void SendMem(std::u16string_view s);
     void S_Comment(const std::u16string& s);
     void StopJwwGaibu();
     // Writes the result file whole or not at all; answers whether it was written.
@@ -283,7 +285,7 @@ public:
     int32_t EntSldGN = 0;
     TDynArray<TJwwEntSldD> EntSldG;
     int32_t t_MemN = 0;
-    TDynArray<std::u16string> t_Mem;     // the writer's output lines
+    TTextLines t_Mem;                    // the writer's output lines
     int32_t t_PLineN = 0;
     TDynArray<TJwwPLine> t_PLine;        // the writer's pending polyline
     int32_t aCol = 0;                    // display colour of the colour last given to an adder

@@ -2,10 +2,12 @@
 #include "gaibu/NumberText.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace {
@@ -44,8 +46,101 @@ void SplitScientific(const char* s, const char* end, TDigits& t) {
     t.e = (exNeg ? -ex : ex) + 1;
 }
 
+// 5^k for k = 0 .. 27, all below 2^63.
+constexpr std::array<uint64_t, 28> kPow5 = [] {
+    std::array<uint64_t, 28> t{};
+    uint64_t p = 1;
+    for (auto& x : t) {
+        x = p;
+        p *= 5;
+    }
+    return t;
+}();
+
+
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 TUInt128;
+#endif
+
+constexpr uint64_t kE14 = 100000000000000ULL;   // 10^14
+constexpr uint64_t kE15 = 1000000000000000ULL;  // 10^15
+
+// The rounding of a (finite, from 1e-13 to below 1e15) to 15 significant
+// digits, by exact integer arithmetic: with a = M x 2^E, the value
+// a x 10^k = M x 5^k x 2^(E+k) is held whole in 128 bits for k <= 27, so
+// the digits and the rounding (half to even, as to_chars rounds the exact
+// binary value) are exact. Answers q, 10^14 <= q < 10^15, and e with
+// a ~ q x 10^(e-14); false outside that range, for the general path.
+bool Round15Exact(double a, uint64_t& q, int& e) {
+#if !defined(__SIZEOF_INT128__)
+    (void)a;
+    (void)q;
+    (void)e;
+    return false;
+#else
+    const auto bits = std::bit_cast<uint64_t>(a);
+    const auto be = static_cast<int>(bits >> 52) & 0x7FF;
+    if (be == 0 || be == 0x7FF) return false;  // subnormal or not finite
+    const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int e2 = be - 1075;  // a = m x 2^e2
+    // log10(2) ~ 78913 / 2^18: a first guess, off by at most one.
+    e = ((be - 1023) * 78913) >> 18;
+    for (int tries = 0; tries < 3; ++tries) {
+        const int k = 14 - e;
+        if (k < 0 || k > 27) return false;
+        const TUInt128 p = static_cast<TUInt128>(m) * kPow5[static_cast<std::size_t>(k)];
+        const int s = e2 + k;
+        TUInt128 whole = 0;
+        TUInt128 rest = 0;
+        TUInt128 half = 0;
+        if (s >= 0) {
+            if (s >= 64 || (p >> (127 - s)) != 0) {  // far above 10^15
+                ++e;
+                continue;
+            }
+            whole = p << s;
+        } else if (-s >= 127) {
+            whole = 0;  // far below 10^14
+        } else {
+            whole = p >> -s;
+            rest = p & ((static_cast<TUInt128>(1) << -s) - 1);
+            half = static_cast<TUInt128>(1) << (-s - 1);
+        }
+        if (whole >= kE15) {
+            ++e;
+            continue;
+        }
+        if (whole < kE14) {
+            --e;
+            continue;
+        }
+        q = static_cast<uint64_t>(whole);
+        if (rest > half || (rest == half && half != 0 && (q & 1) != 0)) ++q;
+        if (q == kE15) {
+            q = kE14;
+            ++e;
+        }
+        return true;
+    }
+    return false;
+#endif
+}
+
 // Rounds v to 15 significant digits, correctly, as RealToText does.
 void Round15(double v, TDigits& t) {
+    uint64_t q = 0;
+    int e = 0;
+    if (Round15Exact(std::fabs(v), q, e)) {
+        t.neg = v < 0;
+        for (int i = 14; i >= 0; --i) {
+            t.d[i] = static_cast<char>('0' + q % 10);
+            q /= 10;
+        }
+        t.n = 15;
+        while (t.n > 1 && t.d[t.n - 1] == '0') --t.n;
+        t.e = e + 1;
+        return;
+    }
     char buf[48];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
     SplitScientific(buf, r.ptr, t);
@@ -71,26 +166,6 @@ inline void PutPair(char16_t* p, uint32_t v) {
     p[1] = kPairs[2 * v + 1];
 }
 
-// A whole number below 10^9 without leading zeros.
-char16_t* PutBelowBillion(char16_t* p, uint32_t v) {
-    char16_t tmp[10];
-    char16_t* const end = tmp + 10;
-    char16_t* b = end;
-    while (v >= 100u) {
-        b -= 2;
-        PutPair(b, v % 100u);
-        v /= 100u;
-    }
-    if (v >= 10u) {
-        b -= 2;
-        PutPair(b, v);
-    } else {
-        *--b = static_cast<char16_t>(u'0' + v);
-    }
-    while (b < end) *p++ = *b++;
-    return p;
-}
-
 // Values from 0.0001 to below 1e9 with at most six decimals, the bulk of what
 // drawings hold, written straight in fixed notation. m = |v| x 10^6 is then a
 // whole number below 10^15, so the decimal m / 10^6 has at most 15
@@ -98,24 +173,45 @@ char16_t* PutBelowBillion(char16_t* p, uint32_t v) {
 // it is the rounding of v to 15 digits: every decimal of 15 significant
 // digits reads back as a double of its own, so no other one lies as close
 // to v. Answers nullptr for every other value.
+//
+// Coordinates differ in sign, length and decimals from one to the next, so
+// the digits are formed without a branch on any of these: all nine integer
+// and six decimal digits are made, and copied with fixed-size moves whose
+// end is then set back to where the number really ends.
 char16_t* PutSixDecimals(char16_t* p, double v) {
     const double a = std::fabs(v);
     if (!(a >= 1e-4 && a < 1e9)) return nullptr;
     const auto m = static_cast<int64_t>(a * 1e6 + 0.5);
     if (static_cast<double>(m) / 1e6 != a) return nullptr;
-    if (v < 0) *p++ = u'-';
-    p = PutBelowBillion(p, static_cast<uint32_t>(m / 1000000));
+    const auto ip = static_cast<uint32_t>(m / 1000000);
     const auto frac = static_cast<uint32_t>(m % 1000000);
-    if (frac != 0u) {
-        *p++ = u'.';
-        PutPair(p, frac / 10000u);
-        PutPair(p + 2, frac / 100u % 100u);
-        PutPair(p + 4, frac % 100u);
-        int places = 6;
-        while (p[places - 1] == u'0') --places;  // frac is not 0: a digit stays
-        p += places;
-    }
-    return p;
+
+    // tmp[0 .. 8]: the integer part in nine digits; tmp[16]: '.',
+    // tmp[17 .. 22]: six decimals.
+    char16_t tmp[32];
+    tmp[0] = static_cast<char16_t>(u'0' + ip / 100000000u);
+    const uint32_t r = ip % 100000000u;
+    PutPair(tmp + 1, r / 1000000u);
+    PutPair(tmp + 3, r / 10000u % 100u);
+    PutPair(tmp + 5, r / 100u % 100u);
+    PutPair(tmp + 7, r % 100u);
+    tmp[16] = u'.';
+    PutPair(tmp + 17, frac / 10000u);
+    PutPair(tmp + 19, frac / 100u % 100u);
+    PutPair(tmp + 21, frac % 100u);
+
+    const int n = 1 + (ip >= 10u) + (ip >= 100u) + (ip >= 1000u) + (ip >= 10000u) + (ip >= 100000u) +
+                  (ip >= 1000000u) + (ip >= 10000000u) + (ip >= 100000000u);
+    const int zeros = (frac % 10u == 0u) + (frac % 100u == 0u) + (frac % 1000u == 0u) +
+                      (frac % 10000u == 0u) + (frac % 100000u == 0u);
+    const int fracLen = frac != 0u ? 7 - zeros : 0;  // '.' and the decimals kept
+
+    *p = u'-';
+    p += v < 0;
+    std::memcpy(p, tmp + 9 - n, 9 * sizeof(char16_t));
+    p += n;
+    std::memcpy(p, tmp + 16, 7 * sizeof(char16_t));
+    return p + fracLen;
 }
 
 }  // namespace

@@ -6,22 +6,20 @@
 // stale one from an earlier run.
 #include <algorithm>
 #include <cstddef>
-#include <span>
 #include <string>
-#include <utility>
 
 #include "gaibu/JwwGaibu.h"
-#include "gaibu/TextFile.h"
+#include "gaibu/TextFileDetail.h"
 #include "gaibu/WriterDetail.h"
 
-void TJGdata::SendMem(const std::u16string& s) { jwwwriter::PushLine(*this, s); }
+void TJGdata::SendMem(std::u16string_view s) { jwwwriter::PushLine(*this, s); }
 
 void TJGdata::S_Comment(const std::u16string& s) {
     std::u16string line;
     line.reserve(2 + s.size());
     line += u"h#";
     jwwwriter::AppendMended(line, s);
-    jwwwriter::PushLine(*this, std::move(line));
+    jwwwriter::PushLine(*this, line);
 }
 
 void TJGdata::StopJwwGaibu() {
@@ -34,8 +32,12 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
     // on any failure no file of that name is left, not even an older one. An
     // empty buffer gives the file of the single line "hq".
     const std::size_t n = t_MemN > 0 ? std::min(static_cast<std::size_t>(t_MemN), t_Mem.size()) : 0;
-    static const std::u16string kEmpty[1] = {u"hq"};
-    const std::span<const std::u16string> lines =
-        n == 0 ? std::span<const std::u16string>(kEmpty) : std::span<const std::u16string>(t_Mem.data(), n);
-    return SaveTextLines(fn, lines, MojiCode);
+    TLinesWriter out(fn, MojiCode);
+    if (n == 0) {
+        if (!out.Add(u"hq")) return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!out.Add(t_Mem[i])) return false;
+    }
+    return out.Commit();
 }

@@ -278,30 +278,37 @@ private:
     std::u16string line_;     // the decoded line, reused from line to line
 };
 
-// Appends one line and its CR LF. Most lines are keywords and numbers: plain
-// ASCII, whose bytes are the code units in both encodings, so they skip the
-// converters.
-void EncodeLine(const std::u16string& line, bool utf8, std::string& out)
+// Writes the leading plain-ASCII code units of [s, s + n) as bytes at `d`
+// and answers how many there were. Most lines are keywords and numbers,
+// whose bytes are their code units in both encodings: they skip the
+// converters, eight units at a step.
+std::size_t PutAsciiPrefix(const char16_t* s, std::size_t n, char* d)
 {
-    const std::size_t at = out.size();
-    out.resize(at + line.size());
-    char* q = out.data() + at;
     std::size_t i = 0;
-    for (; i < line.size() && line[i] < 0x80; ++i) q[i] = static_cast<char>(line[i]);
-    if (i < line.size()) {
-        out.resize(at);
-        if (utf8)
-            Utf16ToUtf8(line, out);
-        else
-            Utf16ToCp932(line, out);
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 8 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xFFFF) break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(v, v));
+        i += 8;
     }
-    out.append("\r\n");
+#endif
+    for (; i < n && s[i] < 0x80; ++i) d[i] = static_cast<char>(s[i]);
+    return i;
 }
 
-// Saved files are encoded and written a piece at a time: a result of a
-// million lines is tens of megabytes, and fresh memory to hold it whole
-// costs more than encoding it.
-constexpr std::size_t kWritePiece = std::size_t{256} << 10;
+// The rest of a line from its first character beyond ASCII on. The
+// converters keep no state between calls, so a line may be converted in
+// two parts.
+void AppendConverted(std::u16string_view rest, bool utf8, std::string& out)
+{
+    if (utf8)
+        Utf16ToUtf8(rest, out);
+    else
+        Utf16ToCp932(rest, out);
+}
 
 // A name for the temporary file that is unlikely to be taken; the caller
 // creates it exclusively and tries again if it is.
@@ -341,6 +348,85 @@ bool WriteAll(int fd, std::string_view bytes)
 }
 
 }  // namespace
+
+void EncodeLine(std::u16string_view line, bool utf8, std::string& out)
+{
+    const std::size_t at = out.size();
+    out.resize(at + line.size() + 2);
+    const std::size_t plain = PutAsciiPrefix(line.data(), line.size(), out.data() + at);
+    if (plain < line.size()) {
+        out.resize(at + plain);
+        AppendConverted(line.substr(plain), utf8, out);
+        out.append("\r\n");
+        return;
+    }
+    out[at + plain] = '\r';
+    out[at + plain + 1] = '\n';
+}
+
+// ---- TLinesWriter ----------------------------------------------------------------
+
+TLinesWriter::TLinesWriter(const std::u16string& path, bool utf8) : file_(path), utf8_(utf8)
+{
+    try {
+        buf_.reset(new char[kWritePiece]);
+        if (utf8_) {
+            std::memcpy(buf_.get(), "\xEF\xBB\xBF", 3);
+            n_ = 3;
+        }
+    } catch (...) {
+        failed_ = true;
+    }
+}
+
+bool TLinesWriter::Flush()
+{
+    if (failed_) return false;
+    if (n_ != 0 && !file_.Write(std::string_view(buf_.get(), n_))) failed_ = true;
+    n_ = 0;
+    return !failed_;
+}
+
+bool TLinesWriter::Add(std::u16string_view line)
+{
+    if (failed_) return false;
+    // A line of plain ASCII takes one byte per unit; anything else may take
+    // up to three (UTF-8) and goes through a string of its own.
+    if (line.size() + 2 > kWritePiece - n_ && !Flush()) return false;
+    if (line.size() + 2 <= kWritePiece - n_) {
+        char* const d = buf_.get() + n_;
+        const std::size_t plain = PutAsciiPrefix(line.data(), line.size(), d);
+        if (plain == line.size()) {
+            d[plain] = '\r';
+            d[plain + 1] = '\n';
+            n_ += plain + 2;
+            return true;
+        }
+    }
+    try {
+        std::string bytes;
+        EncodeLine(line, utf8_, bytes);
+        if (bytes.size() > kWritePiece - n_ && !Flush()) return false;
+        if (bytes.size() > kWritePiece) {
+            if (!file_.Write(bytes)) failed_ = true;
+            return !failed_;
+        }
+        std::memcpy(buf_.get() + n_, bytes.data(), bytes.size());
+        n_ += bytes.size();
+        return true;
+    } catch (...) {
+        // Out of memory for this line: the file stays unwritten, and with
+        // it any file of the target's name.
+        failed_ = true;
+        return false;
+    }
+}
+
+bool TLinesWriter::Commit()
+{
+    return Flush() && file_.Commit();
+}
+
 
 TAtomicFile::TAtomicFile(const std::u16string& path)
 {
@@ -514,22 +600,9 @@ bool WriteFileAtomically(const std::u16string& path, std::string_view bytes)
 bool SaveTextLines(const std::u16string& path, std::span<const std::u16string> lines,
                    bool utf8)
 {
-    try {
-        TAtomicFile file(path);
-        std::string out;
-        out.reserve(kWritePiece + kWritePiece / 4);
-        if (utf8) out.append("\xEF\xBB\xBF");
-        for (const auto& line : lines) {
-            EncodeLine(line, utf8, out);
-            if (out.size() >= kWritePiece) {
-                if (!file.Write(out)) return false;
-                out.clear();
-            }
-        }
-        return file.Write(out) && file.Commit();
-    } catch (...) {
-        // Out of memory while encoding: the unfinished file was abandoned,
-        // and with it any file of the target's name.
-        return false;
+    TLinesWriter out(path, utf8);
+    for (const auto& line : lines) {
+        if (!out.Add(line)) return false;
     }
+    return out.Commit();
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -69,4 +70,36 @@ private:
     std::string temp_;
     int fd_ = -1;
     bool committed_ = false;
+};
+
+// Appends one line and its CR LF as a saved file holds it.
+void EncodeLine(std::u16string_view line, bool utf8, std::string& out);
+
+// Saved files are encoded and written a piece at a time: a result of a
+// million lines is tens of megabytes, and fresh memory to hold it whole
+// costs more than encoding it.
+inline constexpr std::size_t kWritePiece = std::size_t{256} << 10;
+
+// Lines saved as a file, whole or not at all (a TAtomicFile): a UTF-8
+// byte-order mark first when `utf8`, then each line and CR LF, encoded into
+// a piece that is written when full. Add answers false once anything has
+// failed; Commit answers whether the file was written. Without a Commit,
+// nothing is left.
+class TLinesWriter {
+public:
+    TLinesWriter(const std::u16string& path, bool utf8);
+    TLinesWriter(const TLinesWriter&) = delete;
+    TLinesWriter& operator=(const TLinesWriter&) = delete;
+
+    bool Add(std::u16string_view line);
+    bool Commit();
+
+private:
+    bool Flush();
+
+    TAtomicFile file_;
+    std::unique_ptr<char[]> buf_;
+    std::size_t n_ = 0;
+    bool utf8_;
+    bool failed_ = false;
 };

@@ -5,9 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/NumberText.h"
@@ -18,58 +19,66 @@ namespace jwwwriter {
 // empty. The buffer grows in steps of 1000 entries: when the count becomes
 // 1, 1001, 2001 ..., the length becomes count + 999. A count that a caller
 // set outside the buffer is brought back inside it first.
-inline std::u16string& NewLine(TJGdata& d) {
+inline std::size_t NewLine(TJGdata& d) {
     if (d.t_MemN < 0 || static_cast<std::size_t>(d.t_MemN) > d.t_Mem.size()) {
         d.t_MemN = static_cast<int32_t>(d.t_Mem.size());
     }
     ++d.t_MemN;
     const auto n = static_cast<std::size_t>(d.t_MemN);
     if (d.t_MemN % 1000 == 1 || n > d.t_Mem.size()) d.t_Mem.SetLength((n + 999) / 1000 * 1000);
-    return d.t_Mem[n - 1];
+    return n - 1;
 }
 
-// Appends `s` as the next line. The line is taken by value, so a caller may
-// pass a line of the buffer itself without it moving under us while the
-// buffer grows.
-inline void PushLine(TJGdata& d, std::u16string s) { NewLine(d) = std::move(s); }
+// Appends `s` as the next line. `s` may be a line of the buffer itself.
+inline void PushLine(TJGdata& d, std::u16string_view s) { d.t_Mem.Assign(NewLine(d), s); }
 
 // The command language has one command per line and no escape: a CR or LF
 // inside a caller's text would end the command early and make the rest of
 // the text a command of its own. Each becomes a blank.
+inline char16_t Mended(char16_t c) { return c == u'\r' || c == u'\n' ? u' ' : c; }
+
 inline void AppendMended(std::u16string& out, std::u16string_view text) {
     const std::size_t start = out.size();
     out.append(text);
-    for (std::size_t i = start; i < out.size(); ++i) {
-        if (out[i] == u'\r' || out[i] == u'\n') out[i] = u' ';
-    }
+    for (std::size_t i = start; i < out.size(); ++i) out[i] = Mended(out[i]);
 }
 
-// A command line of a keyword and numbers, built in a fixed buffer. The
-// longest such line ("sl" with eight reals, "cn0" with four values) stays far
-// below its size.
+// The same, written at `out`, which has room for the text.
+inline void PutMended(char16_t* out, std::u16string_view text) {
+    for (char16_t c : text) *out++ = Mended(c);
+}
+
+// A command line of a keyword and numbers.
+//
+// Each number is formed in a slot of its own, and the slots are joined only
+// when the line is sent. Formed one after the other in one buffer, each
+// number would have to wait for the length of the one before it to know
+// where it starts; apart, the numbers of a line are formed side by side.
+// A line holds at most kMaxNumbers numbers ("sl" with eight reals, "sc" with
+// seven and an integer, "ci" with seven, ...).
 class TNumLine {
 public:
-    explicit TNumLine(std::u16string_view keyword) { Key(keyword); }
+    static constexpr std::size_t kMaxNumbers = 12;
+    static constexpr std::size_t kMaxKey = 8;
 
-    TNumLine& Key(std::u16string_view s) {
-        for (char16_t c : s) *p_++ = c;
-        return *this;
+    explicit TNumLine(std::u16string_view keyword) {
+        keyLen_ = keyword.size() < kMaxKey ? keyword.size() : kMaxKey;
+        for (std::size_t i = 0; i < keyLen_; ++i) key_[i] = keyword[i];
+        for (std::size_t i = keyLen_; i < kMaxKey; ++i) key_[i] = u' ';
     }
+
     // Each number is preceded by one blank, unless it opens the line or
     // Glued() asked for it to follow the keyword directly ("lc5", "lgA").
     TNumLine& Real(double v) {
-        Sep();
-        p_ = PutRealText(p_, v);
+        if (char16_t* s = Slot()) Close(PutRealText(s + 1, v));
         return *this;
     }
     TNumLine& Int(int32_t v) {
-        Sep();
-        p_ = PutIntText(p_, v);
+        if (char16_t* s = Slot()) Close(PutIntText(s + 1, v));
         return *this;
     }
     TNumLine& Hex(int32_t v) {
-        Sep();
-        p_ = PutHexText(p_, v);
+        if (char16_t* s = Slot()) Close(PutHexText(s + 1, v));
         return *this;
     }
     // The next number follows the keyword directly.
@@ -78,18 +87,55 @@ public:
         return *this;
     }
 
-    std::u16string_view View() const { return {buf_, static_cast<std::size_t>(p_ - buf_)}; }
-    // The line is built in its own buffer, so it goes straight into the
-    // entry of the output buffer.
-    void SendTo(TJGdata& d) const { NewLine(d).assign(buf_, static_cast<std::size_t>(p_ - buf_)); }
+    // The length of the whole line.
+    std::size_t Size() const {
+        std::size_t n = keyLen_;
+        for (std::size_t k = 0; k < n_; ++k) n += len_[k] - from_[k];
+        return n;
+    }
+    // Writes the whole line at `out`, which must have room for Size() + kSlot
+    // characters: the pieces are moved in fixed sizes, and what lies past
+    // the line's end is scribbled on.
+    void JoinTo(char16_t* out) const {
+        std::memcpy(out, key_, sizeof key_);
+        char16_t* p = out + keyLen_;
+        for (std::size_t k = 0; k < n_; ++k) {
+            std::memcpy(p, slots_[k] + from_[k], sizeof slots_[k] - sizeof(char16_t));
+            p += len_[k] - from_[k];
+        }
+    }
+    void SendTo(TJGdata& d) const {
+        const std::size_t at = NewLine(d);
+        JoinTo(d.t_Mem.Prepare(at, Size(), kSlot));
+    }
+
+    // Slot size: a blank and the longest number text.
+    static constexpr std::size_t kSlot = 1 + kMaxNumberText;
 
 private:
-    void Sep() {
-        if (!glued_ && p_ != buf_) *p_++ = u' ';
+    // The slot of the next number with its separator written, or nullptr
+    // when the line is full (no writer line comes near that).
+    char16_t* Slot() {
+        if (n_ == kMaxNumbers) return nullptr;
+        char16_t* s = slots_[n_];
+        s[0] = u' ';
+        // No blank before a number glued to the keyword or opening a line
+        // that has no keyword.
+        from_[n_] = (glued_ || (n_ == 0 && keyLen_ == 0)) ? 1 : 0;
         glued_ = false;
+        return s;
     }
-    char16_t buf_[16 * kMaxNumberText];
-    char16_t* p_ = buf_;
+    void Close(const char16_t* end) {
+        len_[n_] = static_cast<uint8_t>(end - slots_[n_]);
+        ++n_;
+    }
+
+    char16_t key_[kMaxKey];
+    std::size_t keyLen_ = 0;
+    char16_t slots_[kMaxNumbers][kSlot];
+    uint8_t len_[kMaxNumbers];   // slot characters used, the blank included
+    uint8_t from_[kMaxNumbers];  // 1 when the blank is left out
+    std::size_t n_ = 0;
     bool glued_ = false;
 };
 

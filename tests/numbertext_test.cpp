@@ -82,8 +82,10 @@ TEST(RealTextAgreement, SameTextAsRealToText) {
                 if (std::isfinite(v)) values.push_back(v);
                 break;
             }
-            default:  // 16-digit integers: ties at the fifteenth digit
+            default:  // ties at the fifteenth digit: 16-digit integers, halves
                 values.push_back(static_cast<double>(1000000000000000LL + (ints(rng) & 0xFFFF) * 5));
+                values.push_back(static_cast<double>(100000000000000LL + (ints(rng) & 0xFFFFF)) + 0.5);
+                values.push_back(static_cast<double>(999999999999990LL + (ints(rng) & 0xF)) + 0.5);
                 break;
         }
     }
