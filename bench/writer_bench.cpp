@@ -158,6 +158,11 @@ void BM_SaveOnly(benchmark::State& state) {
     WriteDrawing(d);
     d.SaveTempFile(BenchPath());
     for (auto _ : state) {
+        if (state.range(0) == 1) {
+            state.PauseTiming();
+            RemoveBenchFile();
+            state.ResumeTiming();
+        }
         if (!d.SaveTempFile(BenchPath())) state.SkipWithError("result file not written");
     }
     SetRates(state, d.t_MemN);
@@ -180,5 +185,5 @@ BENCHMARK(BM_WriteAndSave)->ArgName("warm")->Arg(1)->Iterations(5)->Unit(benchma
 BENCHMARK(BM_LoadSameFile)->ArgName("warm")->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadSameFile)->ArgName("warm")->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendOnly)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SaveOnly)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveOnly)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealText)->Arg(0)->Arg(1);

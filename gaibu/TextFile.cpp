@@ -471,6 +471,11 @@ bool TAtomicFile::Commit()
     }
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
+    // The old file goes first. Renamed over it, the new one would make some
+    // file systems (ext4) allocate and start writing back all its blocks
+    // there and then, which costs a large result file more than writing
+    // it. A reader of the name still sees either no file or a whole one.
+    if (closed) ::unlink(target_.c_str());
     if (closed && ::rename(temp_.c_str(), target_.c_str()) == 0) {
         committed_ = true;
         return true;
