@@ -18,6 +18,10 @@ constexpr long double kTol = 1e-10L;
 
 // Two points coincide when both coordinate differences are below the tolerance.
 inline bool Coincide(double ax, double ay, double bx, double by) {
+    // Most points are plainly apart, and the difference of doubles tells
+    // them so: rounded or not, it is over twice the tolerance only when the
+    // exact difference is over the tolerance.
+    if (std::fabs(ax - bx) > 2e-10 || std::fabs(ay - by) > 2e-10) return false;
     return std::fabs(static_cast<long double>(ax) - static_cast<long double>(bx)) < kTol &&
            std::fabs(static_cast<long double>(ay) - static_cast<long double>(by)) < kTol;
 }

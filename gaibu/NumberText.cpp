@@ -161,9 +161,33 @@ constexpr std::array<char16_t, 200> kPairs = [] {
     return t;
 }();
 
+// Trailing zeros of the two digits of 0 .. 99 (2 for 0).
+constexpr std::array<uint8_t, 100> kPairZeros = [] {
+    std::array<uint8_t, 100> t{};
+    for (int i = 0; i < 100; ++i) t[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i == 0 ? 2 : i % 10 == 0 ? 1 : 0);
+    return t;
+}();
+
 inline void PutPair(char16_t* p, uint32_t v) {
     p[0] = kPairs[2 * v];
     p[1] = kPairs[2 * v + 1];
+}
+
+// The two digits of 0 .. 99 as two code units in one word, the first in
+// the low half.
+constexpr std::array<uint32_t, 100> kPairWords = [] {
+    std::array<uint32_t, 100> t{};
+    for (uint32_t i = 0; i < 100; ++i) t[i] = (u'0' + i / 10) | (uint32_t{u'0' + i % 10} << 16);
+    return t;
+}();
+
+// Four code units at p, the first from the low end of w.
+inline void PutWord(char16_t* p, uint64_t w) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &w, sizeof w);
+    } else {
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<char16_t>(w >> (16 * i));
+    }
 }
 
 // Values from 0.0001 to below 1e9 with at most six decimals, the bulk of what
@@ -175,9 +199,10 @@ inline void PutPair(char16_t* p, uint32_t v) {
 // to v. Answers nullptr for every other value.
 //
 // Coordinates differ in sign, length and decimals from one to the next, so
-// the digits are formed without a branch on any of these: all nine integer
-// and six decimal digits are made, and copied with fixed-size moves whose
-// end is then set back to where the number really ends.
+// the digits are formed without a branch on any of these: the integer part
+// (up to four digits, the usual case) and the point with six decimals are
+// put together in machine words, stored whole, and the end is then set to
+// where the number really ends; what lies beyond is scribbled on.
 char16_t* PutSixDecimals(char16_t* p, double v) {
     const double a = std::fabs(v);
     if (!(a >= 1e-4 && a < 1e9)) return nullptr;
@@ -186,32 +211,35 @@ char16_t* PutSixDecimals(char16_t* p, double v) {
     const auto ip = static_cast<uint32_t>(m / 1000000);
     const auto frac = static_cast<uint32_t>(m % 1000000);
 
-    // tmp[0 .. 8]: the integer part in nine digits; tmp[16]: '.',
-    // tmp[17 .. 22]: six decimals.
-    char16_t tmp[32];
-    tmp[0] = static_cast<char16_t>(u'0' + ip / 100000000u);
-    const uint32_t r = ip % 100000000u;
-    PutPair(tmp + 1, r / 1000000u);
-    PutPair(tmp + 3, r / 10000u % 100u);
-    PutPair(tmp + 5, r / 100u % 100u);
-    PutPair(tmp + 7, r % 100u);
-    tmp[16] = u'.';
-    PutPair(tmp + 17, frac / 10000u);
-    PutPair(tmp + 19, frac / 100u % 100u);
-    PutPair(tmp + 21, frac % 100u);
-
-    const int n = 1 + (ip >= 10u) + (ip >= 100u) + (ip >= 1000u) + (ip >= 10000u) + (ip >= 100000u) +
-                  (ip >= 1000000u) + (ip >= 10000000u) + (ip >= 100000000u);
-    const int zeros = (frac % 10u == 0u) + (frac % 100u == 0u) + (frac % 1000u == 0u) +
-                      (frac % 10000u == 0u) + (frac % 100000u == 0u);
-    const int fracLen = frac != 0u ? 7 - zeros : 0;  // '.' and the decimals kept
-
     *p = u'-';
     p += v < 0;
-    std::memcpy(p, tmp + 9 - n, 9 * sizeof(char16_t));
+    int n;
+    if (ip < 10000u) {
+        n = 1 + (ip >= 10u) + (ip >= 100u) + (ip >= 1000u);
+        const uint64_t digits = kPairWords[ip / 100u] | (uint64_t{kPairWords[ip % 100u]} << 32);
+        PutWord(p, digits >> (16 * (4 - n)));  // leading zeros shifted out
+    } else {
+        char16_t tmp[9];
+        tmp[0] = static_cast<char16_t>(u'0' + ip / 100000000u);
+        const uint32_t r = ip % 100000000u;
+        PutPair(tmp + 1, r / 1000000u);
+        PutPair(tmp + 3, r / 10000u % 100u);
+        PutPair(tmp + 5, r / 100u % 100u);
+        PutPair(tmp + 7, r % 100u);
+        n = 5 + (ip >= 100000u) + (ip >= 1000000u) + (ip >= 10000000u) + (ip >= 100000000u);
+        std::memcpy(p, tmp + 9 - n, static_cast<std::size_t>(n) * sizeof(char16_t));
+    }
     p += n;
-    std::memcpy(p, tmp + 16, 7 * sizeof(char16_t));
-    return p + fracLen;
+
+    const uint32_t d12 = kPairWords[frac / 10000u];
+    const uint32_t d34 = kPairWords[frac / 100u % 100u];
+    const uint32_t d56 = kPairWords[frac % 100u];
+    // ".d1d2d3" and "d4d5d6": the point and six decimals in two words.
+    PutWord(p, u'.' | (uint64_t{d12} << 16) | (uint64_t{d34 & 0xFFFFu} << 48));
+    PutWord(p + 4, (d34 >> 16) | (uint64_t{d56} << 16));
+    const uint32_t p2 = frac / 100u % 100u, p3 = frac % 100u;
+    const int zeros = p3 != 0u ? kPairZeros[p3] : p2 != 0u ? 2 + kPairZeros[p2] : 4 + kPairZeros[frac / 10000u];
+    return p + (frac != 0u ? 7 - zeros : 0);
 }
 
 }  // namespace
