@@ -9,10 +9,10 @@
 
 namespace {
 
-// The block starts at this many characters and then doubles: a million
-// lines move through a few dozen sizes, and a large block grows where it
-// stands, so the doubling copies nothing.
+// The block starts at this many characters and doubles up to kStepChars;
+// from then on it grows by kStepChars (two megabytes, one huge page).
 constexpr std::size_t kFirstChars = 2048;
+constexpr std::size_t kStepChars = std::size_t{1} << 20;
 
 // What reassigned lines left behind is reclaimed once it outweighs the live
 // text, and only in blocks big enough for it to matter.
@@ -86,8 +86,12 @@ void TTextLines::Reserve(std::size_t more) {
     const std::size_t cap = chars_.size();
     if (more <= cap - used_) return;
     if (more > ~std::size_t{0} / 4 - used_) throw std::bad_alloc();
-    std::size_t want = std::max(cap * 2, kFirstChars);
-    want = std::max(want, used_ + more);
+    const std::size_t need = used_ + more;
+    // A small block doubles, as heap blocks must. A large one lies in a
+    // reservation of its own and grows where it stands, a huge page at a
+    // time: doubling it would only fault in memory no line ever uses.
+    const std::size_t want = cap < kStepChars ? std::max({cap * 2, kFirstChars, need})
+                                              : (need + kStepChars - 1) / kStepChars * kStepChars;
     chars_.SetLength(want);
 }
 
