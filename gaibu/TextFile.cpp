@@ -278,27 +278,6 @@ private:
     std::u16string line_;     // the decoded line, reused from line to line
 };
 
-// Writes the leading plain-ASCII code units of [s, s + n) as bytes at `d`
-// and answers how many there were. Most lines are keywords and numbers,
-// whose bytes are their code units in both encodings: they skip the
-// converters, eight units at a step.
-std::size_t PutAsciiPrefix(const char16_t* s, std::size_t n, char* d)
-{
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 8 <= n) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xFFFF) break;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(v, v));
-        i += 8;
-    }
-#endif
-    for (; i < n && s[i] < 0x80; ++i) d[i] = static_cast<char>(s[i]);
-    return i;
-}
-
 // The rest of a line from its first character beyond ASCII on. The
 // converters keep no state between calls, so a line may be converted in
 // two parts.
@@ -349,6 +328,35 @@ bool WriteAll(int fd, std::string_view bytes)
 
 }  // namespace
 
+// Most lines are keywords and numbers,
+// whose bytes are their code units in both encodings: they skip the
+// converters, sixteen units at a step.
+std::size_t PutAsciiPrefix(const char16_t* s, std::size_t n, char* d)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+        const __m128i any = _mm_and_si128(_mm_or_si128(v0, v1), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, zero)) != 0xFFFF) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(v0, v1));
+        i += 16;
+    }
+    while (i + 8 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xFFFF) break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(v, v));
+        i += 8;
+    }
+#endif
+    for (; i < n && s[i] < 0x80; ++i) d[i] = static_cast<char>(s[i]);
+    return i;
+}
+
+
 void EncodeLine(std::u16string_view line, bool utf8, std::string& out)
 {
     const std::size_t at = out.size();
@@ -375,40 +383,43 @@ TLinesWriter::TLinesWriter(const std::u16string& path, bool utf8) : file_(path),
             n_ = 3;
         }
     } catch (...) {
-        failed_ = true;
+        Fail();
     }
+}
+
+void TLinesWriter::Fail() noexcept
+{
+    failed_ = true;
+    n_ = kWritePiece;  // no room: every line takes the slow way, which refuses it
 }
 
 bool TLinesWriter::Flush()
 {
     if (failed_) return false;
-    if (n_ != 0 && !file_.Write(std::string_view(buf_.get(), n_))) failed_ = true;
+    if (n_ != 0 && !file_.Write(std::string_view(buf_.get(), n_))) {
+        Fail();
+        return false;
+    }
     n_ = 0;
-    return !failed_;
+    return true;
 }
 
-bool TLinesWriter::Add(std::u16string_view line)
+bool TLinesWriter::AddOther(std::u16string_view line)
 {
     if (failed_) return false;
-    // A line of plain ASCII takes one byte per unit; anything else may take
-    // up to three (UTF-8) and goes through a string of its own.
-    if (line.size() + 2 > kWritePiece - n_ && !Flush()) return false;
-    if (line.size() + 2 <= kWritePiece - n_) {
-        char* const d = buf_.get() + n_;
-        const std::size_t plain = PutAsciiPrefix(line.data(), line.size(), d);
-        if (plain == line.size()) {
-            d[plain] = '\r';
-            d[plain + 1] = '\n';
-            n_ += plain + 2;
-            return true;
-        }
+    // A line that did not fit: the piece is written first, and a line of
+    // plain ASCII goes the quick way after all. Anything else (up to three
+    // bytes a unit in UTF-8) goes through a string of its own.
+    if (line.size() + 2 > kWritePiece - n_) {
+        if (!Flush()) return false;
+        if (line.size() + 2 <= kWritePiece && PutAsciiLine(line)) return true;
     }
     try {
         std::string bytes;
         EncodeLine(line, utf8_, bytes);
         if (bytes.size() > kWritePiece - n_ && !Flush()) return false;
         if (bytes.size() > kWritePiece) {
-            if (!file_.Write(bytes)) failed_ = true;
+            if (!file_.Write(bytes)) Fail();
             return !failed_;
         }
         std::memcpy(buf_.get() + n_, bytes.data(), bytes.size());
@@ -417,7 +428,7 @@ bool TLinesWriter::Add(std::u16string_view line)
     } catch (...) {
         // Out of memory for this line: the file stays unwritten, and with
         // it any file of the target's name.
-        failed_ = true;
+        Fail();
         return false;
     }
 }

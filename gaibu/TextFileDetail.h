@@ -72,6 +72,10 @@ private:
     bool committed_ = false;
 };
 
+// Writes the leading plain-ASCII code units of [s, s + n) as bytes at `d`
+// and answers how many there were.
+std::size_t PutAsciiPrefix(const char16_t* s, std::size_t n, char* d);
+
 // Appends one line and its CR LF as a saved file holds it.
 void EncodeLine(std::u16string_view line, bool utf8, std::string& out);
 
@@ -91,15 +95,31 @@ public:
     TLinesWriter(const TLinesWriter&) = delete;
     TLinesWriter& operator=(const TLinesWriter&) = delete;
 
-    bool Add(std::u16string_view line);
+    bool Add(std::u16string_view line) {
+        // The usual line, plain ASCII with room in the piece, stays here.
+        if (line.size() + 2 <= kWritePiece - n_ && PutAsciiLine(line)) return true;
+        return AddOther(line);
+    }
     bool Commit();
 
 private:
+    // Appends a line of plain ASCII that fits, or answers false.
+    bool PutAsciiLine(std::u16string_view line) {
+        char* const d = buf_.get() + n_;
+        const std::size_t plain = PutAsciiPrefix(line.data(), line.size(), d);
+        if (plain != line.size()) return false;
+        d[plain] = '\r';
+        d[plain + 1] = '\n';
+        n_ += plain + 2;
+        return true;
+    }
+    bool AddOther(std::u16string_view line);
     bool Flush();
+    void Fail() noexcept;
 
     TAtomicFile file_;
     std::unique_ptr<char[]> buf_;
-    std::size_t n_ = 0;
+    std::size_t n_ = 0;  // bytes in buf_; kWritePiece once anything failed
     bool utf8_;
     bool failed_ = false;
 };

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -299,6 +300,38 @@ TEST(SaveTextLines, RoundTripsThroughLoad)
         EXPECT_EQ(enc, utf8 ? TTextEncoding::Utf8 : TTextEncoding::Ansi);
     }
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.txt"});
+}
+
+// A large file is written a piece at a time; lines of every kind land on
+// the piece boundaries: plain ones, ones beyond ASCII, empty ones and ones
+// longer than a whole piece. The bytes must be those of the file encoded
+// whole.
+TEST(SaveTextLines, PiecesJoinToTheWholeFile)
+{
+    TempDir dir;
+    std::mt19937 rng(418);
+    Lines lines;
+    std::size_t units = 0;
+    while (units < 3u << 20) {
+        const auto kind = static_cast<unsigned>(rng() % 100);
+        std::u16string line;
+        if (kind < 2) {
+            line.assign(300000 + rng() % 5000, u'L');  // longer than a piece
+            if (kind == 1) line[rng() % line.size()] = u'字';
+        } else if (kind < 5) {
+            line.clear();
+        } else {
+            line.assign(rng() % 60, u'0');
+            for (auto& c : line) c = static_cast<char16_t>(u' ' + rng() % 95);
+            if (kind < 20 && !line.empty()) line[rng() % line.size()] = kind % 2 ? u'文' : u'ｱ';
+        }
+        units += line.size() + 2;
+        lines.push_back(std::move(line));
+    }
+    for (const bool utf8 : {true, false}) {
+        ASSERT_TRUE(SaveTextLines(dir.Name("big.txt"), lines, utf8));
+        EXPECT_TRUE(ReadBytes(dir.File("big.txt")) == EncodeTextLines(lines, utf8)) << utf8;
+    }
 }
 
 TEST(WriteFileAtomically, ReplacesAnExistingFile)
