@@ -132,9 +132,15 @@ void Round15(double v, TDigits& t) {
     int e = 0;
     if (Round15Exact(std::fabs(v), q, e)) {
         t.neg = v < 0;
-        for (int i = 14; i >= 0; --i) {
-            t.d[i] = static_cast<char>('0' + q % 10);
-            q /= 10;
+        // Fifteen digits as one and seven pairs, the pairs side by side.
+        const auto hi = static_cast<uint32_t>(q / 100000000u);  // 7 digits
+        const auto lo = static_cast<uint32_t>(q % 100000000u);  // 8 digits
+        const uint32_t pairs[7] = {hi / 10000u % 100u, hi / 100u % 100u, hi % 100u,
+                                   lo / 1000000u, lo / 10000u % 100u, lo / 100u % 100u, lo % 100u};
+        t.d[0] = static_cast<char>('0' + hi / 1000000u);
+        for (int i = 0; i < 7; ++i) {
+            t.d[1 + 2 * i] = static_cast<char>('0' + pairs[i] / 10u);
+            t.d[2 + 2 * i] = static_cast<char>('0' + pairs[i] % 10u);
         }
         t.n = 15;
         while (t.n > 1 && t.d[t.n - 1] == '0') --t.n;
