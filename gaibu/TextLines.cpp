@@ -29,15 +29,14 @@ bool Within(const char16_t* p, const char16_t* b, std::size_t n) noexcept {
 }  // namespace
 
 TTextLines::TTextLines(const TTextLines& o) : entries_(o.entries_) {
-    // The copy holds only the live text, packed.
+    // The copy holds only the live lines, packed.
     std::size_t live = 0;
-    for (const TEntry& e : entries_) live += e.len;
+    for (const TEntry e : entries_) live += o.Owned(e);
     if (live != 0) chars_.SetLength(live);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        TEntry& e = entries_[i];
-        if (e.len != 0) std::memcpy(chars_.data() + used_, o.chars_.data() + e.off, e.len * sizeof(char16_t));
-        e = {used_, e.len, e.len};
-        used_ += e.len;
+        const std::u16string_view line = o.View(i);
+        char16_t* at = Place(i, line.size());
+        if (!line.empty()) std::memcpy(at, line.data(), line.size() * sizeof(char16_t));
     }
 }
 
@@ -70,8 +69,8 @@ void TTextLines::SetLength(std::size_t n) {
         clear();
         return;
     }
-    for (std::size_t i = n; i < entries_.size(); ++i) dead_ += entries_[i].cap;
-    // New entries are zero-filled: empty lines at offset 0 with no room.
+    for (std::size_t i = n; i < entries_.size(); ++i) dead_ += Owned(entries_[i]);
+    // New entries are zero-filled: empty lines at offset 0.
     entries_.SetLength(n);
 }
 
@@ -82,10 +81,33 @@ void TTextLines::clear() noexcept {
     dead_ = 0;
 }
 
+std::size_t TTextLines::LongLen(std::size_t off) const noexcept {
+    uint64_t n = 0;
+    std::memcpy(&n, chars_.data() + off - kHeader, sizeof n);
+    return static_cast<std::size_t>(n);
+}
+
+char16_t* TTextLines::Place(std::size_t i, std::size_t len) noexcept {
+    char16_t* at = chars_.data() + used_;
+    if (len < kLong) {
+        entries_[i] = (static_cast<uint64_t>(used_) << kOffShift) | len;
+    } else {
+        const uint64_t n = len;
+        std::memcpy(at, &n, sizeof n);
+        at += kHeader;
+        used_ += kHeader;
+        entries_[i] = (static_cast<uint64_t>(used_) << kOffShift) | kLong;
+    }
+    used_ += len;
+    return at;
+}
+
 void TTextLines::Reserve(std::size_t more) {
     const std::size_t cap = chars_.size();
+    more += kHeader;  // room for the header of a long line, whatever comes
     if (more <= cap - used_) return;
-    if (more > ~std::size_t{0} / 4 - used_) throw std::bad_alloc();
+    // Offsets must fit the entry's 40 bits.
+    if (more > (std::size_t{1} << 40) - used_) throw std::bad_alloc();
     const std::size_t need = used_ + more;
     // A small block doubles, as heap blocks must. A large one lies in a
     // reservation of its own and grows where it stands, a huge page at a
@@ -99,42 +121,50 @@ void TTextLines::Compact() {
     // Lines are packed in the order of their positions in the block, so
     // each moves towards the start or stays: one pass in place.
     const std::size_t n = entries_.size();
-    TDynArray<uint32_t> order;
+    if (n > 0xFFFFFFFFu) return;
     std::size_t owning = 0;
-    for (std::size_t i = 0; i < n; ++i) owning += entries_[i].cap != 0;
-    if (owning > 0xFFFFFFFFu) return;
+    for (std::size_t i = 0; i < n; ++i) owning += Len(entries_[i]) != 0;
+    TDynArray<uint32_t> order;
     if (owning != 0) order.SetLength(owning);
     std::size_t k = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (entries_[i].cap != 0) order[k++] = static_cast<uint32_t>(i);
+        if (Len(entries_[i]) != 0) order[k++] = static_cast<uint32_t>(i);
     }
     std::sort(order.begin(), order.end(),
-              [this](uint32_t a, uint32_t b) { return entries_[a].off < entries_[b].off; });
-    std::size_t to = 0;
+              [this](uint32_t a, uint32_t b) { return Off(entries_[a]) < Off(entries_[b]); });
+    used_ = 0;
     for (uint32_t i : order) {
-        TEntry& e = entries_[i];
-        if (e.len != 0 && e.off != to) {
-            std::memmove(chars_.data() + to, chars_.data() + e.off, e.len * sizeof(char16_t));
-        }
-        e = {to, e.len, e.len};
-        to += e.len;
+        const TEntry e = entries_[i];
+        const std::size_t len = Len(e);
+        // Place() writes the header of a long line before its text; the
+        // text is moved first, as the header may land on it.
+        const std::size_t from = Off(e);
+        const std::size_t to = used_ + (len < kLong ? 0 : kHeader);
+        if (from != to) std::memmove(chars_.data() + to, chars_.data() + from, len * sizeof(char16_t));
+        Place(i, len);
     }
     for (std::size_t i = 0; i < n; ++i) {
-        if (entries_[i].cap == 0) entries_[i].off = 0;
+        if (Len(entries_[i]) == 0) entries_[i] = 0;
     }
-    used_ = to;
     dead_ = 0;
 }
 
 void TTextLines::Assign(std::size_t i, std::u16string_view text) {
-    TEntry& e = entries_[i];
-    if (text.size() <= e.cap) {
+    const TEntry e = entries_[i];
+    const std::size_t len = Len(e);
+    if (text.size() <= len) {
         // In place; memmove, as the text may be (part of) this very line.
-        if (!text.empty()) std::memmove(chars_.data() + e.off, text.data(), text.size() * sizeof(char16_t));
-        e.len = static_cast<uint32_t>(text.size());
+        char16_t* at = chars_.data() + Off(e);
+        if (!text.empty()) std::memmove(at, text.data(), text.size() * sizeof(char16_t));
+        if ((e & kLong) == kLong) {
+            const uint64_t n = text.size();
+            std::memcpy(at - kHeader, &n, sizeof n);
+        } else {
+            entries_[i] = (e & ~kLong) | text.size();
+        }
+        dead_ += len - text.size();
         return;
     }
-    if (text.size() > 0xFFFFFFFFu) throw std::bad_alloc();
 
     // The text may lie in this block, which may move or be packed below:
     // hold on to its offset instead of its address.
@@ -143,22 +173,18 @@ void TTextLines::Assign(std::size_t i, std::u16string_view text) {
     if (!inside && dead_ > kCompactFrom && dead_ > used_ - dead_) Compact();
 
     Reserve(text.size());
+    const std::size_t owned = Owned(entries_[i]);
     const char16_t* src = inside ? chars_.data() + from : text.data();
-    std::memcpy(chars_.data() + used_, src, text.size() * sizeof(char16_t));
-    TEntry& f = entries_[i];
-    dead_ += f.cap;
-    f = {used_, static_cast<uint32_t>(text.size()), static_cast<uint32_t>(text.size())};
-    used_ += text.size();
+    char16_t* at = chars_.data() + used_ + (text.size() < kLong ? 0 : kHeader);
+    std::memcpy(at, src, text.size() * sizeof(char16_t));
+    Place(i, text.size());
+    dead_ += owned;
 }
 
 char16_t* TTextLines::Prepare(std::size_t i, std::size_t len, std::size_t spare) {
-    if (len > 0xFFFFFFFFu || spare > ~std::size_t{0} / 8 - len) throw std::bad_alloc();
+    if (spare > ~std::size_t{0} / 8 - len) throw std::bad_alloc();
     if (dead_ > kCompactFrom && dead_ > used_ - dead_) Compact();
     Reserve(len + spare);
-    TEntry& e = entries_[i];
-    dead_ += e.cap;
-    e = {used_, static_cast<uint32_t>(len), static_cast<uint32_t>(len)};
-    char16_t* const at = chars_.data() + used_;
-    used_ += len;
-    return at;
+    dead_ += Owned(entries_[i]);
+    return Place(i, len);
 }

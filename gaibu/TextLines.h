@@ -97,15 +97,31 @@ public:
     std::size_t StoredChars() const noexcept { return used_; }
 
 private:
-    struct TEntry {
-        uint64_t off;  // where the line starts in chars_
-        uint32_t len;  // its length
-        uint32_t cap;  // the room it owns there, len or more
-    };
+    // An entry in one word: where its text starts in chars_ (high 40 bits)
+    // and its length (low 24 bits). A line of kLong characters or more
+    // keeps its length in the four characters (64 bits) before its text,
+    // and kLong in the entry.
+    using TEntry = uint64_t;
+    static constexpr uint64_t kLong = (uint64_t{1} << 24) - 1;
+    static constexpr int kOffShift = 24;
+    static constexpr std::size_t kHeader = 4;
+
+    static std::size_t Off(TEntry e) noexcept { return static_cast<std::size_t>(e >> kOffShift); }
+    std::size_t Len(TEntry e) const noexcept {
+        const uint64_t n = e & kLong;
+        return n != kLong ? static_cast<std::size_t>(n) : LongLen(Off(e));
+    }
+    std::size_t LongLen(std::size_t off) const noexcept;
+    // Characters of chars_ that the entry holds: its text, and the header
+    // of a long line.
+    std::size_t Owned(TEntry e) const noexcept { return Len(e) + ((e & kLong) == kLong ? kHeader : 0); }
+    // Places a line of `len` characters at used_, for entry i; answers where
+    // its text goes. Room must have been reserved.
+    char16_t* Place(std::size_t i, std::size_t len) noexcept;
 
     std::u16string_view View(std::size_t i) const noexcept {
-        const TEntry& e = entries_[i];
-        return {chars_.data() + e.off, e.len};
+        const TEntry e = entries_[i];
+        return {chars_.data() + Off(e), Len(e)};
     }
     // Makes room for `more` characters after used_; chars_ may move.
     void Reserve(std::size_t more);

@@ -123,4 +123,48 @@ TEST(TextLines, NewEntriesAreEmptyAndReferencesCompareAsText) {
     EXPECT_TRUE(a[1].empty());  // a shrunk entry comes back empty
 }
 
+// Lines of sixteen million characters and more keep their length apart.
+TEST(TextLines, LinesLongerThanTheEntryCanHold) {
+    const std::size_t big = (std::size_t{1} << 24) + 3;
+    std::u16string line(big, u'a');
+    line.back() = u'z';
+    TTextLines a;
+    a.SetLength(3);
+    a[0] = u"before";
+    a[1] = line;
+    a[2] = u"after";
+    EXPECT_EQ(a[1].size(), big);
+    EXPECT_EQ(a[1].str(), line);
+    EXPECT_EQ(a[2], u"after");
+
+    TTextLines copy(a);
+    EXPECT_EQ(copy[1].size(), big);
+    EXPECT_EQ(copy[0], u"before");
+
+    a[1] = u"short now";  // in place, still in the long form
+    EXPECT_EQ(a[1], u"short now");
+    a[0] = a[1];
+    EXPECT_EQ(a[0], u"short now");
+
+    char16_t* p = a.Prepare(2, big, 0);
+    for (std::size_t k = 0; k < big; ++k) p[k] = u'b';
+    EXPECT_EQ(a[2].size(), big);
+    EXPECT_EQ(a[2].str().back(), u'b');
+    EXPECT_EQ(a[1], u"short now");
+
+    // Enough left behind to have the block packed, long lines and all.
+    const std::size_t before = a.StoredChars();
+    std::u16string filler(1000, u'f');
+    for (int k = 0; k < 40000; ++k) {
+        filler[0] = static_cast<char16_t>(u'A' + k % 26);
+        a[0] = u"x";     // shrinks in place
+        a[0] = filler;   // no longer fits: placed anew
+    }
+    EXPECT_LT(a.StoredChars(), before + 40000u * 1000u / 2);
+    EXPECT_EQ(a[0].str(), filler);
+    EXPECT_EQ(a[1], u"short now");
+    EXPECT_EQ(a[2].size(), big);
+    EXPECT_EQ(a[2].str().find_first_not_of(u'b'), std::u16string::npos);
+}
+
 }  // namespace
