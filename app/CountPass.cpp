@@ -1,5 +1,10 @@
 #include "app/CountPass.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <cstring>
+
 #include "util/MyFunc.h"
 
 namespace {
@@ -57,10 +62,9 @@ std::u16string Concat(std::u16string_view a, std::u16string_view b) {
 
 // A kind's records as the walk reads them: where the attributes of its first
 // record lie, how far apart records are, how many may be read (the kind's
-// count, never more than the array holds) and the kind's column. One small
-// table indexed by kind costs less per entity than a branch per kind. The
-// bound keeps an entry of a hand-filled store that names no record from
-// reading past its array; entries the store makes always name one.
+// count, never more than the array holds) and the kind's column. The bound
+// keeps an entry of a hand-filled store that names no record from reading
+// past its array; entries the store makes always name one.
 struct TKindRecords {
     const unsigned char* att = nullptr;  // the attributes of record 0
     std::size_t stride = 0;              // sizeof the record
@@ -79,6 +83,196 @@ TKindRecords RecordsOf(int32_t kind, const A& arr, int32_t count) {
     r.n = static_cast<uint32_t>(n);
     r.col = kKindColumn[static_cast<std::size_t>(kind)];
     return r;
+}
+
+// The five attributes that place an entity in the grids lie together in
+// its record, LGrp .. Wid, and are read as three words: LGrp and Lay, Col
+// and Ltp, Wid.
+static_assert(offsetof(TJwwEntAttr, Lay) == offsetof(TJwwEntAttr, LGrp) + 4 &&
+              offsetof(TJwwEntAttr, Col) == offsetof(TJwwEntAttr, LGrp) + 8 &&
+              offsetof(TJwwEntAttr, Ltp) == offsetof(TJwwEntAttr, LGrp) + 12 &&
+              offsetof(TJwwEntAttr, Wid) == offsetof(TJwwEntAttr, LGrp) + 16);
+constexpr std::size_t kAttOffset = offsetof(TJwwEntAttr, LGrp);
+
+struct TAttrKey {
+    uint64_t layer = 0;   // LGrp, Lay
+    uint64_t colour = 0;  // Col, Ltp
+    uint32_t width = 0;   // Wid
+
+    static TAttrKey Load(const unsigned char* p) {
+        TAttrKey k;
+        std::memcpy(&k.layer, p, 8);
+        std::memcpy(&k.colour, p + 8, 8);
+        std::memcpy(&k.width, p + 16, 4);
+        return k;
+    }
+    // Branch-free inequality, for counting changes without a jump.
+    uint64_t Differs(const TAttrKey& o) const {
+        return (layer ^ o.layer) | (colour ^ o.colour) | (width ^ o.width);
+    }
+};
+
+// The rows of the colour and line-type grids looked up rather than tested:
+// values past the tables all go to the "？" row, which is the last entry.
+struct TRowTables {
+    std::array<uint16_t, 358> colour{};  // Col 0 .. 356, then any other
+    std::array<uint16_t, 64> ltype{};    // Ltp 0 .. 62, then any other
+    constexpr TRowTables() {
+        for (int32_t v = 0; v < 358; ++v) {
+            colour[static_cast<std::size_t>(v)] = static_cast<uint16_t>(
+                InRange(v, 1, 10) ? v : InRange(v, 101, 356) ? v - 90 : kSG3Other);
+        }
+        for (int32_t v = 0; v < 64; ++v) {
+            ltype[static_cast<std::size_t>(v)] = static_cast<uint16_t>(
+                InRange(v, 1, 19) ? v : InRange(v, 31, 62) ? v - 11 : kSG4Other);
+        }
+    }
+};
+constexpr TRowTables kRowTables;
+
+// The four cells an entity of a kind column counts in, as offsets into the
+// count arrays of SG1, SG3, SG4 and SG5, without a branch: the values of a
+// drawing vary from entity to entity and would defeat branch prediction.
+// An entity that SG1 does not count lands in row 0 with nothing to add.
+struct TCells {
+    std::size_t layer, colour, ltype, width;
+    uint32_t inLayer;  // 1 when SG1 counts it
+
+    TCells(const TAttrKey& k, std::size_t col) {
+        const auto lgrp = static_cast<uint32_t>(k.layer);
+        const auto lay = static_cast<uint32_t>(k.layer >> 32);
+        const auto c = static_cast<uint32_t>(k.colour);
+        const auto t = static_cast<uint32_t>(k.colour >> 32);
+        inLayer = (lgrp | lay) < 16 ? 1 : 0;
+        const uint32_t r1 = inLayer != 0 ? lgrp * kSG1Block + lay + 1 : 0;
+        const uint32_t w = k.width <= 30000 ? k.width + 1 : static_cast<uint32_t>(kSG5Other);
+        layer = r1 * std::size_t{kCountCols} + col;
+        colour = std::size_t{kRowTables.colour[std::min<uint32_t>(c, 357)]} * kCountCols + col;
+        ltype = std::size_t{kRowTables.ltype[std::min<uint32_t>(t, 63)]} * kCountCols + col;
+        width = std::size_t{w} * kCountCols + col;
+    }
+};
+
+// The count arrays the walk adds to.
+struct TCounts {
+    int32_t* sg1;
+    int32_t* sg3;
+    int32_t* sg4;
+    int32_t* sg5;
+
+    void Add(const TAttrKey& k, std::size_t col, int32_t n) const {
+        const TCells c(k, col);
+        sg1[c.layer] += c.inLayer != 0 ? n : 0;
+        sg3[c.colour] += n;
+        sg4[c.ltype] += n;
+        sg5[c.width] += n;
+    }
+};
+
+// What the walk keeps for one kind.
+//
+// Entries that the store makes are canonical: the j-th entry of kind y in
+// the order list names record j of kind y. The walk therefore does not read
+// records in list order, where the kinds interleave and the reads jump
+// between arrays, but keeps for each kind a pending range [lo, next) of
+// records whose entries it has seen, and reads a range front to back when
+// it must: when an entry does not continue its kind's range (a hand-made or
+// reordered list, duplicates), at Escape and at the end. Counting is
+// addition, so the order in which entries are counted does not change a
+// single cell. Past the kind's records, a range counts nothing: an entry
+// that names no record extends it harmlessly.
+//
+// Records are read with run-length counting: equal attributes follow each
+// other for long stretches (an attribute command applies to all that
+// follows it), so a run is counted once when it ends. Where runs are short
+// the compare mispredicts at almost every record; there each record is
+// counted on its own, branch-free, until runs grow long again.
+struct TKindWalk {
+    uint32_t lo = 0;    // where the pending range starts (the walk keeps its end)
+    TAttrKey key;       // attributes of the current run
+    int32_t run = 0;    // its length; its records are not yet in the grids
+    bool direct = false;
+};
+
+constexpr std::size_t kModeBlock = 32;   // records between choices of the way of counting
+constexpr uint32_t kShortRuns = 8;       // more changes than this in a block: count directly
+constexpr std::size_t kPrefetchAhead = 32;  // records
+
+// Asks for memory a little ahead of the reads. Records of a kind are read
+// front to back, but large records (texts) are far enough apart for the
+// processor to lose the stream. A hint only: past the end it reads nothing.
+inline void Prefetch(const unsigned char* p, std::size_t ahead) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + ahead));
+}
+
+// Counts one block of records into runs; answers the number of changes.
+uint32_t RunBlock(TKindWalk& s, const TCounts& counts, std::size_t col, const unsigned char*& p,
+                  std::size_t stride, std::size_t nrec) {
+    const unsigned char* const end = p + nrec * stride;
+    TAttrKey key = s.key;
+    int32_t run = s.run;
+    uint32_t changes = 0;
+    for (; p != end; p += stride) {
+        Prefetch(p, kPrefetchAhead * stride);
+        const TAttrKey k = TAttrKey::Load(p);
+        if (k.Differs(key) != 0) [[unlikely]] {
+            counts.Add(key, col, run);
+            key = k;
+            run = 0;
+            ++changes;
+        }
+        ++run;
+    }
+    s.key = key;
+    s.run = run;
+    return changes;
+}
+
+// Counts one block of records each on its own; answers the number of
+// changes all the same, to know when to go back to runs.
+uint32_t DirectBlock(TKindWalk& s, const TCounts& counts, std::size_t col, const unsigned char*& p,
+                     std::size_t stride, std::size_t nrec) {
+    const unsigned char* const end = p + nrec * stride;
+    TAttrKey key = s.key;
+    uint32_t changes = 0;
+    for (; p != end; p += stride) {
+        Prefetch(p, kPrefetchAhead * stride);
+        const TAttrKey k = TAttrKey::Load(p);
+        changes += k.Differs(key) != 0 ? 1U : 0U;
+        key = k;
+        const TCells c(k, col);
+        counts.sg1[c.layer] += static_cast<int32_t>(c.inLayer);
+        ++counts.sg3[c.colour];
+        ++counts.sg4[c.ltype];
+        ++counts.sg5[c.width];
+    }
+    s.key = key;
+    return changes;
+}
+
+// Counts records [lo, hi) of a kind (hi clamped to its records).
+void CountRecords(const TKindRecords& k, TKindWalk& s, const TCounts& counts, uint32_t lo, uint32_t hi) {
+    if (hi > k.n) hi = k.n;
+    if (lo >= hi) return;
+    const auto col = static_cast<std::size_t>(k.col);
+    const unsigned char* p = k.att + kAttOffset + std::size_t{lo} * k.stride;
+    std::size_t left = hi - lo;
+    while (left != 0) {
+        const std::size_t nrec = std::min(left, kModeBlock);
+        left -= nrec;
+        if (s.direct) {
+            // No run is pending here. Back to runs, the last record is
+            // counted already and the next equal one starts the run.
+            s.direct = DirectBlock(s, counts, col, p, k.stride, nrec) > kShortRuns;
+        } else {
+            const bool shortRuns = RunBlock(s, counts, col, p, k.stride, nrec) > kShortRuns;
+            if (shortRuns) {
+                counts.Add(s.key, col, s.run);
+                s.run = 0;
+                s.direct = true;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -238,14 +432,8 @@ void TCountPass::WriteHeaders() {
 }
 
 bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
-    TCountGrid& sg1 = grids_[0];
-    TCountGrid& sg3 = grids_[2];
-    TCountGrid& sg4 = grids_[3];
-    TCountGrid& sg5 = grids_[4];
-    int32_t* const c1 = sg1.counts_.data();
-    int32_t* const c3 = sg3.counts_.data();
-    int32_t* const c4 = sg4.counts_.data();
-    int32_t* const c5 = sg5.counts_.data();
+    const TCounts counts{grids_[0].counts_.data(), grids_[2].counts_.data(), grids_[3].counts_.data(),
+                         grids_[4].counts_.data()};
 
     // Never walk past the entries the list really holds, whatever EntN says.
     const int32_t entN = jg.EntN;
@@ -253,10 +441,10 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
                          : static_cast<std::size_t>(entN) > jg.EntNo.size()
                              ? static_cast<int32_t>(jg.EntNo.size())
                              : entN;
-    const TJwwEntNo* const list = jg.EntNo.data();
+    static_assert(sizeof(TJwwEntNo) == 8 && offsetof(TJwwEntNo, yn) == 0 && offsetof(TJwwEntNo, no) == 4);
+    const auto* const list = reinterpret_cast<const unsigned char*>(jg.EntNo.data());
 
-    // Kinds 0 and 1..15; a kind with no record to read has n = 0. A local
-    // table: the counts written below cannot alias it.
+    // Kinds 0 and 1..15; a kind with no record to read has n = 0.
     std::array<TKindRecords, 16> kinds{};
     kinds[1] = RecordsOf(1, jg.EntLine, jg.EntLineN);
     kinds[2] = RecordsOf(2, jg.EntCirc, jg.EntCircN);
@@ -273,65 +461,140 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
     kinds[13] = RecordsOf(13, jg.EntSldE, jg.EntSldEN);
     kinds[14] = RecordsOf(14, jg.EntSldO, jg.EntSldON);
     kinds[15] = RecordsOf(15, jg.EntSldG, jg.EntSldGN);
+    std::array<TKindWalk, 16> walk{};
+
+    // The entry that continues kind k's range, packed as the list holds it:
+    // k in the low half, the record number `next` in the high half. Lines,
+    // the kind most entries are, keep theirs in a register while a stretch
+    // of entries is checked (see below); their slot here then is stale, and
+    // slot 17 takes the writes meant for it. Slots 16 and 18..31 are unused.
+    constexpr uint64_t kOne = uint64_t{1} << 32;
+    alignas(64) std::array<uint64_t, 32> expect{};
+    for (uint32_t k = 0; k < 32; ++k) expect[k] = k & 15;
+    // Per kind 0..15: all ones for lines, else 0; and where its slot is written.
+    static constexpr auto kLineMask = [] {
+        std::array<uint64_t, 16> m{};
+        m[1] = ~uint64_t{0};
+        return m;
+    }();
+    static constexpr auto kWriteSlot = [] {
+        std::array<uint8_t, 16> w{};
+        for (uint8_t k = 0; k < 16; ++k) w[k] = k == 1 ? 17 : k;
+        return w;
+    }();
+
+    // Ends the walk: the pending ranges and runs go into the grids.
+    auto finish = [&](int32_t walked) {
+        for (std::size_t y = 1; y < 16; ++y) {
+            TKindWalk& s = walk[y];
+            CountRecords(kinds[y], s, counts, s.lo, static_cast<uint32_t>(expect[y] >> 32));
+            counts.Add(s.key, static_cast<std::size_t>(kinds[y].col), s.run);
+            s.run = 0;
+        }
+        walked_ = walked;
+    };
+
+    std::u16string progress;  // built once, its number rewritten at each poll
+    std::size_t progressHead = 0;
+    std::u16string progressTail;
+    if (status) {
+        const std::u16string first = ProgressText(1, entN);
+        progressTail = std::u16string(u"／") + IntToText(entN);
+        progressHead = first.size() - 1 - progressTail.size();
+        progress = first.substr(0, progressHead);
+    }
 
     walked_ = 0;
     stopped_ = false;
-    int32_t untilPoll = 0;  // entries left before the next progress point
-    for (int32_t m = 0; m < last; ++m) {
-        if (untilPoll == 0) {
-            untilPoll = kProgressStep;
-            if (status) status(ProgressText(m + 1, entN));
-            if (EscPressed()) {
-                stopped_ = true;
-                walked_ = m;
-                return false;
+    for (int32_t m = 0; m < last; m += kProgressStep) {
+        if (status) {
+            char digits[16];
+            const auto r = std::to_chars(digits, digits + sizeof digits, m + 1);
+            progress.resize(progressHead);
+            progress.append(digits, r.ptr);  // ASCII digits widen one to one
+            progress += progressTail;
+            status(progress);
+        }
+        if (EscPressed()) {
+            stopped_ = true;
+            finish(m);
+            return false;
+        }
+        const int32_t stop = last - m < kProgressStep ? last : m + kProgressStep;
+
+        // The stretch of entries up to the next poll, first checked without
+        // a branch: does every entry continue its kind's range? An entry of a
+        // kind beyond 15 fails the test too (its low half is not k).
+        const std::array<uint64_t, 32> before = expect;
+        uint64_t line = expect[1];
+        uint64_t bad = 0;
+        for (int32_t i = m; i < stop; ++i) {
+            uint64_t e;
+            std::memcpy(&e, list + std::size_t(i) * 8, 8);
+            const auto k = static_cast<std::size_t>(e & 15);
+            const uint64_t isLine = kLineMask[k];
+            uint64_t x = expect[k];
+            x ^= (x ^ line) & isLine;
+            bad |= e ^ x;
+            line += isLine & kOne;
+            expect[kWriteSlot[k]] = x + kOne;
+        }
+        expect[1] = line;
+
+        if (bad != 0) [[unlikely]] {
+            // Entry by entry: each entry that does not continue its kind's
+            // range has that range counted and starts a new one; entries
+            // that name no record count nowhere.
+            expect = before;
+            for (int32_t i = m; i < stop; ++i) {
+                TJwwEntNo e;
+                std::memcpy(&e, list + std::size_t(i) * 8, 8);
+                const auto y = static_cast<uint32_t>(e.yn);
+                const auto no = static_cast<uint32_t>(e.no);
+                if (y > 15 || no >= kinds[y].n) continue;
+                const auto next = static_cast<uint32_t>(expect[y] >> 32);
+                if (no != next) {
+                    CountRecords(kinds[y], walk[y], counts, walk[y].lo, next);
+                    walk[y].lo = no;
+                }
+                expect[y] = y | (uint64_t{no} + 1) << 32;
             }
         }
-        --untilPoll;
 
-        const TJwwEntNo e = list[m];
-        // A kind outside 1..15 counts nowhere; neither does an index outside
-        // the kind's records (a negative one turns huge).
-        if (static_cast<uint32_t>(e.yn) > 15U) continue;
-        const TKindRecords& k = kinds[static_cast<std::size_t>(e.yn)];
-        const uint32_t no = static_cast<uint32_t>(e.no);
-        if (no >= k.n) continue;
-        const int32_t col = k.col;
-        const auto* a = reinterpret_cast<const TJwwEntAttr*>(k.att + no * k.stride);
-
-        const int32_t r1 = LayerRow(a->LGrp, a->Lay);
-        if (r1 != 0) ++c1[r1 * kCountCols + col];
-        ++c3[ColourRow(a->Col) * kCountCols + col];
-        ++c4[LineTypeRow(a->Ltp) * kCountCols + col];
-        ++c5[WidthRow(a->Wid) * kCountCols + col];
+        // Lines are read as the walk goes, which keeps their stream going
+        // while the list is read; the other kinds wait for the end.
+        TKindWalk& lines = walk[1];
+        const auto lineNext = static_cast<uint32_t>(expect[1] >> 32);
+        if (lineNext > lines.lo && lines.lo < kinds[1].n) {
+            CountRecords(kinds[1], lines, counts, lines.lo, lineNext);
+            lines.lo = std::min(lineNext, kinds[1].n);
+        }
     }
-    walked_ = last;
+    finish(last);
     return true;
 }
 
 void TCountPass::FormTotals() {
     TCountGrid& sg1 = grids_[0];
     TCountGrid& sg2 = grids_[1];
-    // One column at a time: the grand total first, while the subtotal and
-    // separator rows are still empty, then the group subtotals.
-    for (int32_t c = 1; c <= kKindCols; ++c) {
-        int32_t total = 0;
-        for (int32_t r = 1; r < kSG1Total; ++r) total += sg1.At(r, c);
-        sg1.At(kSG1Total, c) = total;
-        for (int32_t g = 0; g < 16; ++g) {
-            int32_t sub = 0;
-            for (int32_t r = g * kSG1Block + 1; r <= g * kSG1Block + 16; ++r) sub += sg1.At(r, c);
-            sg1.At(g * kSG1Block + 17, c) = sub;
+    // Sums run along the rows, all columns at once: the grids are stored
+    // row by row, and SG5 alone is larger than the processor's nearer
+    // caches. SG1: the grand totals first, while the subtotal and separator
+    // rows are still empty, then the group subtotals.
+    auto sumRows = [](TCountGrid& g, int32_t from, int32_t to, int32_t into) {
+        std::array<int32_t, kCountCols> sum{};
+        for (int32_t r = from; r <= to; ++r) {
+            const int32_t* row = &g.At(r, 0);
+            for (std::size_t c = 1; c < kCountCols; ++c) sum[c] += row[c];
         }
-    }
+        int32_t* out = &g.At(into, 0);
+        for (std::size_t c = 1; c < kCountCols; ++c) out[c] = sum[c];
+    };
+    sumRows(sg1, 1, kSG1Total - 1, kSG1Total);
+    for (int32_t g = 0; g < 16; ++g) sumRows(sg1, g * kSG1Block + 1, g * kSG1Block + 16, g * kSG1Block + 17);
     for (int32_t i = 2; i < kGridCount; ++i) {
         TCountGrid& g = grids_[static_cast<std::size_t>(i)];
-        const int32_t totalRow = g.rows_ - 1;
-        for (int32_t c = 1; c <= kKindCols; ++c) {
-            int32_t total = 0;
-            for (int32_t r = 1; r < totalRow; ++r) total += g.At(r, c);
-            g.At(totalRow, c) = total;
-        }
+        sumRows(g, 1, g.rows_ - 2, g.rows_ - 1);
     }
     for (auto& g : grids_) g.totals_ = true;
 

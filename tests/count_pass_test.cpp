@@ -3,6 +3,7 @@
 // Escape key, and entries that name no record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <string>
@@ -412,4 +413,222 @@ TEST(CountPass, EntriesThatNameNoRecord) {
     TRun run3;
     RunPass(short_, run3);
     EXPECT_EQ(run3.status.size(), 2U);
+}
+
+// ---- The walk against a plain count, on any order list ----------------------
+//
+// The walk does not count entries in list order (it reads each kind's
+// records front to back), so it is checked against the plainest possible
+// count, entry by entry, on stores filled by hand: canonical lists, lists
+// with a few entries broken, shuffled, reversed and wholly random ones,
+// counters that disagree with the arrays, Escape at any poll.
+
+namespace {
+
+int32_t PlainColumn(int32_t kind) {
+    static const int32_t cols[16] = {0, 1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 13};
+    return kind >= 1 && kind <= 15 ? cols[kind] : 0;
+}
+
+// The record an entry names, or null when it names none: a kind outside
+// 1..15, or a number outside both the kind's counter and its array.
+const TJwwEntAttr* NamedRecord(const TJGdata& jg, int32_t kind, int32_t no) {
+    auto at = [no](const auto& arr, int32_t count) -> const TJwwEntAttr* {
+        const int64_t n = std::min<int64_t>(std::max<int64_t>(count, 0), static_cast<int64_t>(arr.size()));
+        return no >= 0 && no < n ? &arr[static_cast<std::size_t>(no)].att : nullptr;
+    };
+    switch (kind) {
+        case 1: return at(jg.EntLine, jg.EntLineN);
+        case 2: return at(jg.EntCirc, jg.EntCircN);
+        case 3: return at(jg.EntArc, jg.EntArcN);
+        case 4: return at(jg.EntText, jg.EntTextN);
+        case 5: return at(jg.EntPnt, jg.EntPntN);
+        case 6: return at(jg.EntMark, jg.EntMarkN);
+        case 7: return at(jg.EntDim, jg.EntDimN);
+        case 8: return at(jg.EntBlk, jg.EntBlkN);
+        case 9: return at(jg.EntSld2, jg.EntSld2N);
+        case 10: return at(jg.EntSld3, jg.EntSld3N);
+        case 11: return at(jg.EntSld4, jg.EntSld4N);
+        case 12: return at(jg.EntSldC, jg.EntSldCN);
+        case 13: return at(jg.EntSldE, jg.EntSldEN);
+        case 14: return at(jg.EntSldO, jg.EntSldON);
+        case 15: return at(jg.EntSldG, jg.EntSldGN);
+        default: return nullptr;
+    }
+}
+
+TJwwEntAttr* RecordAttr(TJGdata& jg, int32_t kind, int32_t no) {
+    return const_cast<TJwwEntAttr*>(NamedRecord(jg, kind, no));
+}
+
+// The five grids counted entry by entry, with Escape held from poll
+// `escAtPoll` on (1-based; 0: never), and their subtotals and totals.
+struct TPlainCount {
+    std::vector<int32_t> grid[kGridCount];
+    int32_t walked = 0;
+    bool stopped = false;
+
+    int32_t& At(int32_t g, int32_t row, int32_t col) {
+        return grid[g][static_cast<std::size_t>(row) * kCountCols + static_cast<std::size_t>(col)];
+    }
+
+    TPlainCount(const TJGdata& jg, int32_t escAtPoll) {
+        const int32_t rows[kGridCount] = {290, 18, 269, 54, 30004};
+        for (int32_t g = 0; g < kGridCount; ++g) grid[g].assign(static_cast<std::size_t>(rows[g]) * kCountCols, 0);
+        const auto n = static_cast<int32_t>(std::clamp<int64_t>(jg.EntN, 0, static_cast<int64_t>(jg.EntNo.size())));
+        walked = n;
+        for (int32_t m = 0; m < n; ++m) {
+            if (m % 100 == 0 && escAtPoll != 0 && m / 100 + 1 >= escAtPoll) {
+                walked = m;
+                stopped = true;
+                break;
+            }
+            const TJwwEntNo e = jg.EntNo[static_cast<std::size_t>(m)];
+            const TJwwEntAttr* a = NamedRecord(jg, e.yn, e.no);
+            if (!a) continue;
+            const int32_t c = PlainColumn(e.yn);
+            if (a->LGrp >= 0 && a->LGrp <= 15 && a->Lay >= 0 && a->Lay <= 15) ++At(0, a->LGrp * 18 + a->Lay + 1, c);
+            if (a->Col >= 1 && a->Col <= 10) ++At(2, a->Col, c);
+            else if (a->Col >= 101 && a->Col <= 356) ++At(2, a->Col - 90, c);
+            else ++At(2, 267, c);
+            if (a->Ltp >= 1 && a->Ltp <= 19) ++At(3, a->Ltp, c);
+            else if (a->Ltp >= 31 && a->Ltp <= 62) ++At(3, a->Ltp - 11, c);
+            else ++At(3, 52, c);
+            if (a->Wid >= 0 && a->Wid <= 30000) ++At(4, a->Wid + 1, c);
+            else ++At(4, 30002, c);
+        }
+        for (int32_t c = 1; c < kCountCols; ++c) {
+            for (int32_t g = 0; g < 16; ++g) {
+                for (int32_t l = 0; l < 16; ++l) {
+                    At(0, g * 18 + 17, c) += At(0, g * 18 + l + 1, c);
+                    At(0, 289, c) += At(0, g * 18 + l + 1, c);
+                }
+                At(1, g + 1, c) = At(0, g * 18 + 17, c);
+            }
+            At(1, 17, c) = At(0, 289, c);
+            for (int32_t g = 2; g < kGridCount; ++g) {
+                for (int32_t r = 1; r < rows[g] - 1; ++r) At(g, rows[g] - 1, c) += At(g, r, c);
+            }
+        }
+    }
+};
+
+// Attribute values a drawing may hold, the edges of every row mapping and
+// values no mapping knows.
+int32_t Pick(std::mt19937& rng, std::initializer_list<int32_t> v) {
+    return *(v.begin() + std::uniform_int_distribution<std::size_t>(0, v.size() - 1)(rng));
+}
+int32_t Between(std::mt19937& rng, int32_t lo, int32_t hi) {
+    return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+}
+void ChangeOneAttribute(std::mt19937& rng, TJwwEntAttr& a) {
+    switch (Between(rng, 0, 4)) {
+        case 0: a.LGrp = Between(rng, 0, 9) < 8 ? Between(rng, 0, 15) : Pick(rng, {-1, 16, INT_MIN, INT_MAX}); break;
+        case 1: a.Lay = Between(rng, 0, 9) < 8 ? Between(rng, 0, 15) : Pick(rng, {-1, 16, 17, INT_MAX}); break;
+        case 2:
+            a.Col = Between(rng, 0, 9) < 7 ? Pick(rng, {1, 2, 5, 10, 101, 200, 356})
+                                          : Pick(rng, {0, 11, 100, 357, -1, INT_MIN, INT_MAX});
+            break;
+        case 3:
+            a.Ltp = Between(rng, 0, 9) < 7 ? Pick(rng, {1, 2, 19, 31, 40, 62}) : Pick(rng, {0, 20, 30, 63, -1, INT_MAX});
+            break;
+        default:
+            a.Wid = Between(rng, 0, 9) < 7 ? Pick(rng, {0, 1, 2, 5, 255, 30000})
+                                          : Pick(rng, {-1, 30001, INT_MIN, INT_MAX, Between(rng, 0, 30000)});
+            break;
+    }
+}
+
+// A store of `n` entities filled in order, so that its list is canonical;
+// attributes change every `runLength` entities on average.
+void FillCanonical(std::mt19937& rng, TJGdata& jg, int32_t n, int32_t runLength, bool mostlyLines) {
+    TJwwEntAttr cur{};
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t kind = mostlyLines && Between(rng, 0, 9) < 8 ? 1 : Between(rng, 1, 15);
+        if (Between(rng, 1, runLength) == 1) ChangeOneAttribute(rng, cur);
+        const int32_t no = jg.AppendEnt(kind);
+        *RecordAttr(jg, kind, no) = cur;
+    }
+}
+
+// Entries that are not what the store makes.
+TJwwEntNo OddEntry(std::mt19937& rng, const TJGdata& jg) {
+    const int32_t top = jg.EntLineN + 3;
+    switch (Between(rng, 0, 3)) {
+        case 0:  // a kind beyond 1..15; 17 and 33 share their low bits with lines
+            return {Pick(rng, {0, 16, 17, 33, -1, -15, INT_MIN, INT_MAX}), Between(rng, 0, 3)};
+        case 1:  // a number past the records, or negative
+            return {Between(rng, 1, 15), Pick(rng, {-1, INT_MIN, INT_MAX, top, top + 1000, 999, 1000})};
+        default:  // any record of any kind
+            return {Between(rng, 1, 15), Between(rng, 0, top)};
+    }
+}
+
+}  // namespace
+
+TEST(CountPass, WalkMatchesAPlainCountOnAnyOrderList) {
+    std::mt19937 rng(4180);
+    for (int32_t round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        TJGdata jg;
+        const int32_t n = round % 50 == 0 ? Between(rng, 5000, 20000) : Between(rng, 0, 1500);
+        FillCanonical(rng, jg, n, Pick(rng, {1, 2, 3, 8, 40, 1000}), Between(rng, 0, 1) == 1);
+
+        const int32_t shape = round % 7;
+        std::vector<TJwwEntNo> list(jg.EntNo.begin(), jg.EntNo.begin() + jg.EntN);
+        if (shape == 1 || shape == 2) {  // a few broken entries in a canonical list
+            for (int32_t k = Between(rng, 1, 8); k > 0 && !list.empty(); --k) {
+                auto& e = list[static_cast<std::size_t>(Between(rng, 0, static_cast<int32_t>(list.size()) - 1))];
+                switch (Between(rng, 0, 3)) {
+                    case 0: e = OddEntry(rng, jg); break;
+                    case 1: e = list[static_cast<std::size_t>(Between(rng, 0, static_cast<int32_t>(list.size()) - 1))]; break;
+                    case 2:  // the number the walk expects next, under a kind that is none
+                        e.yn = Pick(rng, {0, 16, 17, 33, -15, INT_MIN});
+                        break;
+                    default: std::swap(e, list[static_cast<std::size_t>(Between(rng, 0, static_cast<int32_t>(list.size()) - 1))]);
+                }
+            }
+        } else if (shape == 3) {
+            std::shuffle(list.begin(), list.end(), rng);
+        } else if (shape == 4) {
+            std::reverse(list.begin(), list.end());
+        } else if (shape == 5) {
+            for (auto& e : list) e = OddEntry(rng, jg);
+        }
+        for (std::size_t i = 0; i < list.size(); ++i) jg.EntNo[i] = list[i];
+
+        // Counters that disagree with the arrays, and an EntN that
+        // disagrees with the list.
+        if (Between(rng, 0, 5) == 0) jg.EntLineN = Pick(rng, {-1, 0, jg.EntLineN / 2, jg.EntLineN + 500});
+        if (Between(rng, 0, 5) == 0) jg.EntTextN = Pick(rng, {-7, jg.EntTextN - 1, INT_MAX});
+        if (Between(rng, 0, 9) == 0) jg.EntN = Pick(rng, {-1, 0, jg.EntN / 3, jg.EntN + 250});
+
+        const int32_t polls = jg.EntN > 0 ? (jg.EntN + 99) / 100 : 0;
+        const int32_t escAt = Between(rng, 0, 1) == 0 ? 0 : Between(rng, 1, polls + 1);
+        int32_t calls = 0;
+        EscGuard esc([&calls, escAt] { return escAt != 0 && ++calls >= escAt; });
+
+        TCountPass pass;
+        if (Between(rng, 0, 1) == 0) {
+            pass.Run(jg, nullptr, nullptr);
+        } else {
+            pass.WriteHeaders();
+            pass.Walk(jg, [](const std::u16string&) {});
+            pass.FormTotals();
+        }
+        TPlainCount plain(jg, escAt);
+        ASSERT_EQ(pass.Walked(), plain.walked);
+        ASSERT_EQ(pass.Stopped(), plain.stopped);
+        for (int32_t g = 0; g < kGridCount; ++g) {
+            const TCountGrid& grid = pass.Grid(g);
+            for (int32_t r = 1; r < grid.RowCount(); ++r) {
+                for (int32_t c = 1; c < kCountCols; ++c) {
+                    if (grid.Count(r, c) != plain.At(g, r, c)) {
+                        FAIL() << "SG" << g + 1 << " cell " << r << "," << c << ": " << grid.Count(r, c)
+                               << " instead of " << plain.At(g, r, c);
+                    }
+                }
+            }
+        }
+    }
 }
