@@ -7,6 +7,10 @@
 
 #include "util/MyFunc.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct TGridShape {
@@ -275,6 +279,147 @@ void CountRecords(const TKindRecords& k, TKindWalk& s, const TCounts& counts, ui
     }
 }
 
+// What the walk expects of the next entry of each kind, and the check of a
+// stretch of entries against it.
+//
+// The expectation of kind k is the entry that continues k's pending range,
+// packed as the list holds an entry (the kind in the low half, the record
+// number in the high half), so that one comparison tests both; an entry of
+// a kind beyond 15 fails it, its low half not being k.
+//
+// One kind, the lead (the kind most entries are: lines, in most drawings),
+// keeps its expectation in a register while a stretch is checked, as a
+// table slot that consecutive entries read and write would make every entry
+// wait for the one before. Its slot is stale meanwhile, and the writes meant
+// for it go to a spare slot.
+class TExpect {
+public:
+    static constexpr uint64_t kOne = uint64_t{1} << 32;
+
+    TExpect() {
+        for (uint32_t k = 0; k < kSlots; ++k) slot_[k] = k & 15;
+        SetLead(1);
+    }
+
+    uint32_t Next(std::size_t kind) const { return static_cast<uint32_t>(slot_[kind] >> 32); }
+    void Set(uint32_t kind, uint32_t next) { slot_[kind] = kind | uint64_t{next} << 32; }
+    uint32_t Lead() const { return lead_; }
+    void SetLead(uint32_t kind) {
+        lead_ = kind;
+        for (uint32_t k = 0; k < 16; ++k) {
+            leadMask_[k] = k == kind ? ~uint64_t{0} : 0;
+            writeSlot_[k] = static_cast<uint8_t>(k == kind ? kLeadSpare : k);
+        }
+    }
+
+    // Checks the entries [from, to) of the list and moves every kind's
+    // expectation past them. Answers false when some entry does not continue
+    // its kind's range; the expectations are then of no use.
+    bool Advance(const unsigned char* list, int32_t from, int32_t to) {
+        uint64_t lead = slot_[lead_];
+        uint64_t bad = 0;
+        int32_t i = from;
+#if defined(__SSE2__)
+        bad |= Blocks(list, i, to, lead);
+#endif
+        for (; i < to; ++i) bad |= Step(Entry(list, i), lead);
+        slot_[lead_] = lead;
+        return bad == 0;
+    }
+
+private:
+    static constexpr uint32_t kSlots = 20;
+    static constexpr std::size_t kLeadSpare = 17;  // takes the writes meant for the lead
+    static constexpr std::size_t kNoneSpare = 19;  // takes the writes of no entry at all
+
+    static uint64_t Entry(const unsigned char* list, int32_t i) {
+        uint64_t e;
+        std::memcpy(&e, list + static_cast<std::size_t>(i) * 8, 8);
+        return e;
+    }
+
+    // One entry, without a branch; answers 0 when it continues its range.
+    uint64_t Step(uint64_t e, uint64_t& lead) {
+        const auto k = static_cast<std::size_t>(e & 15);
+        const uint64_t isLead = leadMask_[k];
+        uint64_t x = slot_[k];
+        x ^= (x ^ lead) & isLead;
+        lead += isLead & kOne;
+        slot_[writeSlot_[k]] = x + kOne;
+        return e ^ x;
+    }
+
+#if defined(__SSE2__)
+    // Eight entries at a time: those of the lead kind in vector lanes, each
+    // against the lead's number plus the count of lead entries before it in
+    // the eight; at most two others through the table, without a branch. A
+    // block with more others goes entry by entry.
+    uint64_t Blocks(const unsigned char* list, int32_t& i, int32_t to, uint64_t& lead) {
+        uint64_t bad = 0;
+        const __m128i leadKind = _mm_set1_epi32(static_cast<int32_t>(lead_));
+        for (; to - i >= 8; i += 8) {
+            const unsigned char* blk = list + static_cast<std::size_t>(i) * 8;
+            const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(blk));
+            const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(blk + 16));
+            const __m128 c = _mm_loadu_ps(reinterpret_cast<const float*>(blk + 32));
+            const __m128 d = _mm_loadu_ps(reinterpret_cast<const float*>(blk + 48));
+            // Kinds and numbers of entries 0..3 and 4..7.
+            const __m128i y0 = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            const __m128i n0 = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+            const __m128i y1 = _mm_castps_si128(_mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 0, 2, 0)));
+            const __m128i n1 = _mm_castps_si128(_mm_shuffle_ps(c, d, _MM_SHUFFLE(3, 1, 3, 1)));
+            const __m128i l0 = _mm_cmpeq_epi32(y0, leadKind);  // all ones in lead lanes
+            const __m128i l1 = _mm_cmpeq_epi32(y1, leadKind);
+            const auto leads = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(l0)) |
+                                                     _mm_movemask_ps(_mm_castsi128_ps(l1)) << 4);
+            const uint32_t others = ~leads & 0xFF;
+            const uint32_t second = others & (others - 1);  // others without the first
+            if ((second & (second - 1)) != 0) [[unlikely]] {
+                for (int32_t j = 0; j < 8; ++j) bad |= Step(Entry(list, i + j), lead);
+                continue;
+            }
+            // Lead entries before and up to each lane, negated (lanes hold -1).
+            __m128i p0 = _mm_add_epi32(l0, _mm_slli_si128(l0, 4));
+            p0 = _mm_add_epi32(p0, _mm_slli_si128(p0, 8));
+            __m128i p1 = _mm_add_epi32(l1, _mm_slli_si128(l1, 4));
+            p1 = _mm_add_epi32(p1, _mm_slli_si128(p1, 8));
+            p1 = _mm_add_epi32(p1, _mm_shuffle_epi32(p0, 0xFF));
+            const __m128i next = _mm_set1_epi32(static_cast<int32_t>(lead >> 32));
+            const __m128i e0 = _mm_add_epi32(next, _mm_sub_epi32(l0, p0));
+            const __m128i e1 = _mm_add_epi32(next, _mm_sub_epi32(l1, p1));
+            const __m128i wrong = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi32(n0, e0), l0),
+                                               _mm_andnot_si128(_mm_cmpeq_epi32(n1, e1), l1));
+            bad |= static_cast<uint32_t>(_mm_movemask_epi8(wrong));
+            // p1's last lane is minus the count of lead entries.
+            lead -= uint64_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(p1, 0xFF)))} << 32;
+            // The other entries, 0, 1 or 2 of them; a missing one reads as
+            // entry 0 of kind 0 and writes a spare slot.
+            const auto q1 = static_cast<uint32_t>(__builtin_ctz(others | 0x100));
+            const auto q2 = static_cast<uint32_t>(__builtin_ctz(second | 0x100));
+            bad |= Other(blk, q1);
+            bad |= Other(blk, q2);
+        }
+        return bad;
+    }
+
+    uint64_t Other(const unsigned char* blk, uint32_t q) {
+        const uint64_t valid = 0 - uint64_t{q < 8};
+        uint64_t e;
+        std::memcpy(&e, blk + (q & 7) * 8, 8);
+        e &= valid;
+        const auto k = static_cast<std::size_t>(e & 15);
+        const uint64_t x = slot_[k];
+        slot_[k + (~valid & kNoneSpare)] = x + kOne;
+        return (e ^ x) & valid;
+    }
+#endif
+
+    std::array<uint64_t, kSlots> slot_{};
+    std::array<uint64_t, 16> leadMask_{};
+    std::array<uint8_t, 16> writeSlot_{};
+    uint32_t lead_ = 1;
+};
+
 }  // namespace
 
 std::u16string ProgressText(int32_t number, int32_t entN) {
@@ -463,45 +608,30 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
     kinds[15] = RecordsOf(15, jg.EntSldG, jg.EntSldGN);
     std::array<TKindWalk, 16> walk{};
 
-    // The entry that continues kind k's range, packed as the list holds it:
-    // k in the low half, the record number `next` in the high half. Lines,
-    // the kind most entries are, keep theirs in a register while a stretch
-    // of entries is checked (see below); their slot here then is stale, and
-    // slot 17 takes the writes meant for it. Slots 16 and 18..31 are unused.
-    constexpr uint64_t kOne = uint64_t{1} << 32;
-    alignas(64) std::array<uint64_t, 32> expect{};
-    for (uint32_t k = 0; k < 32; ++k) expect[k] = k & 15;
-    // Per kind 0..15: all ones for lines, else 0; and where its slot is written.
-    static constexpr auto kLineMask = [] {
-        std::array<uint64_t, 16> m{};
-        m[1] = ~uint64_t{0};
-        return m;
-    }();
-    static constexpr auto kWriteSlot = [] {
-        std::array<uint8_t, 16> w{};
-        for (uint8_t k = 0; k < 16; ++k) w[k] = k == 1 ? 17 : k;
-        return w;
-    }();
+    TExpect expect;
 
     // Ends the walk: the pending ranges and runs go into the grids.
     auto finish = [&](int32_t walked) {
         for (std::size_t y = 1; y < 16; ++y) {
             TKindWalk& s = walk[y];
-            CountRecords(kinds[y], s, counts, s.lo, static_cast<uint32_t>(expect[y] >> 32));
+            CountRecords(kinds[y], s, counts, s.lo, expect.Next(y));
             counts.Add(s.key, static_cast<std::size_t>(kinds[y].col), s.run);
             s.run = 0;
         }
         walked_ = walked;
     };
 
-    std::u16string progress;  // built once, its number rewritten at each poll
-    std::size_t progressHead = 0;
+    // The progress text, built once; at each poll only its number is
+    // rewritten in place (the number's length changes a handful of times).
+    std::u16string progress;
+    std::size_t progressAt = 0;   // where the number starts
+    std::size_t progressLen = 0;  // its length now
     std::u16string progressTail;
     if (status) {
-        const std::u16string first = ProgressText(1, entN);
         progressTail = std::u16string(u"／") + IntToText(entN);
-        progressHead = first.size() - 1 - progressTail.size();
-        progress = first.substr(0, progressHead);
+        progress = ProgressText(1, entN);
+        progressLen = 1;
+        progressAt = progress.size() - progressTail.size() - progressLen;
     }
 
     walked_ = 0;
@@ -510,9 +640,15 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
         if (status) {
             char digits[16];
             const auto r = std::to_chars(digits, digits + sizeof digits, m + 1);
-            progress.resize(progressHead);
-            progress.append(digits, r.ptr);  // ASCII digits widen one to one
-            progress += progressTail;
+            const auto len = static_cast<std::size_t>(r.ptr - digits);
+            if (len != progressLen) {
+                progress.resize(progressAt);
+                progress.append(len, u'0');
+                progress += progressTail;
+                progressLen = len;
+            }
+            // ASCII digits widen one to one.
+            std::copy(digits, r.ptr, progress.begin() + static_cast<std::ptrdiff_t>(progressAt));
             status(progress);
         }
         if (EscPressed()) {
@@ -522,52 +658,52 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
         }
         const int32_t stop = last - m < kProgressStep ? last : m + kProgressStep;
 
-        // The stretch of entries up to the next poll, first checked without
-        // a branch: does every entry continue its kind's range? An entry of a
-        // kind beyond 15 fails the test too (its low half is not k).
-        const std::array<uint64_t, 32> before = expect;
-        uint64_t line = expect[1];
-        uint64_t bad = 0;
-        for (int32_t i = m; i < stop; ++i) {
-            uint64_t e;
-            std::memcpy(&e, list + std::size_t(i) * 8, 8);
-            const auto k = static_cast<std::size_t>(e & 15);
-            const uint64_t isLine = kLineMask[k];
-            uint64_t x = expect[k];
-            x ^= (x ^ line) & isLine;
-            bad |= e ^ x;
-            line += isLine & kOne;
-            expect[kWriteSlot[k]] = x + kOne;
-        }
-        expect[1] = line;
-
-        if (bad != 0) [[unlikely]] {
-            // Entry by entry: each entry that does not continue its kind's
+        // The stretch of entries up to the next poll, checked first as a
+        // whole, without a branch per entry: does every entry continue its
+        // kind's range?
+        const TExpect before = expect;
+        if (!expect.Advance(list, m, stop)) [[unlikely]] {
+            // Entry by entry: an entry that does not continue its kind's
             // range has that range counted and starts a new one; entries
             // that name no record count nowhere.
             expect = before;
             for (int32_t i = m; i < stop; ++i) {
                 TJwwEntNo e;
-                std::memcpy(&e, list + std::size_t(i) * 8, 8);
+                std::memcpy(&e, list + static_cast<std::size_t>(i) * 8, 8);
                 const auto y = static_cast<uint32_t>(e.yn);
                 const auto no = static_cast<uint32_t>(e.no);
                 if (y > 15 || no >= kinds[y].n) continue;
-                const auto next = static_cast<uint32_t>(expect[y] >> 32);
+                const uint32_t next = expect.Next(y);
                 if (no != next) {
                     CountRecords(kinds[y], walk[y], counts, walk[y].lo, next);
                     walk[y].lo = no;
                 }
-                expect[y] = y | (uint64_t{no} + 1) << 32;
+                expect.Set(y, no + 1);
             }
         }
 
-        // Lines are read as the walk goes, which keeps their stream going
-        // while the list is read; the other kinds wait for the end.
-        TKindWalk& lines = walk[1];
-        const auto lineNext = static_cast<uint32_t>(expect[1] >> 32);
-        if (lineNext > lines.lo && lines.lo < kinds[1].n) {
-            CountRecords(kinds[1], lines, counts, lines.lo, lineNext);
-            lines.lo = std::min(lineNext, kinds[1].n);
+        // The lead kind's records are read as the walk goes, which keeps
+        // their stream going while the list is read; the other kinds wait
+        // for the end. Should another kind make up most of the stretch, it
+        // leads from now on.
+        const uint32_t lead = expect.Lead();
+        TKindWalk& lw = walk[lead];
+        const uint32_t leadNext = expect.Next(lead);
+        if (leadNext > lw.lo && lw.lo < kinds[lead].n) {
+            CountRecords(kinds[lead], lw, counts, lw.lo, leadNext);
+            lw.lo = std::min(leadNext, kinds[lead].n);
+        }
+        if (2 * (leadNext - before.Next(lead)) < static_cast<uint32_t>(stop - m)) {
+            uint32_t most = lead;
+            uint32_t mostAdded = 0;
+            for (uint32_t y = 1; y < 16; ++y) {
+                const uint32_t added = expect.Next(y) - before.Next(y);
+                if (added > mostAdded) {
+                    most = y;
+                    mostAdded = added;
+                }
+            }
+            expect.SetLead(most);
         }
     }
     finish(last);
@@ -581,14 +717,20 @@ void TCountPass::FormTotals() {
     // row by row, and SG5 alone is larger than the processor's nearer
     // caches. SG1: the grand totals first, while the subtotal and separator
     // rows are still empty, then the group subtotals.
+    // Two rows at a time, column 0 (which holds nothing) included: 28
+    // numbers, a whole number of vector registers.
     auto sumRows = [](TCountGrid& g, int32_t from, int32_t to, int32_t into) {
-        std::array<int32_t, kCountCols> sum{};
-        for (int32_t r = from; r <= to; ++r) {
-            const int32_t* row = &g.At(r, 0);
-            for (std::size_t c = 1; c < kCountCols; ++c) sum[c] += row[c];
+        std::array<uint32_t, 2 * kCountCols> sum{};
+        const int32_t* p = &g.At(from, 0);
+        int32_t r = from;
+        for (; r < to; r += 2, p += 2 * kCountCols) {
+            for (std::size_t j = 0; j < 2 * kCountCols; ++j) sum[j] += static_cast<uint32_t>(p[j]);
+        }
+        if (r == to) {
+            for (std::size_t j = 0; j < kCountCols; ++j) sum[j] += static_cast<uint32_t>(p[j]);
         }
         int32_t* out = &g.At(into, 0);
-        for (std::size_t c = 1; c < kCountCols; ++c) out[c] = sum[c];
+        for (std::size_t c = 1; c < kCountCols; ++c) out[c] = static_cast<int32_t>(sum[c] + sum[c + kCountCols]);
     };
     sumRows(sg1, 1, kSG1Total - 1, kSG1Total);
     for (int32_t g = 0; g < 16; ++g) sumRows(sg1, g * kSG1Block + 1, g * kSG1Block + 16, g * kSG1Block + 17);
