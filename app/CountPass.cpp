@@ -46,6 +46,10 @@ constexpr int32_t kSG4Other = 52;
 constexpr int32_t kSG4Total = 53;
 constexpr int32_t kSG5Other = 30002;
 constexpr int32_t kSG5Total = 30003;
+// SG5's storage: the "？" and total rows, the header row, then width rows,
+// at first for widths 0 .. 60 only.
+constexpr int32_t kSG5FirstRow = 3;  // where width row 1 (width 0) is stored
+constexpr int32_t kSG5Stored = 64;
 
 // Unsigned range test: lo <= v <= hi on signed 32-bit values.
 constexpr bool InRange(int32_t v, int32_t lo, int32_t hi) {
@@ -140,7 +144,8 @@ constexpr TRowTables kRowTables;
 // An entity that SG1 does not count lands in row 0 with nothing to add.
 struct TCells {
     std::size_t layer, colour, ltype, width;
-    uint32_t inLayer;  // 1 when SG1 counts it
+    uint32_t inLayer;   // 1 when SG1 counts it
+    uint32_t widthRow;  // the width's own row; 0 for the "？" row
 
     TCells(const TAttrKey& k, std::size_t col) {
         const auto lgrp = static_cast<uint32_t>(k.layer);
@@ -149,7 +154,8 @@ struct TCells {
         const auto t = static_cast<uint32_t>(k.colour >> 32);
         inLayer = (lgrp | lay) < 16 ? 1 : 0;
         const uint32_t r1 = inLayer != 0 ? lgrp * kSG1Block + lay + 1 : 0;
-        const uint32_t w = k.width <= 30000 ? k.width + 1 : static_cast<uint32_t>(kSG5Other);
+        widthRow = k.width <= 30000 ? k.width + 1 : 0;
+        const uint32_t w = widthRow != 0 ? widthRow - 1 + kSG5FirstRow : 0;  // SG5's own order
         layer = r1 * std::size_t{kCountCols} + col;
         colour = std::size_t{kRowTables.colour[std::min<uint32_t>(c, 357)]} * kCountCols + col;
         ltype = std::size_t{kRowTables.ltype[std::min<uint32_t>(t, 63)]} * kCountCols + col;
@@ -157,15 +163,23 @@ struct TCells {
     }
 };
 
-// The count arrays the walk adds to.
+// The count arrays the walk adds to. SG5 stores width rows only as far up
+// as they are needed, and is given more when a wider width comes.
 struct TCounts {
     int32_t* sg1;
     int32_t* sg3;
     int32_t* sg4;
     int32_t* sg5;
+    uint32_t sg5WidthRows;
+    TCountGrid* grid5;
+    void (*storeWidthRows)(TCounts&, uint32_t);
 
-    void Add(const TAttrKey& k, std::size_t col, int32_t n) const {
+    void Reach(uint32_t widthRow) {
+        if (widthRow > sg5WidthRows) [[unlikely]] storeWidthRows(*this, widthRow);
+    }
+    void Add(const TAttrKey& k, std::size_t col, int32_t n) {
         const TCells c(k, col);
+        Reach(c.widthRow);
         sg1[c.layer] += c.inLayer != 0 ? n : 0;
         sg3[c.colour] += n;
         sg4[c.ltype] += n;
@@ -210,7 +224,7 @@ inline void Prefetch(const unsigned char* p, std::size_t ahead) {
 }
 
 // Counts one block of records into runs; answers the number of changes.
-uint32_t RunBlock(TKindWalk& s, const TCounts& counts, std::size_t col, const unsigned char*& p,
+uint32_t RunBlock(TKindWalk& s, TCounts& counts, std::size_t col, const unsigned char*& p,
                   std::size_t stride, std::size_t nrec) {
     const unsigned char* const end = p + nrec * stride;
     TAttrKey key = s.key;
@@ -234,7 +248,7 @@ uint32_t RunBlock(TKindWalk& s, const TCounts& counts, std::size_t col, const un
 
 // Counts one block of records each on its own; answers the number of
 // changes all the same, to know when to go back to runs.
-uint32_t DirectBlock(TKindWalk& s, const TCounts& counts, std::size_t col, const unsigned char*& p,
+uint32_t DirectBlock(TKindWalk& s, TCounts& counts, std::size_t col, const unsigned char*& p,
                      std::size_t stride, std::size_t nrec) {
     const unsigned char* const end = p + nrec * stride;
     TAttrKey key = s.key;
@@ -245,6 +259,7 @@ uint32_t DirectBlock(TKindWalk& s, const TCounts& counts, std::size_t col, const
         changes += k.Differs(key) != 0 ? 1U : 0U;
         key = k;
         const TCells c(k, col);
+        counts.Reach(c.widthRow);
         counts.sg1[c.layer] += static_cast<int32_t>(c.inLayer);
         ++counts.sg3[c.colour];
         ++counts.sg4[c.ltype];
@@ -255,7 +270,7 @@ uint32_t DirectBlock(TKindWalk& s, const TCounts& counts, std::size_t col, const
 }
 
 // Counts records [lo, hi) of a kind (hi clamped to its records).
-void CountRecords(const TKindRecords& k, TKindWalk& s, const TCounts& counts, uint32_t lo, uint32_t hi) {
+void CountRecords(const TKindRecords& k, TKindWalk& s, TCounts& counts, uint32_t lo, uint32_t hi) {
     if (hi > k.n) hi = k.n;
     if (lo >= hi) return;
     const auto col = static_cast<std::size_t>(k.col);
@@ -493,7 +508,23 @@ int32_t WidthRow(int32_t wid) {
 TCountGrid::TCountGrid(int32_t index)
     : index_(InRange(index, 0, kGridCount - 1) ? index : 0),
       rows_(kShapes[static_cast<std::size_t>(index_)].rows),
-      counts_(static_cast<std::size_t>(rows_) * kCountCols, 0) {}
+      stored_(index_ == 4 ? kSG5Stored : rows_),
+      counts_(static_cast<std::size_t>(stored_) * kCountCols, 0) {}
+
+std::size_t TCountGrid::Slot(int32_t row, int32_t col) const {
+    if (index_ == 4) row = row >= kSG5Other ? row - kSG5Other : row - 1 + kSG5FirstRow;
+    return static_cast<std::size_t>(row) * kCountCols + static_cast<std::size_t>(col);
+}
+
+int32_t TCountGrid::StoredWidthRows() const { return index_ == 4 ? stored_ - kSG5FirstRow : 0; }
+
+void TCountGrid::StoreWidthRows(int32_t row) {
+    if (index_ != 4 || row <= StoredWidthRows()) return;
+    int32_t want = stored_;
+    while (want - kSG5FirstRow < row) want *= 2;
+    stored_ = std::min(want, rows_);
+    counts_.resize(static_cast<std::size_t>(stored_) * kCountCols, 0);
+}
 
 std::u16string_view TCountGrid::Name() const { return kShapes[static_cast<std::size_t>(index_)].name; }
 
@@ -547,7 +578,8 @@ std::u16string TCountGrid::RowHeader(int32_t row) const {
 
 int32_t TCountGrid::Count(int32_t row, int32_t col) const {
     if (!InRange(row, 1, rows_ - 1) || !InRange(col, 1, kCountCols - 1)) return 0;
-    return counts_[static_cast<std::size_t>(row) * kCountCols + static_cast<std::size_t>(col)];
+    const std::size_t slot = Slot(row, col);
+    return slot < counts_.size() ? counts_[slot] : 0;
 }
 
 std::u16string TCountGrid::CellText(int32_t row, int32_t col) const {
@@ -577,8 +609,18 @@ void TCountPass::WriteHeaders() {
 }
 
 bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
-    const TCounts counts{grids_[0].counts_.data(), grids_[2].counts_.data(), grids_[3].counts_.data(),
-                         grids_[4].counts_.data()};
+    TCountGrid& sg5 = grids_[4];
+    TCounts counts{grids_[0].counts_.data(),
+                   grids_[2].counts_.data(),
+                   grids_[3].counts_.data(),
+                   sg5.counts_.data(),
+                   static_cast<uint32_t>(sg5.StoredWidthRows()),
+                   &sg5,
+                   [](TCounts& c, uint32_t widthRow) {
+                       c.grid5->StoreWidthRows(static_cast<int32_t>(widthRow));
+                       c.sg5 = c.grid5->counts_.data();
+                       c.sg5WidthRows = static_cast<uint32_t>(c.grid5->StoredWidthRows());
+                   }};
 
     // Never walk past the entries the list really holds, whatever EntN says.
     const int32_t entN = jg.EntN;
@@ -734,9 +776,17 @@ void TCountPass::FormTotals() {
     };
     sumRows(sg1, 1, kSG1Total - 1, kSG1Total);
     for (int32_t g = 0; g < 16; ++g) sumRows(sg1, g * kSG1Block + 1, g * kSG1Block + 16, g * kSG1Block + 17);
-    for (int32_t i = 2; i < kGridCount; ++i) {
+    for (int32_t i = 2; i < kGridCount - 1; ++i) {
         TCountGrid& g = grids_[static_cast<std::size_t>(i)];
         sumRows(g, 1, g.rows_ - 2, g.rows_ - 1);
+    }
+    // SG5: the width rows stored (none further up was ever counted in),
+    // then the "？" row.
+    TCountGrid& sg5 = grids_[4];
+    sumRows(sg5, 1, sg5.StoredWidthRows(), kSG5Total);
+    for (int32_t c = 1; c <= kKindCols; ++c) {
+        sg5.At(kSG5Total, c) = static_cast<int32_t>(static_cast<uint32_t>(sg5.At(kSG5Total, c)) +
+                                                    static_cast<uint32_t>(sg5.At(kSG5Other, c)));
     }
     for (auto& g : grids_) g.totals_ = true;
 

@@ -75,15 +75,22 @@ public:
 
 private:
     friend class TCountPass;
-    int32_t& At(int32_t row, int32_t col) {
-        return counts_[static_cast<std::size_t>(row) * kCountCols + static_cast<std::size_t>(col)];
-    }
+    // Where a cell's count is stored, row by row. SG5 keeps its "？" and
+    // total rows first and its width rows after them, and stores width rows
+    // only as far up as anything has been counted: widths are small numbers,
+    // and thirty thousand rows would cost memory and page faults for nothing.
+    std::size_t Slot(int32_t row, int32_t col) const;
+    int32_t& At(int32_t row, int32_t col) { return counts_[Slot(row, col)]; }
+    // Gives SG5 storage for its width rows up to `row` at least.
+    void StoreWidthRows(int32_t row);
+    int32_t StoredWidthRows() const;
 
     int32_t index_;
     int32_t rows_;
     bool headers_ = false;
     bool totals_ = false;
-    std::vector<int32_t> counts_;  // rows_ x kCountCols, row-major
+    int32_t stored_;               // rows with storage
+    std::vector<int32_t> counts_;  // stored_ x kCountCols
 };
 
 // The pass itself, over the five grids it owns.

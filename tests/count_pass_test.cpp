@@ -316,6 +316,43 @@ TEST(CountPass, TotalsAgreeAcrossGrids) {
     EXPECT_EQ(all, 5000);
 }
 
+TEST(CountPass, TotalsTakeEveryWidthCounted) {
+    // Widths changing at every line, so that the lines are counted one by
+    // one, among them a single width of 30000; and a second walk over a
+    // store with smaller widths, which must not hide the first one's.
+    TJGdata a;
+    for (int32_t i = 0; i < 200; ++i) Add(a, 1, 0, 0, 1, 1, i == 150 ? 30000 : i % 2 * 7);
+    TJGdata b;
+    Add(b, 4, 0, 0, 1, 1, 29999);
+    Add(b, 4, 0, 0, 1, 1, -1);
+    TCountPass pass;
+    pass.WriteHeaders();
+    pass.Walk(a, nullptr);
+    pass.Walk(b, nullptr);
+    pass.FormTotals();
+    const TCountGrid& sg5 = pass.SG5();
+    EXPECT_EQ(sg5.CellText(30001, 1), u"1");
+    EXPECT_EQ(sg5.CellText(30000, 3), u"1");
+    EXPECT_EQ(sg5.CellText(30002, 3), u"1");
+    EXPECT_EQ(sg5.CellText(30003, 1), u"200");
+    EXPECT_EQ(sg5.CellText(30003, 3), u"2");
+    EXPECT_EQ(pass.SG3().CellText(268, 1), u"200");
+
+    // Every width up to 1000 once, rising and then falling: each in its row.
+    TJGdata c;
+    for (int32_t w = 0; w <= 1000; ++w) Add(c, 5, 0, 0, 1, 1, w);
+    for (int32_t w = 1000; w >= 0; --w) Add(c, 6, 0, 0, 1, 1, w);
+    TRun run;
+    RunPass(c, run);
+    for (int32_t w = 0; w <= 1000; ++w) {
+        ASSERT_EQ(run.pass.SG5().CellText(w + 1, 4), u"1") << w;
+        ASSERT_EQ(run.pass.SG5().CellText(w + 1, 5), u"1") << w;
+    }
+    EXPECT_EQ(run.pass.SG5().CellText(1002, 4), u"");
+    EXPECT_EQ(run.pass.SG5().CellText(30003, 4), u"1001");
+    EXPECT_EQ(run.pass.SG5().CellText(30003, 5), u"1001");
+}
+
 TEST(CountPass, ProgressTexts) {
     EXPECT_EQ(ProgressText(101, 250), u"要素数カウント中(ESC:中断)：101／250");
     struct {
