@@ -316,6 +316,16 @@ public:
         SetLead(1);
     }
 
+    // The expectations alone, to go back to when a stretch fails the check.
+    using TSaved = std::array<uint64_t, 16>;
+    TSaved Save() const {
+        TSaved s;
+        std::copy_n(slot_.begin(), s.size(), s.begin());
+        return s;
+    }
+    void Restore(const TSaved& s) { std::copy(s.begin(), s.end(), slot_.begin()); }
+    static uint32_t Next(const TSaved& s, std::size_t kind) { return static_cast<uint32_t>(s[kind] >> 32); }
+
     uint32_t Next(std::size_t kind) const { return static_cast<uint32_t>(slot_[kind] >> 32); }
     void Set(uint32_t kind, uint32_t next) { slot_[kind] = kind | uint64_t{next} << 32; }
     uint32_t Lead() const { return lead_; }
@@ -703,12 +713,12 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
         // The stretch of entries up to the next poll, checked first as a
         // whole, without a branch per entry: does every entry continue its
         // kind's range?
-        const TExpect before = expect;
+        const TExpect::TSaved before = expect.Save();
         if (!expect.Advance(list, m, stop)) [[unlikely]] {
             // Entry by entry: an entry that does not continue its kind's
             // range has that range counted and starts a new one; entries
             // that name no record count nowhere.
-            expect = before;
+            expect.Restore(before);
             for (int32_t i = m; i < stop; ++i) {
                 TJwwEntNo e;
                 std::memcpy(&e, list + static_cast<std::size_t>(i) * 8, 8);
@@ -735,11 +745,11 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
             CountRecords(kinds[lead], lw, counts, lw.lo, leadNext);
             lw.lo = std::min(leadNext, kinds[lead].n);
         }
-        if (2 * (leadNext - before.Next(lead)) < static_cast<uint32_t>(stop - m)) {
+        if (2 * (leadNext - TExpect::Next(before, lead)) < static_cast<uint32_t>(stop - m)) {
             uint32_t most = lead;
             uint32_t mostAdded = 0;
             for (uint32_t y = 1; y < 16; ++y) {
-                const uint32_t added = expect.Next(y) - before.Next(y);
+                const uint32_t added = expect.Next(y) - TExpect::Next(before, y);
                 if (added > mostAdded) {
                     most = y;
                     mostAdded = added;
