@@ -212,8 +212,12 @@ inline void PutWord(char16_t* p, uint64_t w) {
 char16_t* PutSixDecimals(char16_t* p, double v) {
     const double a = std::fabs(v);
     if (!(a >= 1e-4 && a < 1e9)) return nullptr;
-    const auto m = static_cast<int64_t>(a * 1e6 + 0.5);
-    if (static_cast<double>(m) / 1e6 != a) return nullptr;
+    // a x 10^6 to the nearest whole number, in double: below 2^52, adding
+    // and taking away 2^52 leaves no fraction. It is ready for the test
+    // sooner than a conversion to an integer and back would be.
+    const double md = (a * 1e6 + 0x1p52) - 0x1p52;
+    if (md / 1e6 != a) return nullptr;
+    const auto m = static_cast<int64_t>(md);
     const auto ip = static_cast<uint32_t>(m / 1000000);
     const auto frac = static_cast<uint32_t>(m % 1000000);
 
