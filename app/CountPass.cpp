@@ -215,6 +215,8 @@ struct TKindWalk {
 constexpr std::size_t kModeBlock = 32;   // records between choices of the way of counting
 constexpr uint32_t kShortRuns = 8;       // more changes than this in a block: count directly
 constexpr std::size_t kPrefetchAhead = 32;  // records
+constexpr std::size_t kFewRecords = 4;      // ranges shorter than this are counted record by record
+constexpr int32_t kAskAhead = 16;           // entries, in a list out of order
 
 // Asks for memory a little ahead of the reads. Records of a kind are read
 // front to back, but large records (texts) are far enough apart for the
@@ -269,6 +271,16 @@ uint32_t DirectBlock(TKindWalk& s, TCounts& counts, std::size_t col, const unsig
     return changes;
 }
 
+// Counts one record on its own.
+void CountRecord(TCounts& counts, std::size_t col, const unsigned char* p) {
+    const TCells c(TAttrKey::Load(p), col);
+    counts.Reach(c.widthRow);
+    counts.sg1[c.layer] += static_cast<int32_t>(c.inLayer);
+    ++counts.sg3[c.colour];
+    ++counts.sg4[c.ltype];
+    ++counts.sg5[c.width];
+}
+
 // Counts records [lo, hi) of a kind (hi clamped to its records).
 void CountRecords(const TKindRecords& k, TKindWalk& s, TCounts& counts, uint32_t lo, uint32_t hi) {
     if (hi > k.n) hi = k.n;
@@ -276,6 +288,12 @@ void CountRecords(const TKindRecords& k, TKindWalk& s, TCounts& counts, uint32_t
     const auto col = static_cast<std::size_t>(k.col);
     const unsigned char* p = k.att + kAttOffset + std::size_t{lo} * k.stride;
     std::size_t left = hi - lo;
+    if (left < kFewRecords) {
+        // A range this short comes from a list that is not in order; its
+        // records are counted on their own, the kind's run left as it is.
+        for (; left != 0; --left, p += k.stride) CountRecord(counts, col, p);
+        return;
+    }
     while (left != 0) {
         const std::size_t nrec = std::min(left, kModeBlock);
         left -= nrec;
@@ -688,6 +706,7 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
 
     walked_ = 0;
     stopped_ = false;
+    bool outOfOrder = false;  // the last stretch failed the check
     for (int32_t m = 0; m < last; m += kProgressStep) {
         if (status) {
             char digits[16];
@@ -713,22 +732,45 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
         // The stretch of entries up to the next poll, checked first as a
         // whole, without a branch per entry: does every entry continue its
         // kind's range?
+        // A list that was not in order just now most likely is not in the
+        // next stretch either: it goes entry by entry at once.
         const TExpect::TSaved before = expect.Save();
-        if (!expect.Advance(list, m, stop)) [[unlikely]] {
+        if (outOfOrder || !expect.Advance(list, m, stop)) [[unlikely]] {
             // Entry by entry: an entry that does not continue its kind's
             // range has that range counted and starts a new one; entries
             // that name no record count nowhere.
+            // In a list out of order the records are read wherever they
+            // lie: the record an entry names is asked for some entries
+            // ahead, so that those reads need not wait one after the other.
             expect.Restore(before);
+            outOfOrder = false;
             for (int32_t i = m; i < stop; ++i) {
+                if (last - i > kAskAhead) {
+                    TJwwEntNo a;
+                    std::memcpy(&a, list + static_cast<std::size_t>(i + kAskAhead) * 8, 8);
+                    const TKindRecords& ak = kinds[static_cast<uint32_t>(a.yn) & 15];
+                    Prefetch(ak.att, static_cast<uint32_t>(a.no) * ak.stride);
+                }
                 TJwwEntNo e;
                 std::memcpy(&e, list + static_cast<std::size_t>(i) * 8, 8);
                 const auto y = static_cast<uint32_t>(e.yn);
                 const auto no = static_cast<uint32_t>(e.no);
-                if (y > 15 || no >= kinds[y].n) continue;
+                if (y > 15 || no >= kinds[y].n) {
+                    outOfOrder = true;
+                    continue;
+                }
+                const TKindRecords& k = kinds[y];
                 const uint32_t next = expect.Next(y);
                 if (no != next) {
-                    CountRecords(kinds[y], walk[y], counts, walk[y].lo, next);
-                    walk[y].lo = no;
+                    outOfOrder = true;
+                    TKindWalk& w = walk[y];
+                    if (w.lo + 1 == next && next <= k.n) {  // one record, and a real one
+                        CountRecord(counts, static_cast<std::size_t>(k.col),
+                                    k.att + kAttOffset + std::size_t{w.lo} * k.stride);
+                    } else {
+                        CountRecords(k, w, counts, w.lo, next);
+                    }
+                    w.lo = no;
                 }
                 expect.Set(y, no + 1);
             }

@@ -438,6 +438,21 @@ TEST(CountPass, EntriesThatNameNoRecord) {
     EXPECT_EQ(run.pass.SG1().CellText(289, 2), u"0");
     EXPECT_EQ(run.pass.Walked(), 10);
 
+    // An entry past the count that follows the kind's entries in order,
+    // and, a stretch later, an entry out of order: the first still counts
+    // nowhere.
+    TJGdata past;
+    Add(past, 1, 0, 0, 1, 1, 0);
+    Add(past, 1, 0, 0, 1, 1, 0);
+    past.SetEntNo(1, 2);
+    for (int32_t i = 0; i < 150; ++i) Add(past, 4);
+    past.SetEntNo(1, 0);
+    TRun run4;
+    RunPass(past, run4);
+    EXPECT_EQ(run4.pass.SG1().CellText(289, 1), u"3");
+    EXPECT_EQ(run4.pass.SG5().CellText(1, 1), u"3");
+    EXPECT_EQ(run4.pass.SG1().CellText(289, 3), u"150");
+
     // An order list shorter than EntN claims is walked as far as it goes.
     TJGdata short_;
     Add(short_, 3);
@@ -636,7 +651,7 @@ TEST(CountPass, WalkMatchesAPlainCountOnAnyOrderList) {
 
         // Counters that disagree with the arrays, and an EntN that
         // disagrees with the list.
-        if (Between(rng, 0, 5) == 0) jg.EntLineN = Pick(rng, {-1, 0, jg.EntLineN / 2, jg.EntLineN + 500});
+        if (Between(rng, 0, 5) == 0) jg.EntLineN = Pick(rng, {-1, 0, jg.EntLineN / 2, jg.EntLineN - 1, jg.EntLineN + 500});
         if (Between(rng, 0, 5) == 0) jg.EntTextN = Pick(rng, {-7, jg.EntTextN - 1, INT_MAX});
         if (Between(rng, 0, 9) == 0) jg.EntN = Pick(rng, {-1, 0, jg.EntN / 3, jg.EntN + 250});
 
