@@ -177,6 +177,7 @@ struct TCounts {
     void Reach(uint32_t widthRow) {
         if (widthRow > sg5WidthRows) [[unlikely]] storeWidthRows(*this, widthRow);
     }
+    // Adds a run of n entities with these attributes.
     void Add(const TAttrKey& k, std::size_t col, int32_t n) {
         const TCells c(k, col);
         Reach(c.widthRow);
@@ -184,6 +185,15 @@ struct TCounts {
         sg3[c.colour] += n;
         sg4[c.ltype] += n;
         sg5[c.width] += n;
+    }
+    // Adds one entity.
+    void Add(const TAttrKey& k, std::size_t col) {
+        const TCells c(k, col);
+        Reach(c.widthRow);
+        sg1[c.layer] += static_cast<int32_t>(c.inLayer);
+        ++sg3[c.colour];
+        ++sg4[c.ltype];
+        ++sg5[c.width];
     }
 };
 
@@ -260,25 +270,10 @@ uint32_t DirectBlock(TKindWalk& s, TCounts& counts, std::size_t col, const unsig
         const TAttrKey k = TAttrKey::Load(p);
         changes += k.Differs(key) != 0 ? 1U : 0U;
         key = k;
-        const TCells c(k, col);
-        counts.Reach(c.widthRow);
-        counts.sg1[c.layer] += static_cast<int32_t>(c.inLayer);
-        ++counts.sg3[c.colour];
-        ++counts.sg4[c.ltype];
-        ++counts.sg5[c.width];
+        counts.Add(k, col);
     }
     s.key = key;
     return changes;
-}
-
-// Counts one record on its own.
-void CountRecord(TCounts& counts, std::size_t col, const unsigned char* p) {
-    const TCells c(TAttrKey::Load(p), col);
-    counts.Reach(c.widthRow);
-    counts.sg1[c.layer] += static_cast<int32_t>(c.inLayer);
-    ++counts.sg3[c.colour];
-    ++counts.sg4[c.ltype];
-    ++counts.sg5[c.width];
 }
 
 // Counts records [lo, hi) of a kind (hi clamped to its records).
@@ -289,9 +284,9 @@ void CountRecords(const TKindRecords& k, TKindWalk& s, TCounts& counts, uint32_t
     const unsigned char* p = k.att + kAttOffset + std::size_t{lo} * k.stride;
     std::size_t left = hi - lo;
     if (left < kFewRecords) {
-        // A range this short comes from a list that is not in order; its
-        // records are counted on their own, the kind's run left as it is.
-        for (; left != 0; --left, p += k.stride) CountRecord(counts, col, p);
+        // A range this short (a list out of order, a kind seldom met) is
+        // counted record by record; the kind's run is left as it is.
+        for (; left != 0; --left, p += k.stride) counts.Add(TAttrKey::Load(p), col);
         return;
     }
     while (left != 0) {
@@ -731,17 +726,15 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
 
         // The stretch of entries up to the next poll, checked first as a
         // whole, without a branch per entry: does every entry continue its
-        // kind's range?
-        // A list that was not in order just now most likely is not in the
-        // next stretch either: it goes entry by entry at once.
+        // kind's range? A list that was out of order in the last stretch
+        // most likely is in this one too, and skips the check.
         const TExpect::TSaved before = expect.Save();
         if (outOfOrder || !expect.Advance(list, m, stop)) [[unlikely]] {
             // Entry by entry: an entry that does not continue its kind's
             // range has that range counted and starts a new one; entries
-            // that name no record count nowhere.
-            // In a list out of order the records are read wherever they
-            // lie: the record an entry names is asked for some entries
-            // ahead, so that those reads need not wait one after the other.
+            // that name no record count nowhere. Here records are read
+            // wherever they lie, so the record an entry names is asked for
+            // some entries ahead: the reads need not wait one after another.
             expect.Restore(before);
             outOfOrder = false;
             for (int32_t i = m; i < stop; ++i) {
@@ -765,8 +758,8 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
                     outOfOrder = true;
                     TKindWalk& w = walk[y];
                     if (w.lo + 1 == next && next <= k.n) {  // one record, and a real one
-                        CountRecord(counts, static_cast<std::size_t>(k.col),
-                                    k.att + kAttOffset + std::size_t{w.lo} * k.stride);
+                        counts.Add(TAttrKey::Load(k.att + kAttOffset + std::size_t{w.lo} * k.stride),
+                                   static_cast<std::size_t>(k.col));
                     } else {
                         CountRecords(k, w, counts, w.lo, next);
                     }
