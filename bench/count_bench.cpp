@@ -3,6 +3,7 @@
 // costs in memory, against the store.
 //
 //   build/bench/count_bench --benchmark_filter='CountPass|CountVsLoad'
+//   build/bench/count_bench --benchmark_filter=ShuffledListPass
 //   build/bench/count_bench --benchmark_filter=WindowMemory
 //
 // Targets: the pass takes less than 5% of the load (counter
@@ -14,12 +15,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "app/CountPass.h"
@@ -112,6 +115,33 @@ void CountPass(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEntities);
 }
 BENCHMARK(CountPass)->Unit(benchmark::kMillisecond);
+
+// The same pass over the same store with its order list shuffled, as no
+// reader or adder leaves it: the walk then goes entry by entry and reads
+// the records wherever they lie. Not a target; it shows what such a list
+// costs.
+void ShuffledListPass(benchmark::State& state) {
+    const TJGdata* jg = Store();
+    if (!jg || jg->EntN != kEntities) {
+        state.SkipWithError("cannot build the store");
+        return;
+    }
+    static std::unique_ptr<TJGdata> shuffled;
+    if (!shuffled) {
+        shuffled = std::make_unique<TJGdata>();
+        shuffled->OpenTempFile(Folder().File());
+        shuffled->S_Init();
+        std::mt19937_64 rng(kSeed);
+        std::shuffle(shuffled->EntNo.begin(), shuffled->EntNo.begin() + shuffled->EntN, rng);
+    }
+    for (auto _ : state) {
+        TCountPass pass;
+        pass.Run(*shuffled, Status, nullptr);
+        benchmark::DoNotOptimize(pass.SG1().Count(289, 1));
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(ShuffledListPass)->Unit(benchmark::kMillisecond);
 
 // The processor time this thread has used, seconds. The machine may be
 // shared: wall time would count the waits for a processor too.
