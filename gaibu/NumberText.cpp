@@ -285,13 +285,14 @@ char16_t* PutHexText(char16_t* p, int32_t v) {
 }
 
 char16_t* PutRealText(char16_t* p, double v) {
+    // The usual value first: its range test turns away 0, NAN and INF too.
+    if (char16_t* q = PutSixDecimals(p, v)) return q;
     if (v == 0.0) {  // -0 as well
         *p++ = u'0';
         return p;
     }
     if (std::isnan(v)) return PutAscii(p, "NAN");
     if (std::isinf(v)) return PutAscii(p, v < 0 ? "-INF" : "INF");
-    if (char16_t* q = PutSixDecimals(p, v)) return q;
 
     TDigits t{};
     Round15(v, t);

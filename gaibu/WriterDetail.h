@@ -63,6 +63,7 @@ public:
 
     explicit TNumLine(std::u16string_view keyword) {
         keyLen_ = keyword.size() < kMaxKey ? keyword.size() : kMaxKey;
+        size_ = keyLen_;
         for (std::size_t i = 0; i < keyLen_; ++i) key_[i] = keyword[i];
         for (std::size_t i = keyLen_; i < kMaxKey; ++i) key_[i] = u' ';
     }
@@ -88,11 +89,7 @@ public:
     }
 
     // The length of the whole line.
-    std::size_t Size() const {
-        std::size_t n = keyLen_;
-        for (std::size_t k = 0; k < n_; ++k) n += len_[k] - from_[k];
-        return n;
-    }
+    std::size_t Size() const { return size_; }
     // Writes the whole line at `out`, which must have room for Size() + kSlot
     // characters: the pieces are moved in fixed sizes, and what lies past
     // the line's end is scribbled on.
@@ -100,8 +97,15 @@ public:
         std::memcpy(out, key_, sizeof key_);
         char16_t* p = out + keyLen_;
         for (std::size_t k = 0; k < n_; ++k) {
-            std::memcpy(p, slots_[k] + from_[k], sizeof slots_[k] - sizeof(char16_t));
-            p += len_[k] - from_[k];
+            // Most numbers are short: sixteen units move in two steps.
+            const char16_t* from = slots_[k] + from_[k];
+            const std::size_t len = len_[k] - from_[k];
+            if (len <= 16) {
+                std::memcpy(p, from, 16 * sizeof(char16_t));
+            } else {
+                std::memcpy(p, from, sizeof slots_[k] - sizeof(char16_t));
+            }
+            p += len;
         }
     }
     void SendTo(TJGdata& d) const {
@@ -127,6 +131,7 @@ private:
     }
     void Close(const char16_t* end) {
         len_[n_] = static_cast<uint8_t>(end - slots_[n_]);
+        size_ += len_[n_] - from_[n_];
         ++n_;
     }
 
@@ -136,6 +141,7 @@ private:
     uint8_t len_[kMaxNumbers];   // slot characters used, the blank included
     uint8_t from_[kMaxNumbers];  // 1 when the blank is left out
     std::size_t n_ = 0;
+    std::size_t size_ = 0;  // of the whole line
     bool glued_ = false;
 };
 
