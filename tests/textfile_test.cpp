@@ -304,8 +304,8 @@ TEST(SaveTextLines, RoundTripsThroughLoad)
 
 // A large file is written a piece at a time; lines of every kind land on
 // the piece boundaries: plain ones, ones beyond ASCII, empty ones and ones
-// longer than a whole piece. The bytes must be those of the file encoded
-// whole.
+// longer than a whole piece. The bytes must be those of each line through
+// the converters.
 TEST(SaveTextLines, PiecesJoinToTheWholeFile)
 {
     TempDir dir;
@@ -329,8 +329,18 @@ TEST(SaveTextLines, PiecesJoinToTheWholeFile)
         lines.push_back(std::move(line));
     }
     for (const bool utf8 : {true, false}) {
+        // Each line through the converters alone, with no shortcut for ASCII.
+        std::string plain = utf8 ? "\xEF\xBB\xBF" : "";
+        for (const auto& line : lines) {
+            if (utf8)
+                Utf16ToUtf8(line, plain);
+            else
+                Utf16ToCp932(line, plain);
+            plain += "\r\n";
+        }
+        EXPECT_TRUE(EncodeTextLines(lines, utf8) == plain) << utf8;
         ASSERT_TRUE(SaveTextLines(dir.Name("big.txt"), lines, utf8));
-        EXPECT_TRUE(ReadBytes(dir.File("big.txt")) == EncodeTextLines(lines, utf8)) << utf8;
+        EXPECT_TRUE(ReadBytes(dir.File("big.txt")) == plain) << utf8;
     }
 }
 
