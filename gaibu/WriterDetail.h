@@ -12,6 +12,7 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/NumberText.h"
+#include "gaibu/NumberTextDetail.h"
 
 namespace jwwwriter {
 
@@ -71,7 +72,10 @@ public:
     // Each number is preceded by one blank, unless it opens the line or
     // Glued() asked for it to follow the keyword directly ("lc5", "lgA").
     TNumLine& Real(double v) {
-        if (char16_t* s = Slot()) Close(PutRealText(s + 1, v));
+        if (char16_t* s = Slot()) {
+            char16_t* const end = jwwnumber::PutSixDecimals(s + 1, v);
+            Close(end != nullptr ? end : jwwnumber::PutOtherRealText(s + 1, v));
+        }
         return *this;
     }
     TNumLine& Int(int32_t v) {
