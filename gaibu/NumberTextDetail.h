@@ -63,7 +63,7 @@ inline void PutWord(char16_t* p, uint64_t w) {
 // (up to four digits, the usual case) and the point with six decimals are
 // put together in machine words, stored whole, and the end is then set to
 // where the number really ends; what lies beyond is scribbled on.
-inline char16_t* PutSixDecimals(char16_t* p, double v) {
+[[gnu::always_inline]] inline char16_t* PutSixDecimals(char16_t* p, double v) {
     const double a = std::fabs(v);
     if (!(a >= 1e-4 && a < 1e9)) return nullptr;
     // a x 10^6 to the nearest whole number, in double: below 2^52, adding
