@@ -71,7 +71,9 @@ public:
 
     // Each number is preceded by one blank, unless it opens the line or
     // Glued() asked for it to follow the keyword directly ("lc5", "lgA").
-    TNumLine& Real(double v) {
+    // Inline, so that a line's numbers are formed side by side with their
+    // slots known where the line is built.
+    [[gnu::always_inline]] TNumLine& Real(double v) {
         if (char16_t* s = Slot()) {
             char16_t* const end = jwwnumber::PutSixDecimals(s + 1, v);
             Close(end != nullptr ? end : jwwnumber::PutOtherRealText(s + 1, v));
@@ -123,7 +125,7 @@ public:
 private:
     // The slot of the next number with its separator written, or nullptr
     // when the line is full (no writer line comes near that).
-    char16_t* Slot() {
+    [[gnu::always_inline]] char16_t* Slot() {
         if (n_ == kMaxNumbers) return nullptr;
         char16_t* s = slots_[n_];
         s[0] = u' ';
@@ -133,7 +135,7 @@ private:
         glued_ = false;
         return s;
     }
-    void Close(const char16_t* end) {
+    [[gnu::always_inline]] void Close(const char16_t* end) {
         len_[n_] = static_cast<uint8_t>(end - slots_[n_]);
         size_ += len_[n_] - from_[n_];
         ++n_;
