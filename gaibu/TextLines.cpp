@@ -181,7 +181,7 @@ void TTextLines::Assign(std::size_t i, std::u16string_view text) {
     dead_ += owned;
 }
 
-char16_t* TTextLines::Prepare(std::size_t i, std::size_t len, std::size_t spare) {
+char16_t* TTextLines::PrepareOther(std::size_t i, std::size_t len, std::size_t spare) {
     if (spare > ~std::size_t{0} / 8 - len) throw std::bad_alloc();
     if (dead_ > kCompactFrom && dead_ > used_ - dead_) Compact();
     Reserve(len + spare);

@@ -90,7 +90,18 @@ public:
     // scribbled on as well, for writers that move pieces in fixed sizes.
     // The answer is valid until the array next changes. Throws
     // std::bad_alloc when memory runs out; the entry is then as it was.
-    char16_t* Prepare(std::size_t i, std::size_t len, std::size_t spare);
+    char16_t* Prepare(std::size_t i, std::size_t len, std::size_t spare) {
+        // The usual case, a new short line with room after the last one,
+        // stays inline; the rest (long lines, growth, packing) does not.
+        const TEntry e = entries_[i];
+        if (e == 0 && len < kLong && spare <= kShortSpare && len + spare + kHeader <= chars_.size() - used_) {
+            char16_t* const at = chars_.data() + used_;
+            entries_[i] = (static_cast<uint64_t>(used_) << kOffShift) | len;
+            used_ += len;
+            return at;
+        }
+        return PrepareOther(i, len, spare);
+    }
 
     // Characters held by the block, for the curious: live text plus what
     // reassigned lines left behind (reclaimed once it outweighs the rest).
@@ -115,6 +126,8 @@ private:
     // Characters of chars_ that the entry holds: its text, and the header
     // of a long line.
     std::size_t Owned(TEntry e) const noexcept { return Len(e) + ((e & kLong) == kLong ? kHeader : 0); }
+    static constexpr std::size_t kShortSpare = 1024;
+    char16_t* PrepareOther(std::size_t i, std::size_t len, std::size_t spare);
     // Places a line of `len` characters at used_, for entry i; answers where
     // its text goes. Room must have been reserved.
     char16_t* Place(std::size_t i, std::size_t len) noexcept;
