@@ -6,19 +6,25 @@
 //   build/bench/writer_bench --benchmark_filter='WriteAndSave/warm:0'
 //   build/bench/writer_bench --benchmark_filter='LoadSameFile/warm:0'
 //                                                each first pass of a process
+//   build/bench/writer_bench --benchmark_filter=WriteVsLoad
+//                                                the ratio, steadiest
 //
 // BM_WriteAndSave  new store, S_Init, 1,000,000 entity lines with attribute
 //                  changes among them, SaveTempFile (one write of one buffer),
 //                  the store freed
 // BM_LoadSameFile  new store, OpenTempFile of the file the writer wrote, the
 //                  store freed
+// BM_WriteVsLoad  the two alternately, ten pairs; write_per_load is the
+//                  figure of the target (below 1)
 // BM_AppendOnly / BM_SaveOnly  the two halves of BM_WriteAndSave
+//                  (SaveOnly/0 over the file of the run before, /1 with none)
 // BM_RealText      the number text of one coordinate (0: three decimals,
 //                  1: all fifteen digits)
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -140,6 +146,38 @@ void BM_LoadSameFile(benchmark::State& state) {
     RemoveBenchFile();
 }
 
+// The two passes alternately, each timed on its own: pairs taken back to
+// back see the same machine, so their ratio holds steadier than either
+// time does on a busy host. write_per_load below 1 meets the target.
+void BM_WriteVsLoad(benchmark::State& state) {
+    Drawing();
+    double write = 0, load = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            TJGdata d;
+            WriteDrawing(d);
+            ok = d.SaveTempFile(BenchPath()) && ok;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        {
+            TJGdata d;
+            d.OpenTempFile(BenchPath());
+            ok = d.EntN == kEntities && ok;
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        write += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        load += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    if (!ok) state.SkipWithError("the file did not read back as written");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["write_ms"] = write / n;
+    state.counters["load_ms"] = load / n;
+    state.counters["write_per_load"] = write / load;
+    RemoveBenchFile();
+}
+
 void BM_AppendOnly(benchmark::State& state) {
     Drawing();
     {
@@ -184,6 +222,7 @@ BENCHMARK(BM_WriteAndSave)->ArgName("warm")->Arg(0)->Iterations(1)->Unit(benchma
 BENCHMARK(BM_WriteAndSave)->ArgName("warm")->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadSameFile)->ArgName("warm")->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadSameFile)->ArgName("warm")->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteVsLoad)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendOnly)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveOnly)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealText)->Arg(0)->Arg(1);
