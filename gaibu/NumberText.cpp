@@ -204,6 +204,36 @@ char16_t* jwwnumber::PutOtherRealText(char16_t* p, double v) {
     if (std::isnan(v)) return PutAscii(p, "NAN");
     if (std::isinf(v)) return PutAscii(p, v < 0 ? "-INF" : "INF");
 
+    // Computed values from 1 to below 10^15 (angles, rotated points, radii):
+    // their fifteen digits three at a time, then moved whole.
+    uint64_t q = 0;
+    int e = 0;
+    if (std::fabs(v) >= 1.0 && Round15Exact(std::fabs(v), q, e) && e <= 14) {
+        using jwwnumber::kTriples;
+        using jwwnumber::PutWord;
+        const int whole = e + 1;  // digits before the point, 1 .. 15 (10^15 takes "E")
+        char16_t digits[32];
+        const auto hi = static_cast<uint32_t>(q / 1000000000u);  // 6 digits
+        const auto lo = static_cast<uint32_t>(q % 1000000000u);  // 9 digits
+        PutWord(digits, kTriples[hi / 1000u]);
+        PutWord(digits + 3, kTriples[hi % 1000u]);
+        PutWord(digits + 6, kTriples[lo / 1000000u]);
+        PutWord(digits + 9, kTriples[lo / 1000u % 1000u]);
+        PutWord(digits + 12, kTriples[lo % 1000u]);
+        int n = 15;
+        while (n > whole && digits[n - 1] == u'0') --n;
+        *p = u'-';
+        p += v < 0;
+        std::memcpy(p, digits, 16 * sizeof(char16_t));
+        p += whole;
+        if (n == whole) return p;
+        *p++ = u'.';
+        // At most 24 units are written: sixteen decimals' room only when the
+        // whole part is short, eight otherwise (there are no more then).
+        std::memcpy(p, digits + whole, (whole <= 6 ? 16 : 8) * sizeof(char16_t));
+        return p + (n - whole);
+    }
+
     TDigits t{};
     Round15(v, t);
     if (t.neg) *p++ = u'-';
