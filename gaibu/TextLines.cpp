@@ -28,7 +28,7 @@ bool Within(const char16_t* p, const char16_t* b, std::size_t n) noexcept {
 
 }  // namespace
 
-TTextLines::TTextLines(const TTextLines& o) : entries_(o.entries_) {
+TTextLines::TTextLines(const TTextLines& o) : entries_(o.entries_), fresh_(o.fresh_) {
     // The copy holds only the live lines, packed.
     std::size_t live = 0;
     for (const TEntry e : entries_) live += o.Owned(e);
@@ -44,7 +44,8 @@ TTextLines::TTextLines(TTextLines&& o) noexcept
     : entries_(std::move(o.entries_)),
       chars_(std::move(o.chars_)),
       used_(std::exchange(o.used_, 0)),
-      dead_(std::exchange(o.dead_, 0)) {}
+      dead_(std::exchange(o.dead_, 0)),
+      fresh_(std::exchange(o.fresh_, 0)) {}
 
 TTextLines& TTextLines::operator=(const TTextLines& o) {
     if (this != &o) {
@@ -60,6 +61,7 @@ TTextLines& TTextLines::operator=(TTextLines&& o) noexcept {
         chars_ = std::move(o.chars_);
         used_ = std::exchange(o.used_, 0);
         dead_ = std::exchange(o.dead_, 0);
+        fresh_ = std::exchange(o.fresh_, 0);
     }
     return *this;
 }
@@ -72,6 +74,7 @@ void TTextLines::SetLength(std::size_t n) {
     for (std::size_t i = n; i < entries_.size(); ++i) dead_ += Owned(entries_[i]);
     // New entries are zero-filled: empty lines at offset 0.
     entries_.SetLength(n);
+    if (fresh_ > n) fresh_ = n;
 }
 
 void TTextLines::clear() noexcept {
@@ -79,6 +82,7 @@ void TTextLines::clear() noexcept {
     chars_.clear();
     used_ = 0;
     dead_ = 0;
+    fresh_ = 0;
 }
 
 std::size_t TTextLines::LongLen(std::size_t off) const noexcept {
@@ -88,6 +92,7 @@ std::size_t TTextLines::LongLen(std::size_t off) const noexcept {
 }
 
 char16_t* TTextLines::Place(std::size_t i, std::size_t len) noexcept {
+    if (i >= fresh_) fresh_ = i + 1;
     char16_t* at = chars_.data() + used_;
     if (len < kLong) {
         entries_[i] = (static_cast<uint64_t>(used_) << kOffShift) | len;

@@ -93,10 +93,12 @@ public:
     char16_t* Prepare(std::size_t i, std::size_t len, std::size_t spare) {
         // The usual case, a new short line with room after the last one,
         // stays inline; the rest (long lines, growth, packing) does not.
-        const TEntry e = entries_[i];
-        if (e == 0 && len < kLong && spare <= kShortSpare && len + spare + kHeader <= chars_.size() - used_) {
+        // An entry never assigned is known to be empty without reading it:
+        // a writer's new entries lie in memory not yet touched.
+        if (i >= fresh_ && len < kLong && spare <= kShortSpare && len + spare + kHeader <= chars_.size() - used_) {
             char16_t* const at = chars_.data() + used_;
             entries_[i] = (static_cast<uint64_t>(used_) << kOffShift) | len;
+            fresh_ = i + 1;
             used_ += len;
             return at;
         }
@@ -145,4 +147,5 @@ private:
     TDynArray<char16_t> chars_;  // its size is the capacity
     std::size_t used_ = 0;       // characters in use from the start of chars_
     std::size_t dead_ = 0;       // of those, the ones no entry owns
+    std::size_t fresh_ = 0;      // entries from here on were never assigned (all 0)
 };
