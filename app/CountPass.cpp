@@ -122,21 +122,20 @@ struct TAttrKey {
 
 // The rows of the colour and line-type grids looked up rather than tested:
 // values past the tables all go to the "？" row, which is the last entry.
+// Filled once from ColourRow and LineTypeRow, which hold the rules.
 struct TRowTables {
     std::array<uint16_t, 358> colour{};  // Col 0 .. 356, then any other
     std::array<uint16_t, 64> ltype{};    // Ltp 0 .. 62, then any other
-    constexpr TRowTables() {
+    TRowTables() {
         for (int32_t v = 0; v < 358; ++v) {
-            colour[static_cast<std::size_t>(v)] = static_cast<uint16_t>(
-                InRange(v, 1, 10) ? v : InRange(v, 101, 356) ? v - 90 : kSG3Other);
+            colour[static_cast<std::size_t>(v)] = static_cast<uint16_t>(ColourRow(v < 357 ? v : -1));
         }
         for (int32_t v = 0; v < 64; ++v) {
-            ltype[static_cast<std::size_t>(v)] = static_cast<uint16_t>(
-                InRange(v, 1, 19) ? v : InRange(v, 31, 62) ? v - 11 : kSG4Other);
+            ltype[static_cast<std::size_t>(v)] = static_cast<uint16_t>(LineTypeRow(v < 63 ? v : -1));
         }
     }
 };
-constexpr TRowTables kRowTables;
+const TRowTables kRowTables;
 
 // The four cells an entity of a kind column counts in, as offsets into the
 // count arrays of SG1, SG3, SG4 and SG5, without a branch: the values of a
@@ -178,22 +177,13 @@ struct TCounts {
         if (widthRow > sg5WidthRows) [[unlikely]] storeWidthRows(*this, widthRow);
     }
     // Adds a run of n entities with these attributes.
-    void Add(const TAttrKey& k, std::size_t col, int32_t n) {
+    void Add(const TAttrKey& k, std::size_t col, int32_t n = 1) {
         const TCells c(k, col);
         Reach(c.widthRow);
         sg1[c.layer] += c.inLayer != 0 ? n : 0;
         sg3[c.colour] += n;
         sg4[c.ltype] += n;
         sg5[c.width] += n;
-    }
-    // Adds one entity.
-    void Add(const TAttrKey& k, std::size_t col) {
-        const TCells c(k, col);
-        Reach(c.widthRow);
-        sg1[c.layer] += static_cast<int32_t>(c.inLayer);
-        ++sg3[c.colour];
-        ++sg4[c.ltype];
-        ++sg5[c.width];
     }
 };
 
