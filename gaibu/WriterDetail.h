@@ -35,18 +35,17 @@ inline void PushLine(TJGdata& d, std::u16string_view s) { d.t_Mem.Assign(NewLine
 
 // The command language has one command per line and no escape: a CR or LF
 // inside a caller's text would end the command early and make the rest of
-// the text a command of its own. Each becomes a blank.
-inline char16_t Mended(char16_t c) { return c == u'\r' || c == u'\n' ? u' ' : c; }
-
-inline void AppendMended(std::u16string& out, std::u16string_view text) {
-    const std::size_t start = out.size();
-    out.append(text);
-    for (std::size_t i = start; i < out.size(); ++i) out[i] = Mended(out[i]);
+// the text a command of its own. Each becomes a blank: PutMended writes
+// `text` so at `out`, which has room for it.
+inline void PutMended(char16_t* out, std::u16string_view text) {
+    for (char16_t c : text) *out++ = c == u'\r' || c == u'\n' ? u' ' : c;
 }
 
-// The same, written at `out`, which has room for the text.
-inline void PutMended(char16_t* out, std::u16string_view text) {
-    for (char16_t c : text) *out++ = Mended(c);
+// The same, appended to a string.
+inline void AppendMended(std::u16string& out, std::u16string_view text) {
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    PutMended(out.data() + start, text);
 }
 
 // A command line of a keyword and numbers.
