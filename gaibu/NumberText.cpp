@@ -16,7 +16,9 @@ namespace {
 // The significant digits of a finite non-zero value and its decimal exponent
 // E, the value being 0.d1d2d3... x 10^E.
 struct TDigits {
-    char d[20] = {};
+    // The fifteen digits, '0' past the n significant ones, and room past
+    // them for moves of sixteen units.
+    char16_t d[32] = {};
     int n = 0;  // number of digits, 1 .. 15, no trailing zeros
     int e = 0;  // E
     bool neg = false;
@@ -32,10 +34,11 @@ void SplitScientific(const char* s, const char* end, TDigits& t) {
         ++s;
     }
     while (s < end && *s != 'e') {
-        if (*s != '.' && t.n < static_cast<int>(sizeof t.d)) t.d[t.n++] = *s;
+        if (*s != '.' && t.n < 15) t.d[t.n++] = static_cast<char16_t>(*s);
         ++s;
     }
-    while (t.n > 1 && t.d[t.n - 1] == '0') --t.n;
+    for (int i = t.n; i < 15; ++i) t.d[i] = u'0';
+    while (t.n > 1 && t.d[t.n - 1] == u'0') --t.n;
     int ex = 0;
     bool exNeg = false;
     if (s < end) ++s;  // 'e'
@@ -133,18 +136,18 @@ void Round15(double v, TDigits& t) {
     int e = 0;
     if (Round15Exact(std::fabs(v), q, e)) {
         t.neg = v < 0;
-        // Fifteen digits as one and seven pairs, the pairs side by side.
-        const auto hi = static_cast<uint32_t>(q / 100000000u);  // 7 digits
-        const auto lo = static_cast<uint32_t>(q % 100000000u);  // 8 digits
-        const uint32_t pairs[7] = {hi / 10000u % 100u, hi / 100u % 100u, hi % 100u,
-                                   lo / 1000000u, lo / 10000u % 100u, lo / 100u % 100u, lo % 100u};
-        t.d[0] = static_cast<char>('0' + hi / 1000000u);
-        for (int i = 0; i < 7; ++i) {
-            t.d[1 + 2 * i] = static_cast<char>('0' + pairs[i] / 10u);
-            t.d[2 + 2 * i] = static_cast<char>('0' + pairs[i] % 10u);
-        }
+        // Fifteen digits, three at a time.
+        using jwwnumber::kTriples;
+        using jwwnumber::PutWord;
+        const auto hi = static_cast<uint32_t>(q / 1000000000u);  // 6 digits
+        const auto lo = static_cast<uint32_t>(q % 1000000000u);  // 9 digits
+        PutWord(t.d, kTriples[hi / 1000u]);
+        PutWord(t.d + 3, kTriples[hi % 1000u]);
+        PutWord(t.d + 6, kTriples[lo / 1000000u]);
+        PutWord(t.d + 9, kTriples[lo / 1000u % 1000u]);
+        PutWord(t.d + 12, kTriples[lo % 1000u]);
         t.n = 15;
-        while (t.n > 1 && t.d[t.n - 1] == '0') --t.n;
+        while (t.n > 1 && t.d[t.n - 1] == u'0') --t.n;
         t.e = e + 1;
         return;
     }
@@ -204,58 +207,31 @@ char16_t* jwwnumber::PutOtherRealText(char16_t* p, double v) {
     if (std::isnan(v)) return PutAscii(p, "NAN");
     if (std::isinf(v)) return PutAscii(p, v < 0 ? "-INF" : "INF");
 
-    // Computed values from 1 to below 10^15 (angles, rotated points, radii):
-    // their fifteen digits three at a time, then moved whole.
-    uint64_t q = 0;
-    int e = 0;
-    if (std::fabs(v) >= 1.0 && Round15Exact(std::fabs(v), q, e) && e <= 14) {
-        using jwwnumber::kTriples;
-        using jwwnumber::PutWord;
-        const int whole = e + 1;  // digits before the point, 1 .. 15 (10^15 takes "E")
-        char16_t digits[32];
-        const auto hi = static_cast<uint32_t>(q / 1000000000u);  // 6 digits
-        const auto lo = static_cast<uint32_t>(q % 1000000000u);  // 9 digits
-        PutWord(digits, kTriples[hi / 1000u]);
-        PutWord(digits + 3, kTriples[hi % 1000u]);
-        PutWord(digits + 6, kTriples[lo / 1000000u]);
-        PutWord(digits + 9, kTriples[lo / 1000u % 1000u]);
-        PutWord(digits + 12, kTriples[lo % 1000u]);
-        int n = 15;
-        while (n > whole && digits[n - 1] == u'0') --n;
-        *p = u'-';
-        p += v < 0;
-        std::memcpy(p, digits, 16 * sizeof(char16_t));
-        p += whole;
-        if (n == whole) return p;
-        *p++ = u'.';
-        // At most 24 units are written: sixteen decimals' room only when the
-        // whole part is short, eight otherwise (there are no more then).
-        std::memcpy(p, digits + whole, (whole <= 6 ? 16 : 8) * sizeof(char16_t));
-        return p + (n - whole);
-    }
-
     TDigits t{};
     Round15(v, t);
     if (t.neg) *p++ = u'-';
-    if (t.e >= -3 && t.e <= 15) {
-        if (t.e <= 0) {
-            *p++ = u'0';
-            *p++ = u'.';
-            for (int i = t.e; i < 0; ++i) *p++ = u'0';
-            for (int i = 0; i < t.n; ++i) *p++ = static_cast<char16_t>(t.d[i]);
-        } else {
-            for (int i = 0; i < t.e; ++i) *p++ = static_cast<char16_t>(i < t.n ? t.d[i] : '0');
-            if (t.n > t.e) {
-                *p++ = u'.';
-                for (int i = t.e; i < t.n; ++i) *p++ = static_cast<char16_t>(t.d[i]);
-            }
-        }
+    if (t.e >= 1 && t.e <= 15) {
+        // Digits before the point and after it, each moved whole. At most 24
+        // units are written: sixteen decimals' room only when the whole part
+        // is short, eight otherwise (there are no more then).
+        std::memcpy(p, t.d, 16 * sizeof(char16_t));
+        p += t.e;
+        if (t.n <= t.e) return p;
+        *p++ = u'.';
+        std::memcpy(p, t.d + t.e, (t.e <= 6 ? 16 : 8) * sizeof(char16_t));
+        return p + (t.n - t.e);
+    }
+    if (t.e >= -3 && t.e <= 0) {
+        *p++ = u'0';
+        *p++ = u'.';
+        for (int i = t.e; i < 0; ++i) *p++ = u'0';
+        for (int i = 0; i < t.n; ++i) *p++ = t.d[i];
         return p;
     }
-    *p++ = static_cast<char16_t>(t.d[0]);
+    *p++ = t.d[0];
     if (t.n > 1) {
         *p++ = u'.';
-        for (int i = 1; i < t.n; ++i) *p++ = static_cast<char16_t>(t.d[i]);
+        for (int i = 1; i < t.n; ++i) *p++ = t.d[i];
     }
     *p++ = u'E';
     int ex = t.e - 1;
