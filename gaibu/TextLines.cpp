@@ -92,19 +92,15 @@ std::size_t TTextLines::LongLen(std::size_t off) const noexcept {
 }
 
 char16_t* TTextLines::Place(std::size_t i, std::size_t len) noexcept {
+    if (len < kLong) return PlaceShort(i, len);
     if (i >= fresh_) fresh_ = i + 1;
     char16_t* at = chars_.data() + used_;
-    if (len < kLong) {
-        entries_[i] = (static_cast<uint64_t>(used_) << kOffShift) | len;
-    } else {
-        const uint64_t n = len;
-        std::memcpy(at, &n, sizeof n);
-        at += kHeader;
-        used_ += kHeader;
-        entries_[i] = (static_cast<uint64_t>(used_) << kOffShift) | kLong;
-    }
+    const uint64_t n = len;
+    std::memcpy(at, &n, sizeof n);
+    used_ += kHeader;
+    entries_[i] = (static_cast<uint64_t>(used_) << kOffShift) | kLong;
     used_ += len;
-    return at;
+    return at + kHeader;
 }
 
 void TTextLines::Reserve(std::size_t more) {

@@ -96,11 +96,7 @@ public:
         // An entry never assigned is known to be empty without reading it:
         // a writer's new entries lie in memory not yet touched.
         if (i >= fresh_ && len < kLong && spare <= kShortSpare && len + spare + kHeader <= chars_.size() - used_) {
-            char16_t* const at = chars_.data() + used_;
-            entries_[i] = (static_cast<uint64_t>(used_) << kOffShift) | len;
-            fresh_ = i + 1;
-            used_ += len;
-            return at;
+            return PlaceShort(i, len);
         }
         return PrepareOther(i, len, spare);
     }
@@ -133,6 +129,14 @@ private:
     // Places a line of `len` characters at used_, for entry i; answers where
     // its text goes. Room must have been reserved.
     char16_t* Place(std::size_t i, std::size_t len) noexcept;
+    // The same for a line shorter than kLong.
+    char16_t* PlaceShort(std::size_t i, std::size_t len) noexcept {
+        if (i >= fresh_) fresh_ = i + 1;
+        char16_t* const at = chars_.data() + used_;
+        entries_[i] = (static_cast<uint64_t>(used_) << kOffShift) | len;
+        used_ += len;
+        return at;
+    }
 
     std::u16string_view View(std::size_t i) const noexcept {
         const TEntry e = entries_[i];
