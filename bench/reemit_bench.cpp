@@ -92,8 +92,8 @@ void Reset(TJGdata& d) {
     d.S_Init();
 }
 
-void BM_EntAll(benchmark::State& state) {
-    TJGdata& d = Mixed();
+// S_EntAll over a store, each pass from an empty buffer.
+void EntAllOver(benchmark::State& state, TJGdata& d) {
     for (auto _ : state) {
         state.PauseTiming();
         Reset(d);
@@ -107,22 +107,11 @@ void BM_EntAll(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(d.t_MemN);
     Reset(d);
 }
+
+void BM_EntAll(benchmark::State& state) { EntAllOver(state, Mixed()); }
 BENCHMARK(BM_EntAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_EntAll_Polylines(benchmark::State& state) {
-    TJGdata& d = Polylines();
-    for (auto _ : state) {
-        state.PauseTiming();
-        Reset(d);
-        state.ResumeTiming();
-        d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, -1);
-        benchmark::DoNotOptimize(d.t_MemN);
-    }
-    state.counters["entities_per_s"] =
-        benchmark::Counter(static_cast<double>(d.EntN),
-                           benchmark::Counter::kIsIterationInvariantRate);
-    Reset(d);
-}
+void BM_EntAll_Polylines(benchmark::State& state) { EntAllOver(state, Polylines()); }
 BENCHMARK(BM_EntAll_Polylines)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_EntAllp_Polylines(benchmark::State& state) {

@@ -108,39 +108,38 @@ void SetRates(benchmark::State& state, int64_t lines) {
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(ToUtf8(BenchPath()))) / 1e6;
 }
 
+// One pass of each side, on a store of its own: the lines written and
+// saved (-1 when the file was not written), the entities loaded.
+int32_t WritePass() {
+    TJGdata d;
+    WriteDrawing(d);
+    return d.SaveTempFile(BenchPath()) ? d.t_MemN : -1;
+}
+
+int32_t LoadPass() {
+    TJGdata d;
+    d.OpenTempFile(BenchPath());
+    return d.EntN;
+}
+
 // Argument 0: the first pass of the process, on memory the process has never
 // touched (a writer program does just this once); argument 1: the steady
 // state, after one untimed pass has left the allocator warm. The cold case
 // means what it says only when run alone (see the command at the top).
 void BM_WriteAndSave(benchmark::State& state) {
     Drawing();
-    auto pass = [] {
-        TJGdata d;
-        WriteDrawing(d);
-        const bool ok = d.SaveTempFile(BenchPath());
-        return ok ? d.t_MemN : -1;
-    };
-    if (state.range(0) == 1) pass();
+    if (state.range(0) == 1) WritePass();
     int64_t lines = 0;
-    for (auto _ : state) lines = pass();
+    for (auto _ : state) lines = WritePass();
     if (lines < 0) state.SkipWithError("result file not written");
     SetRates(state, lines);
 }
 
 void BM_LoadSameFile(benchmark::State& state) {
-    {
-        TJGdata d;
-        WriteDrawing(d);
-        d.SaveTempFile(BenchPath());
-    }
-    auto pass = [] {
-        TJGdata d;
-        d.OpenTempFile(BenchPath());
-        return d.EntN;
-    };
-    if (state.range(0) == 1) pass();
+    WritePass();
+    if (state.range(0) == 1) LoadPass();
     int64_t ents = 0;
-    for (auto _ : state) ents = pass();
+    for (auto _ : state) ents = LoadPass();
     if (ents != kEntities) state.SkipWithError("the file did not read back as written");
     SetRates(state, ents);
     RemoveBenchFile();
@@ -155,17 +154,9 @@ void BM_WriteVsLoad(benchmark::State& state) {
     bool ok = true;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        {
-            TJGdata d;
-            WriteDrawing(d);
-            ok = d.SaveTempFile(BenchPath()) && ok;
-        }
+        ok = WritePass() >= 0 && ok;
         const auto t1 = std::chrono::steady_clock::now();
-        {
-            TJGdata d;
-            d.OpenTempFile(BenchPath());
-            ok = d.EntN == kEntities && ok;
-        }
+        ok = LoadPass() == kEntities && ok;
         const auto t2 = std::chrono::steady_clock::now();
         write += std::chrono::duration<double, std::milli>(t1 - t0).count();
         load += std::chrono::duration<double, std::milli>(t2 - t1).count();
