@@ -99,6 +99,16 @@ const TJGdata* Store() {
 // What the window's status callback costs besides the label: the text.
 void Status(const std::u16string& s) { benchmark::DoNotOptimize(s.data()); }
 
+// Passes over one store, timed by the framework.
+void PassesOver(benchmark::State& state, const TJGdata& jg) {
+    for (auto _ : state) {
+        TCountPass pass;
+        pass.Run(jg, Status, nullptr);
+        benchmark::DoNotOptimize(pass.SG1().Count(289, 1));
+    }
+    state.SetItemsProcessed(state.iterations() * kEntities);
+}
+
 // The whole pass as the window runs it: headers, walk with progress texts
 // and the Escape poll every 100 entries, totals, the copy into SG2.
 void CountPass(benchmark::State& state) {
@@ -107,12 +117,7 @@ void CountPass(benchmark::State& state) {
         state.SkipWithError("cannot build the store");
         return;
     }
-    for (auto _ : state) {
-        TCountPass pass;
-        pass.Run(*jg, Status, nullptr);
-        benchmark::DoNotOptimize(pass.SG1().Count(289, 1));
-    }
-    state.SetItemsProcessed(state.iterations() * kEntities);
+    PassesOver(state, *jg);
 }
 BENCHMARK(CountPass)->Unit(benchmark::kMillisecond);
 
@@ -134,12 +139,7 @@ void ShuffledListPass(benchmark::State& state) {
         std::mt19937_64 rng(kSeed);
         std::shuffle(shuffled->EntNo.begin(), shuffled->EntNo.begin() + shuffled->EntN, rng);
     }
-    for (auto _ : state) {
-        TCountPass pass;
-        pass.Run(*shuffled, Status, nullptr);
-        benchmark::DoNotOptimize(pass.SG1().Count(289, 1));
-    }
-    state.SetItemsProcessed(state.iterations() * kEntities);
+    PassesOver(state, *shuffled);
 }
 BENCHMARK(ShuffledListPass)->Unit(benchmark::kMillisecond);
 
