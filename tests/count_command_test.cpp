@@ -161,3 +161,40 @@ TEST(CountCommandFailures, MissingOrBadInput) {
     EXPECT_EQ(sg5[1]["cells"][13], "0");
     std::filesystem::remove(empty);
 }
+
+// A usage error is one line on stderr and status 2, like every other error of
+// the tool, never the parser's own exit codes; --help is not an error.
+TEST(ToolUsage, ErrorsAreOneLineAndStatusTwo) {
+    const std::string sample = "'" + kSample + "'";
+    const std::string out = "'" + testing::TempDir() + "/usage_out.TXT'";
+    const char* const cases[] = {
+        "",                                   // no subcommand
+        "frobnicate",                         // unknown subcommand
+        "count --no-such-option " ,           // unknown option
+        "count --format xml ",                // bad option value
+        "count",                              // missing file
+        "rewrite --colour red ",              // not a number
+        "rewrite --layer 99999999999999 ",    // out of range for the option
+        "dump a b c",                         // extra positional arguments
+    };
+    for (const char* args : cases) {
+        std::string a = args;
+        if (a.starts_with("rewrite")) a += sample + " " + out;
+        else if (a.starts_with("count ")) a += sample;
+        const std::string cmd = "'" + kTool + "' " + a + " 2>&1 >/dev/null";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string err;
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) err.append(buf, n);
+        const int w = pclose(p);
+        ASSERT_TRUE(WIFEXITED(w)) << a;
+        EXPECT_EQ(WEXITSTATUS(w), 2) << a;
+        ASSERT_FALSE(err.empty()) << a;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << a << ": " << err;
+        EXPECT_TRUE(err.starts_with("gaibu: ")) << err;
+    }
+    for (const char* help : {"--help", "count --help", "rewrite -h"})
+        EXPECT_EQ(RunTool(help).status, 0) << help;
+}

@@ -2,6 +2,9 @@
 // from the command line.
 #include <CLI/CLI.hpp>
 
+#include <iostream>
+#include <string>
+
 #include "tools/Commands.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +14,17 @@ int main(int argc, char** argv) {
     AddDumpCommand(app, status);
     AddCountCommand(app, status);
     AddRewriteCommand(app, status);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);  // --help: the help text and status 0
+    } catch (const CLI::ParseError& e) {
+        // A usage error is one line and status 2, as every other error of
+        // the tool, whatever code the parser gives it.
+        std::string what = e.what();
+        what = what.substr(0, what.find('\n'));
+        std::cerr << "gaibu: " << what << " (--help lists the commands and options)\n";
+        return 2;
+    }
     return status;
 }

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTest>
@@ -248,6 +249,22 @@ TEST_F(Window, ClosingWithinHalfASecondRunsNoPass) {
     EXPECT_FALSE(f.PassRan());
     EXPECT_EQ(f.Label1->text(), QStringLiteral(u"線データ数："));
     EXPECT_EQ(ReadBytes(dat), kDefaultsBytes);
+}
+
+// The pass never starts before its half second: a coarse timer may fire up
+// to 5% early, a precise one never does.
+TEST_F(Window, PassStartsNoEarlierThanHalfASecond) {
+    for (int run = 0; run < 3; ++run) {
+        TForm1 f(Exe());
+        EXPECT_EQ(f.Timer1->timerType(), Qt::PreciseTimer);
+        QElapsedTimer clock;
+        clock.start();  // before the show arms the timer
+        f.show();
+        while (!f.PassRan() && clock.elapsed() < 5000) QTest::qWait(1);
+        ASSERT_TRUE(f.PassRan());
+        EXPECT_GE(clock.elapsed(), 500);
+        f.close();
+    }
 }
 
 struct TPlacementCase {
