@@ -15,7 +15,9 @@
 
 #include <algorithm>
 
+#include "app/FrameGate.h"
 #include "gaibu/TextFile.h"
+#include "util/KeyState.h"
 #include "util/MyFunc.h"
 
 std::u16string ProgramFolder;
@@ -440,12 +442,22 @@ void TForm1::RunGaibuProc() {
     fitFrame_ = false;
     PageControl1->setCurrentWidget(TabSheet1);
     const auto labels = Labels();
+    // While the pass holds the thread, the display is asked at most once a
+    // frame: for the status line's picture and for the Escape key. Every
+    // progress text is still set; the start and end texts are always shown.
+    TFrameGate paint;
+    const TEscProbe probe = SetEscProbe({});
+    SetEscProbe(FrameCachedProbe(probe));
+    const struct TRestore {
+        const TEscProbe& probe;
+        ~TRestore() { SetEscProbe(probe); }
+    } restore{probe};
     pass_.Run(
         *JG,
-        [this](const std::u16string& text) {
+        [this, &paint](const std::u16string& text) {
             // Only the status line is painted while the pass holds the thread.
             LabelM->setText(QString::fromStdU16String(text));
-            LabelM->repaint();
+            if (text == kStatusStart || text == kStatusDone || paint.Due()) LabelM->repaint();
         },
         [&labels](const std::array<int32_t, kLabelCount>& numbers) {
             for (std::size_t i = 0; i < labels.size(); ++i) {

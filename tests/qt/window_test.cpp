@@ -10,7 +10,10 @@
 #include <QHeaderView>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <filesystem>
@@ -232,6 +235,123 @@ TEST_F(Window, OnlyTheStatusLinePaintsDuringThePass) {
     EXPECT_EQ(counter.paints[f.Button1], 0);
     QTest::qWait(20);
     EXPECT_TRUE(loopRan);
+    f.close();
+}
+
+// A store of many line segments, so that the pass sets thousands of
+// progress texts; the window after its first show, its timer stopped.
+class WindowPassThrottle : public Window {
+protected:
+    static constexpr int kLines = 300000;
+    void SetUp() override {
+        Window::SetUp();
+        std::string lines;
+        for (int i = 0; i < kLines; ++i) lines += "0 0 " + std::to_string(i % 97) + " 1\r\n";
+        WriteBytes(dir / "JWC_TEMP.TXT", lines);
+    }
+    void TearDown() override {
+        SetEscProbe({});
+        Window::TearDown();
+    }
+    static void ShowStopped(TForm1& f) {
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        f.Timer1->stop();
+        QTest::qWait(50);
+    }
+    struct Paints : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++n;
+            return false;
+        }
+    };
+};
+
+TEST_F(WindowPassThrottle, AsksTheDisplayAtMostOnceAFrame) {
+    TForm1 f(Exe());
+    ShowStopped(f);
+    ASSERT_EQ(f.JG->EntN, kLines);
+    int asked = 0;
+    SetEscProbe([&asked] {
+        ++asked;
+        return false;
+    });
+    Paints paints;
+    f.LabelM->installEventFilter(&paints);
+    // Every progress text is still set: the last one set before the end text.
+    QString lastProgress;
+    struct Texts : QObject {
+        QLabel* label;
+        QString* last;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint && label->text().contains(QStringLiteral("ESC"))) *last = label->text();
+            return false;
+        }
+    } texts;
+    texts.label = f.LabelM;
+    texts.last = &lastProgress;
+    f.LabelM->installEventFilter(&texts);
+
+    const auto t0 = std::chrono::steady_clock::now();
+    f.RunGaibuProc();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+
+    EXPECT_EQ(f.Pass().Walked(), kLines);
+    EXPECT_FALSE(f.Pass().Stopped());
+    EXPECT_EQ(f.LabelM->text(), QStringLiteral(u"要素数をカウントしました"));
+    EXPECT_EQ(f.GridModel(0)->CellText(289, 1), QString::number(kLines));
+    // 3000 progress points; one paint and one key reading a frame, besides
+    // the start and end texts.
+    const auto frames = ms / 16 + 1;
+    EXPECT_GE(asked, 1);
+    EXPECT_LE(asked, frames) << ms << " ms";
+    EXPECT_GE(paints.n, 3);  // start, the first progress text, end
+    EXPECT_LE(paints.n, frames + 2) << ms << " ms";
+    EXPECT_EQ(lastProgress.left(lastProgress.indexOf(u'：') + 1), QStringLiteral(u"要素数カウント中(ESC:中断)："));
+    // The probe is the window's again, no longer cached.
+    const int before = asked;
+    EscPressed();
+    EscPressed();
+    EXPECT_EQ(asked, before + 2);
+    f.close();
+}
+
+TEST_F(WindowPassThrottle, EscapeHeldLaterStillStopsTheWalk) {
+    TForm1 f(Exe());
+    ShowStopped(f);
+    // The key is up at the first reading and held from then on; each paint
+    // of the status line takes longer than a frame, so that the next poll
+    // reads the key afresh.
+    int asked = 0;
+    SetEscProbe([&asked] { return ++asked >= 2; });
+    struct SlowPaint : QObject {
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) QThread::msleep(20);
+            return false;
+        }
+    } slow;
+    f.LabelM->installEventFilter(&slow);
+    f.RunGaibuProc();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(f.Pass().Stopped());
+    EXPECT_GE(f.Pass().Walked(), 100);  // the first reading let it on
+    EXPECT_LT(f.Pass().Walked(), kLines);
+    EXPECT_EQ(f.Pass().Walked() % 100, 0);
+    EXPECT_EQ(f.LabelM->text(), QStringLiteral(u"要素数をカウントしました"));
+    EXPECT_EQ(f.GridModel(0)->CellText(289, 1), QString::number(f.Pass().Walked()));
+    f.close();
+}
+
+TEST_F(WindowPassThrottle, EscapeHeldFromTheStartCountsNothing) {
+    TForm1 f(Exe());
+    ShowStopped(f);
+    SetEscProbe([] { return true; });
+    f.RunGaibuProc();
+    EXPECT_TRUE(f.Pass().Stopped());
+    EXPECT_EQ(f.Pass().Walked(), 0);
+    EXPECT_EQ(f.GridModel(0)->CellText(289, 1), QStringLiteral("0"));
+    EXPECT_EQ(f.LabelM->text(), QStringLiteral(u"要素数をカウントしました"));
     f.close();
 }
 
