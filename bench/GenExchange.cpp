@@ -54,6 +54,48 @@ constexpr std::array<std::string_view, 22> kWords = {
     "WD 1650x2000",
 };
 
+// Notes of the varied mix: parts, finishes and grid names, full-width and
+// half-width letters, circled numbers and the extension rows of code page
+// 932 among them; several joined make one text.
+constexpr std::array<std::string_view, 36> kNotes = {
+    "\x96\x6b\x91\xa4",                                  // 北側
+    "\x93\xec\x96\xca",                                  // 南面
+    "\x93\x8c\x97\xa7\x96\xca\x90\x7d",                  // 東立面図
+    "\x90\xbc",                                          // 西
+    "\x8a\x4a\x8c\xfb\x95\x94",                          // 開口部
+    "\x8b\x8b\x94\x72\x90\x85\x8a\xc7",                  // 給排水管
+    "\x8a\xb7\x8b\x43\x90\xee",                          // 換気扇
+    "\x93\x56\x88\xe4\x8d\x82",                          // 天井高
+    "\x8f\xb0\x89\xba\x93\x5f\x8c\x9f\x8c\xfb",          // 床下点検口
+    "\x96\x68\x89\xce\x8c\xcb",                          // 防火戸
+    "\x93\x53\x8b\xd8\x83\x52\x83\x93\x83\x4e\x83\x8a\x81\x5b\x83\x67\x91\xa2",  // 鉄筋コンクリート造
+    "\x8e\x64\x8f\xe3\x82\xb0",                          // 仕上げ
+    "\x83\x5e\x83\x43\x83\x8b\x93\x5c\x82\xe8",          // タイル貼り
+    "\x83\x74\x83\x8d\x81\x5b\x83\x8a\x83\x93\x83\x4f",  // フローリング
+    "\x89\x9f\x93\xfc",                                  // 押入
+    "\x90\xf4\x96\xca\x92\x45\x88\xdf\x8e\xba",          // 洗面脱衣室
+    "\x82\x74\x82\x61",                                  // ＵＢ
+    "\x82\x76\x82\x68\x82\x62",                          // ＷＩＣ
+    "\x90\x81\x94\xb2\x82\xaf",                          // 吹抜け
+    "\x8a\x4f\x95\xc7",                                  // 外壁
+    "\x8a\xee\x91\x62",                                  // 基礎
+    "\x92\xca\x82\xe8\x90\x63",                          // 通り芯
+    "\x82\x77\x82\x50",                                  // Ｘ１
+    "\x82\x78\x82\x52",                                  // Ｙ３
+    "\xb7\xaf\xc1\xdd",                                  // ｷｯﾁﾝ (half-width)
+    "\x87\x40",                                          // ①
+    "\x87\x55",                                          // Ⅱ
+    "\x81\x60",                                          // ～
+    "\x81\xa7",                                          // 〒
+    "\xee\xe0",                                          // 髙
+    "\xed\x95",                                          // 﨑
+    "\x83\x5c\x83\x74\x83\x40",                          // ソファ (second byte 0x5C)
+    "\x95\x5c\x8e\xa6",                                  // 表示
+    "\x94\x5c\x97\xcd",                                  // 能力
+    "\x97\x5c\x92\xe8",                                  // 予定
+    "\x8f\x5c",                                          // 十
+};
+
 class TGen {
 public:
     TGen(uint64_t seed, const std::function<void(std::string_view)>& sink)
@@ -61,7 +103,8 @@ public:
         buf_.reserve(kBlock + 4096);
     }
 
-    TGenCounts Run(int64_t entities) {
+    TGenCounts Run(int64_t entities, TGenMix mix) {
+        if (mix == TGenMix::kVaried) return RunVaried(entities);
         Header();
         int64_t made = 0;
         while (made < entities) {
@@ -87,8 +130,86 @@ public:
         return c_;
     }
 
+    // About 70% line segments, 15% circles and arcs, 10% texts with longer
+    // Japanese notes, 5% points; a change of layer, colour or line type
+    // every dozen entities; one entity in six with coordinates computed by
+    // a program that writes the shortest form that reads back the same
+    // double (often 16 or 17 significant digits).
+    TGenCounts RunVaried(int64_t entities) {
+        Header();
+        int64_t made = 0;
+        while (made < entities) {
+            if (made % 12 == 0) VariedAttributeChange();
+            computed_ = rng_.Below(6) == 0;
+            // Polylines of four segments on average make up the lines' share.
+            const int64_t r = rng_.Below(1000);
+            if (r < 670) {
+                if (rng_.Below(20) == 0 && entities - made >= 2) {
+                    const int64_t k = std::min<int64_t>(rng_.Range(2, 6), entities - made);
+                    Polyline(k);
+                    made += k;
+                    continue;
+                }
+                LineSegment();
+            }
+            else if (r < 753) Circle();
+            else if (r < 835) Arc();
+            else if (r < 945) NoteText();
+            else Point();
+            ++made;
+        }
+        Spill(true);
+        c_.bytes = bytes_;
+        return c_;
+    }
+
 private:
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+    void VariedAttributeChange() {
+        switch (rng_.Below(3)) {
+            case 0:
+                if (rng_.Below(3) == 0) {
+                    Put("lg");
+                    buf_ += "0123"[rng_.Below(4)];
+                    End();
+                }
+                Put("ly");
+                buf_ += "0123456789ABCDEF"[rng_.Below(16)];
+                End();
+                break;
+            case 1:
+                Put("lc");
+                Int(rng_.Below(4) == 0 ? rng_.Range(101, 120) : rng_.Range(1, 9));
+                End();
+                break;
+            default:
+                Put("lt");
+                Int(rng_.Below(5) == 0 ? rng_.Range(31, 40) : rng_.Range(1, 9));
+                End();
+                break;
+        }
+    }
+    // A text of one to four notes, some with a number between them.
+    void NoteText() {
+        static constexpr std::string_view kKinds[] = {"ch ", "ch ", "ch ", "cv ", "cs ", "cr "};
+        Put(kKinds[rng_.Below(6)]);
+        Milli(X()); Sp(); Milli(Y());
+        Put(rng_.Below(8) == 0 ? " 0 1 \"" : " 1 0 \"");
+        const int64_t n = rng_.Range(1, 4);
+        for (int64_t i = 0; i < n; ++i) {
+            if (i > 0) {
+                if (rng_.Below(3) == 0) {
+                    Sp();
+                    Int(rng_.Range(1, 2400));
+                }
+                Sp();
+            }
+            Put(kNotes[static_cast<std::size_t>(rng_.Below(static_cast<int64_t>(kNotes.size())))]);
+        }
+        End();
+        ++c_.texts;
+    }
 
     void Put(std::string_view s) { buf_ += s; }
     void Int(int64_t v) {
@@ -99,6 +220,16 @@ private:
     // A coordinate given in thousandths, written with at most three
     // decimals and no trailing zeros, as the host writes them.
     void Milli(int64_t m) {
+        if (computed_) {
+            // The thousandths moved by a fraction of a micrometre, as a
+            // rotation or a scale leaves them.
+            const double v = static_cast<double>(m) / 1000.0 +
+                             static_cast<double>(rng_.Range(-500000, 500000)) * 1e-12;
+            char tmp[32];
+            auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+            buf_.append(tmp, r.ptr);
+            return;
+        }
         if (m < 0) { buf_ += '-'; m = -m; }
         Int(m / 1000);
         int64_t f = m % 1000;
@@ -269,6 +400,7 @@ private:
     }
 
     TRng rng_;
+    bool computed_ = false;  // the current entity's coordinates are computed
     const std::function<void(std::string_view)>& sink_;
     std::string buf_;
     int64_t bytes_ = 0;
@@ -278,25 +410,25 @@ private:
 }  // namespace
 
 TGenCounts GenerateExchange(int64_t entities, uint64_t seed,
-                            const std::function<void(std::string_view)>& sink) {
+                            const std::function<void(std::string_view)>& sink, TGenMix mix) {
     TGen g(seed, sink);
-    return g.Run(entities);
+    return g.Run(entities, mix);
 }
 
-std::string GenerateExchange(int64_t entities, uint64_t seed) {
+std::string GenerateExchange(int64_t entities, uint64_t seed, TGenMix mix) {
     std::string all;
-    GenerateExchange(entities, seed, [&all](std::string_view s) { all += s; });
+    GenerateExchange(entities, seed, [&all](std::string_view s) { all += s; }, mix);
     return all;
 }
 
 bool WriteExchangeFile(const std::string& path, int64_t entities, uint64_t seed,
-                       TGenCounts* counts) {
+                       TGenCounts* counts, TGenMix mix) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     bool ok = true;
     const TGenCounts c = GenerateExchange(entities, seed, [f, &ok](std::string_view s) {
         if (ok && std::fwrite(s.data(), 1, s.size(), f) != s.size()) ok = false;
-    });
+    }, mix);
     if (std::fclose(f) != 0) ok = false;
     if (!ok) std::remove(path.c_str());
     if (counts) *counts = c;

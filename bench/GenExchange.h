@@ -7,14 +7,23 @@
 // and points among them, with changes of layer group, layer, colour, line
 // type, width and text style in between. Code page 932, CR LF.
 //
-// The same entity count and seed always give the same bytes, and the store
-// read from the file holds exactly `entities` entities.
+// A second mix, `TGenMix::kVaried`, is a drawing with more of everything
+// that is not a plain line: about 70% line segments, 15% circles and arcs,
+// 10% texts with longer Japanese notes, 5% points, a change of layer, colour
+// or line type every dozen entities, and one entity in six with computed
+// coordinates written in the shortest form that reads back the same double
+// (16 or 17 significant digits, often).
+//
+// The same entity count, seed and mix always give the same bytes, and the
+// store read from the file holds exactly `entities` entities.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+
+enum class TGenMix { kPlain, kVaried };
 
 struct TGenCounts {
     int64_t lines = 0;     // line segments
@@ -28,11 +37,12 @@ struct TGenCounts {
 
 // Hands the file to `sink` in pieces of about a megabyte.
 TGenCounts GenerateExchange(int64_t entities, uint64_t seed,
-                            const std::function<void(std::string_view)>& sink);
+                            const std::function<void(std::string_view)>& sink,
+                            TGenMix mix = TGenMix::kPlain);
 
 // The whole file in memory.
-std::string GenerateExchange(int64_t entities, uint64_t seed);
+std::string GenerateExchange(int64_t entities, uint64_t seed, TGenMix mix = TGenMix::kPlain);
 
 // Writes the file at `path` (a UTF-8 path). False when it cannot be written.
 bool WriteExchangeFile(const std::string& path, int64_t entities, uint64_t seed,
-                       TGenCounts* counts = nullptr);
+                       TGenCounts* counts = nullptr, TGenMix mix = TGenMix::kPlain);

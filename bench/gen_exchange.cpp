@@ -1,8 +1,11 @@
 // gen_exchange: writes a large exchange file for load measurements.
 //
-//   gen_exchange ENTITIES OUT [SEED]
+//   gen_exchange [--varied] ENTITIES OUT [SEED]
 //
-// The same ENTITIES and SEED (default 1) always give the same file.
+// The same ENTITIES and SEED (default 1) always give the same file. Without
+// --varied, mostly line segments (the usual mix); with it, more circles,
+// arcs and Japanese texts, frequent attribute changes and numbers of up to
+// 17 significant digits.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -24,13 +27,19 @@ bool Parse(const char* s, T& v) {
 int main(int argc, char** argv) {
     int64_t entities = 0;
     uint64_t seed = 1;
+    TGenMix mix = TGenMix::kPlain;
+    if (argc > 1 && std::strcmp(argv[1], "--varied") == 0) {
+        mix = TGenMix::kVaried;
+        --argc;
+        ++argv;
+    }
     if (argc < 3 || argc > 4 || !Parse(argv[1], entities) || entities < 0 ||
         (argc == 4 && !Parse(argv[3], seed))) {
-        std::fprintf(stderr, "usage: gen_exchange ENTITIES OUT [SEED]\n");
+        std::fprintf(stderr, "usage: gen_exchange [--varied] ENTITIES OUT [SEED]\n");
         return 2;
     }
     TGenCounts c;
-    if (!WriteExchangeFile(argv[2], entities, seed, &c)) {
+    if (!WriteExchangeFile(argv[2], entities, seed, &c, mix)) {
         std::fprintf(stderr, "gen_exchange: cannot write %s\n", argv[2]);
         return 2;
     }

@@ -5,6 +5,8 @@
 //   build/bench/window_bench                              # Qt's offscreen platform
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bench/window_bench   # a real X server
 //
+// mix:0 is gen_exchange's usual mix, mix:1 its varied one.
+//
 // Under an X server the window reads the Escape key from the X11 key map, as
 // q418 does. Wall time: what the user waits for includes the display's own
 // work. Target: the window's pass takes at most 25% of the load (counter
@@ -34,9 +36,10 @@ namespace fs = std::filesystem;
 constexpr int64_t kEntities = 1000000;
 constexpr uint64_t kSeed = 1;
 
-// A folder holding a generated "JWC_TEMP.TXT"; removed at the end.
+// A folder holding a generated "JWC_TEMP.TXT" of one mix; removed at the end.
 class TFolder {
 public:
+    explicit TFolder(TGenMix mix) : mix_(mix) {}
     ~TFolder() {
         if (!dir_.empty()) {
             std::error_code ec;
@@ -48,7 +51,8 @@ public:
         if (dir_.empty()) {
             std::string tmpl = (fs::temp_directory_path() / "q418_window_bench_XXXXXX").string();
             if (!::mkdtemp(tmpl.data())) return dir_;
-            if (!WriteExchangeFile((fs::path(tmpl) / "JWC_TEMP.TXT").string(), kEntities, kSeed)) {
+            if (!WriteExchangeFile((fs::path(tmpl) / "JWC_TEMP.TXT").string(), kEntities, kSeed,
+                                   nullptr, mix_)) {
                 fs::remove_all(tmpl);
                 return dir_;
             }
@@ -58,12 +62,14 @@ public:
     }
 
 private:
+    TGenMix mix_;
     fs::path dir_;
 };
 
-TFolder& Folder() {
-    static TFolder folder;
-    return folder;
+TFolder& Folder(TGenMix mix) {
+    static TFolder plain(TGenMix::kPlain);
+    static TFolder varied(TGenMix::kVaried);
+    return mix == TGenMix::kPlain ? plain : varied;
 }
 
 QApplication& App() {
@@ -96,7 +102,7 @@ double Seconds() {
 // Timer1's handler, the whole pass: start text, labels, headers, the walk
 // with its progress texts and Escape polls, totals, end text.
 void WindowPass(benchmark::State& state) {
-    const fs::path& dir = Folder().Get();
+    const fs::path& dir = Folder(static_cast<TGenMix>(state.range(0))).Get();
     if (dir.empty()) {
         state.SkipWithError("cannot write the generated file");
         return;
@@ -147,6 +153,6 @@ void WindowPass(benchmark::State& state) {
     state.counters["pass_max_ms"] = worst * 1e3;
     state.counters["pass_percent_of_load"] = pass / load * 100.0;
 }
-BENCHMARK(WindowPass)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(WindowPass)->ArgName("mix")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

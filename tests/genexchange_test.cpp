@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -40,11 +41,13 @@ TEST_F(GenExchange, TheStoreHoldsExactlyTheEntitiesReported) {
         int64_t entities;
         uint64_t seed;
     } cases[] = {{0, 1}, {1, 1}, {2, 5}, {7, 1}, {999, 2}, {1000, 3}, {1001, 4}, {20000, 1}};
+    for (const TGenMix mix : {TGenMix::kPlain, TGenMix::kVaried})
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.entities << " entities, seed " << c.seed);
+        SCOPED_TRACE(testing::Message() << c.entities << " entities, seed " << c.seed << ", mix "
+                                        << static_cast<int>(mix));
         const std::string path = (dir_ / "gen.txt").string();
         TGenCounts g;
-        ASSERT_TRUE(WriteExchangeFile(path, c.entities, c.seed, &g));
+        ASSERT_TRUE(WriteExchangeFile(path, c.entities, c.seed, &g, mix));
         EXPECT_EQ(static_cast<int64_t>(fs::file_size(path)), g.bytes);
 
         TJGdata d;
@@ -98,9 +101,61 @@ TEST_F(GenExchange, LooksLikeALargeDrawing) {
     EXPECT_EQ(d.CurFont, u"ＭＳ ゴシック");
 }
 
+TEST_F(GenExchange, TheVariedMix) {
+    constexpr int64_t n = 50000;
+    const std::string bytes = GenerateExchange(n, 1, TGenMix::kVaried);
+    const TGenCounts g = GenerateExchange(n, 1, [](std::string_view) {}, TGenMix::kVaried);
+    // about 70% lines, 15% circles and arcs, 10% texts, 5% points
+    auto share = [](int64_t k) { return static_cast<double>(k) / n; };
+    EXPECT_NEAR(share(g.lines), 0.70, 0.02);
+    EXPECT_NEAR(share(g.circles + g.arcs), 0.15, 0.02);
+    EXPECT_NEAR(share(g.texts), 0.10, 0.02);
+    EXPECT_NEAR(share(g.points), 0.05, 0.02);
+
+    // an attribute change every dozen entities
+    std::size_t changes = 0, longNumbers = 0;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t end = bytes.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string_view line(bytes.data() + at, end - at);
+        if (line.starts_with("lc") || line.starts_with("lt") || line.starts_with("ly")) ++changes;
+        // numbers of 16 or 17 significant digits
+        std::size_t digits = 0;
+        for (char c : line) {
+            if (c >= '0' && c <= '9') {
+                ++digits;
+            } else if (c != '.') {
+                if (digits >= 16) ++longNumbers;
+                digits = 0;
+            }
+        }
+        if (digits >= 16) ++longNumbers;
+        at = end + 2;
+    }
+    EXPECT_NEAR(static_cast<double>(changes) / n, 1.0 / 12, 0.01);
+    EXPECT_GT(longNumbers, static_cast<std::size_t>(n / 20));
+
+    // The texts read back with their Japanese notes and nothing undecodable.
+    const std::string path = (dir_ / "varied.txt").string();
+    ASSERT_TRUE(WriteExchangeFile(path, n, 1, nullptr, TGenMix::kVaried));
+    TJGdata d;
+    ASSERT_TRUE(d.OpenTempFile(FromUtf8(path)));
+    ASSERT_EQ(d.EntTextN, g.texts);
+    int japanese = 0;
+    for (int32_t k = 0; k < d.EntTextN; ++k) {
+        const std::u16string& st = d.EntText[static_cast<std::size_t>(k)].st;
+        ASSERT_EQ(st.find(u'\uFFFD'), std::u16string::npos) << k;
+        if (std::any_of(st.begin(), st.end(), [](char16_t c) { return c >= 0x3000; })) ++japanese;
+    }
+    EXPECT_GT(japanese, d.EntTextN * 9 / 10);
+}
+
 TEST_F(GenExchange, TheSameSeedGivesTheSameFile) {
     EXPECT_EQ(GenerateExchange(5000, 3), GenerateExchange(5000, 3));
     EXPECT_NE(GenerateExchange(5000, 3), GenerateExchange(5000, 4));
+    EXPECT_EQ(GenerateExchange(5000, 3, TGenMix::kVaried), GenerateExchange(5000, 3, TGenMix::kVaried));
+    EXPECT_NE(GenerateExchange(5000, 3, TGenMix::kVaried), GenerateExchange(5000, 3));
 }
 
 TEST_F(GenExchange, AFileThatCannotBeWrittenIsFalse) {
