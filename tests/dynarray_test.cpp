@@ -167,6 +167,25 @@ TEST_F(DynArrayOutgrown, PlainRecordsMoveWithTheirContent) {
     for (std::size_t i = 10; i < filled; ++i) ASSERT_TRUE(AllZero(a[i])) << i;
 }
 
+// Entries cut off and regained read as zero also when regaining them
+// outgrows the reservation, so that the array moves, its cut-off tail with it.
+TEST_F(DynArrayOutgrown, EntriesCutOffComeBackZeroWhenTheArrayMoves) {
+    for (std::size_t keep : {std::size_t{1}, std::size_t{10}, std::size_t{30000}}) {
+        TDynArray<TJwwEntLine> a;
+        // 40000 records of 64 bytes: a reservation of 8 times that, 20 MB.
+        const std::size_t big = 40000;
+        a.SetLength(big);
+        for (std::size_t i = 0; i < big; ++i) a[i] = Marked(i + 1);
+        const TJwwEntLine* before = a.data();
+        a.SetLength(keep);
+        const std::size_t grown = 400000;  // 25.6 MB: past the reservation
+        a.SetLength(grown);
+        EXPECT_NE(a.data(), before) << keep;  // it moved
+        for (std::size_t i = 0; i < keep; ++i) ASSERT_EQ(a[i].att.Lay, static_cast<int32_t>(i + 1)) << keep;
+        for (std::size_t i = keep; i < grown; ++i) ASSERT_TRUE(AllZero(a[i])) << keep << " " << i;
+    }
+}
+
 TEST_F(DynArrayOutgrown, StringsMoveWithTheirContent) {
     TDynArray<std::u16string> a;
     std::size_t filled = 0;

@@ -19,6 +19,7 @@
 #include "util/CodePage.h"
 #include "util/KeyState.h"
 #include "util/MyFunc.h"
+#include "tests/Unprivileged.h"
 
 namespace {
 
@@ -456,11 +457,12 @@ TEST_F(FileRoutines, RemoveFile)
 
 TEST_F(FileRoutines, RemoveFileDeniedAccess)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
     std::filesystem::create_directory(dir_ + "/locked");
     std::ofstream(dir_ + "/locked/f") << "x";
+    unprivileged::GiveAway(dir_);
     ::chmod((dir_ + "/locked").c_str(), 0555);
-    EXPECT_FALSE(RemoveFile(Name("locked/f")));
+    // Permission bits do not stop the superuser: this part runs without rights.
+    unprivileged::Run([&] { EXPECT_FALSE(RemoveFile(Name("locked/f"))); });
     ::chmod((dir_ + "/locked").c_str(), 0755);
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/locked/f"));
 }

@@ -16,6 +16,7 @@
 #include "gaibu/TextFile.h"
 #include "tests/WriterTestUtil.h"
 #include "util/MyFunc.h"
+#include "tests/Unprivileged.h"
 
 namespace {
 
@@ -219,14 +220,15 @@ TEST(ResultFile, EmptyName) {
 }
 
 TEST(ResultFile, NoPermission) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     TScratchDir dir;
     const auto sub = dir / "locked";
     std::filesystem::create_directory(sub);
+    unprivileged::GiveAway(dir / "");
     std::filesystem::permissions(sub, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     TJGdata d;
     d.SendMem(u"lc1");
-    EXPECT_FALSE(d.SaveTempFile(U16(sub / "out.txt")));
+    // Permissions do not bind the superuser: the save runs without rights.
+    unprivileged::Run([&] { EXPECT_FALSE(d.SaveTempFile(U16(sub / "out.txt"))); });
     std::filesystem::permissions(sub, std::filesystem::perms::owner_all);
     EXPECT_TRUE(std::filesystem::is_empty(sub));
 }

@@ -21,6 +21,7 @@
 #include "gaibu/TextFile.h"
 #include "gaibu/TextFileDetail.h"
 #include "util/CodePage.h"
+#include "tests/Unprivileged.h"
 
 namespace {
 
@@ -394,11 +395,12 @@ TEST(WriteFileAtomically, FailuresLeaveNothingBehind)
 
 TEST(WriteFileAtomically, ReadOnlyFolder)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
     TempDir dir;
     std::filesystem::create_directory(dir.File("ro"));
+    unprivileged::GiveAway(dir.File(""));
     ::chmod(dir.File("ro").c_str(), 0555);
-    EXPECT_FALSE(WriteFileAtomically(dir.Name("ro/result.txt"), "hq\r\n"));
+    // Permission bits do not stop the superuser: the write runs without rights.
+    unprivileged::Run([&] { EXPECT_FALSE(WriteFileAtomically(dir.Name("ro/result.txt"), "hq\r\n")); });
     ::chmod(dir.File("ro").c_str(), 0755);
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("ro")));
 }

@@ -1,0 +1,61 @@
+// Runs part of a test as a user without privileges, so that permission
+// checks bind also where the tests run as the superuser (as in CI): there
+// the part runs in a forked child that gives up its rights and becomes the
+// user "nobody" (65534) first. Elsewhere it simply runs.
+//
+// The part's gtest assertions report in the child's output; the parent
+// fails when the child reports any failure or does not end normally.
+#pragma once
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace unprivileged {
+
+inline constexpr uid_t kNobody = 65534;
+
+inline bool Privileged() { return ::geteuid() == 0; }
+
+// Hands a folder and everything in it to the user the part will run as.
+inline void GiveAway(const std::filesystem::path& dir) {
+    if (!Privileged()) return;
+    ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0) << dir;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        ASSERT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0) << e.path();
+}
+
+template <class F>
+void Run(F&& part) {
+    if (!Privileged()) {
+        part();
+        return;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            std::fprintf(stderr, "could not give up the superuser's rights\n");
+            std::fflush(stderr);
+            ::_exit(3);
+        }
+        part();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the part run as an unprivileged user failed (its output is above)";
+}
+
+}  // namespace unprivileged
