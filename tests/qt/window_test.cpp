@@ -26,6 +26,7 @@
 #include "util/CodePage.h"
 #include "util/KeyState.h"
 #include "util/MyFunc.h"
+#include "tests/Unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -474,6 +475,40 @@ TEST_F(Window, PlacementFileThatCannotBeWritten) {
     int files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
     EXPECT_EQ(files, 1);
+}
+
+// A program folder the program cannot write (as an installed program's
+// folder usually is): the counts are shown and the window closes as ever;
+// only the placement is not kept, and nothing is left in the folder. Run
+// without rights, so that the folder's permissions bind under root too.
+TEST_F(Window, ReadOnlyProgramFolder) {
+    UseSample();
+    TJGdata ref;
+    ASSERT_TRUE(ref.OpenTempFile(FromUtf8((dir / "JWC_TEMP.TXT").string())));
+    const auto numbers = LabelNumbers(ref);
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "with a placement file" : "without one");
+        if (placed) WriteBytes(dat, PlacementBytes(60, 70, 560, 330));
+        unprivileged::GiveAway(dir);
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        unprivileged::Run([&] {
+            TForm1 f(Exe());
+            ShowAndCount(f);
+            EXPECT_EQ(f.Label1->text(), QStringLiteral(u"線データ数：") + QString::number(numbers[0]));
+            EXPECT_EQ(f.JG->EntN, ref.EntN);
+            f.Button1->click();
+            EXPECT_FALSE(f.isVisible());
+        });
+        fs::permissions(dir, fs::perms::owner_all);
+        if (placed)
+            EXPECT_EQ(ReadBytes(dat), PlacementBytes(60, 70, 560, 330));  // as it was
+        else
+            EXPECT_FALSE(fs::exists(dat));
+        int entries = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+        EXPECT_EQ(entries, placed ? 2 : 1);  // the exchange file and the placement file
+    }
 }
 
 TEST_F(Window, CancelClosesWithoutSaving) {
