@@ -20,17 +20,13 @@
 #include "gaibu/DynArray.h"
 #include "gaibu/ArrayBlockDetail.h"
 
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#define JWW_ARRAY_MAPPED 1
-#else
-#define JWW_ARRAY_MAPPED 0
-#endif
+#include "util/platform/VirtualMemory.h"
 
 namespace jwwarray {
 namespace {
 
-constexpr std::size_t kHuge = std::size_t{2} << 20;
+using jww::platform::kLargePage;
+constexpr std::size_t kHuge = kLargePage;
 constexpr std::size_t kSmallStep = std::size_t{64} << 10;
 // A heap block of this size or more grows by doubling: realloc inside the
 // heap copies, and would copy a block of some hundred kilobytes at every
@@ -40,8 +36,6 @@ constexpr std::size_t kAheadBytes = std::size_t{256} << 10;
 constexpr std::size_t RoundUp(std::size_t v, std::size_t unit) { return (v + unit - 1) / unit * unit; }
 
 TArrayBlock HeapBlock(void* p, std::size_t bytes) { return {p, bytes, 0, bytes}; }
-
-#if JWW_ARRAY_MAPPED
 
 // Address space for an array that needs `bytes` now: eight times as much,
 // and at least 256 MB, so that a drawing of some million entities never
@@ -60,30 +54,17 @@ std::size_t ReservationFor(std::size_t bytes) {
 // process may not hold that much.
 bool Reserve(std::size_t bytes, TArrayBlock& out) noexcept {
     for (std::size_t size = ReservationFor(bytes);; size = RoundUp(bytes, kHuge)) {
-        if (size > ~std::size_t{0} - kHuge) return false;
-        void* raw = ::mmap(nullptr, size + kHuge, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (raw != MAP_FAILED) {
-            const auto start = reinterpret_cast<std::uintptr_t>(raw);
-            const std::uintptr_t base = (start + kHuge - 1) & ~std::uintptr_t{kHuge - 1};
-            if (base > start) ::munmap(raw, base - start);
-            const std::uintptr_t tail = base + size;
-            if (tail < start + size + kHuge) ::munmap(reinterpret_cast<void*>(tail), start + size + kHuge - tail);
-#if defined(MADV_HUGEPAGE)
-            ::madvise(reinterpret_cast<void*>(base), size, MADV_HUGEPAGE);
-#endif
-            out = TArrayBlock{reinterpret_cast<void*>(base), 0, size, 0};
+        if (void* base = jww::platform::ReserveSpace(size)) {
+            out = TArrayBlock{base, 0, size, 0};
             return true;
         }
         if (size <= RoundUp(bytes, kHuge)) return false;
     }
 }
 
-#endif
-
 }  // namespace
 
 TArrayBlock NewBlock(std::size_t bytes) {
-#if JWW_ARRAY_MAPPED
     if (bytes >= kMapBytes) {
         TArrayBlock b;
         if (Reserve(bytes, b)) {
@@ -92,7 +73,6 @@ TArrayBlock NewBlock(std::size_t bytes) {
         }
         // Without address space to spare, the heap may still have room.
     }
-#endif
     void* p = std::malloc(bytes);
     if (!p) throw std::bad_alloc();
     return HeapBlock(p, bytes);
@@ -100,7 +80,6 @@ TArrayBlock NewBlock(std::size_t bytes) {
 
 bool ExtendBlock(TArrayBlock& b, std::size_t bytes) noexcept {
     if (bytes <= b.usable) return true;
-#if JWW_ARRAY_MAPPED
     if (!b.Mapped() || bytes > b.reserved) return false;
     // Past the first two megabytes a block grows by whole huge pages. Below
     // that, it takes half as much again as it needs, in small pages and not
@@ -113,32 +92,19 @@ bool ExtendBlock(TArrayBlock& b, std::size_t bytes) noexcept {
     }
     if (usable > b.reserved) usable = b.reserved;
     char* from = static_cast<char*>(b.p) + b.usable;
-    const std::size_t add = usable - b.usable;
-    if (::mprotect(from, add, PROT_READ | PROT_WRITE) != 0) return false;
-#if defined(MADV_POPULATE_WRITE)
-    // One request for the whole new part instead of a fault per page. It
-    // only fails where the kernel lacks it or memory is short; the pages
-    // then come one by one as they are touched.
-    ::madvise(from, add, MADV_POPULATE_WRITE);
-#endif
+    if (!jww::platform::CommitSpace(from, usable - b.usable, true)) return false;
     b.usable = usable;
     return true;
-#else
-    return false;
-#endif
 }
 
 void ResizeBlock(TArrayBlock& b, std::size_t keep, std::size_t bytes) {
     if (bytes <= b.usable) return;
-#if JWW_ARRAY_MAPPED
     TArrayBlock nb;
     if (bytes >= kMapBytes && Reserve(bytes, nb)) {
         if (b.Mapped()) {
             // Move the usable part as it is, pages and all, to the start of
             // the new reservation.
-            void* moved = ::mremap(b.p, b.usable, b.usable, MREMAP_MAYMOVE | MREMAP_FIXED, nb.p);
-            if (moved != MAP_FAILED) {
-                ::munmap(static_cast<char*>(b.p) + b.usable, b.reserved - b.usable);
+            if (jww::platform::MoveSpace(b.p, b.usable, b.reserved, nb.p)) {
                 nb.usable = b.usable;
                 nb.clean = b.clean;
                 b = nb;
@@ -156,7 +122,6 @@ void ResizeBlock(TArrayBlock& b, std::size_t keep, std::size_t bytes) {
         b = nb;
         return;
     }
-#endif
     std::size_t size = bytes;
     if (bytes >= kAheadBytes && size < 2 * b.usable) size = 2 * b.usable;
     void* p = std::realloc(b.p, size);
@@ -165,24 +130,17 @@ void ResizeBlock(TArrayBlock& b, std::size_t keep, std::size_t bytes) {
 }
 
 std::size_t SetLeastReservation(std::size_t bytes) noexcept {
-#if JWW_ARRAY_MAPPED
     const std::size_t before = g_leastReservation;
     g_leastReservation = RoundUp(bytes, kHuge);
     return before;
-#else
-    (void)bytes;
-    return 0;
-#endif
 }
 
 void FreeBlock(TArrayBlock& b) noexcept {
-#if JWW_ARRAY_MAPPED
     if (b.Mapped()) {
-        ::munmap(b.p, b.reserved);
+        jww::platform::ReleaseSpace(b.p, b.reserved);
         b = {};
         return;
     }
-#endif
     std::free(b.p);
     b = {};
 }

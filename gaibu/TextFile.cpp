@@ -1,12 +1,7 @@
 #include "gaibu/TextFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <bit>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +10,7 @@
 
 #include "gaibu/TextFileDetail.h"
 #include "util/CodePage.h"
+#include "util/platform/Files.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -56,14 +52,6 @@ std::size_t FindLineEnd(const char* p, std::size_t i, std::size_t n)
     }
     while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
     return i;
-}
-
-// A file name as the UTF-8 path of this platform; empty when the name is
-// empty or holds NUL (which no path can contain).
-std::string NativePath(const std::u16string& name)
-{
-    if (name.empty() || name.find(u'\0') != std::u16string::npos) return {};
-    return ToUtf8(name);
 }
 
 // Hands each line to a function, decoded.
@@ -199,7 +187,7 @@ private:
         if (enc_ == TTextEncoding::Utf8)
             Utf8ToUtf16(lineBytes, line_);
         else
-            Cp932ToUtf16(lineBytes, line_);
+            AnsiToUtf16(lineBytes, line_);
         sink_.Line(line_);
     }
 
@@ -286,7 +274,7 @@ void AppendConverted(std::u16string_view rest, bool utf8, std::string& out)
     if (utf8)
         Utf16ToUtf8(rest, out);
     else
-        Utf16ToCp932(rest, out);
+        Utf16ToAnsi(rest, out);
 }
 
 // A name for the temporary file that is unlikely to be taken; the caller
@@ -295,7 +283,7 @@ std::string TempSuffix()
 {
     static std::atomic<uint64_t> counter{0};
     uint64_t x = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    x ^= static_cast<uint64_t>(::getpid()) << 32;
+    x ^= static_cast<uint64_t>(jww::platform::ProcessId()) << 32;
     x += counter.fetch_add(1) * 0x9E3779B97F4A7C15ull;
     // Mix the bits so that neighbouring calls give unrelated names.
     x ^= x >> 33;
@@ -308,22 +296,6 @@ std::string TempSuffix()
         x /= 62;
     }
     return s;
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t w = ::write(fd, p, left);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        left -= static_cast<std::size_t>(w);
-    }
-    return true;
 }
 
 }  // namespace
@@ -414,22 +386,25 @@ bool TLinesWriter::Commit()
 TAtomicFile::TAtomicFile(const std::u16string& path)
 {
     try {
-        target_ = NativePath(path);
-        if (target_.empty()) return;  // no name: nothing to write, nothing to remove
-        const std::size_t slash = target_.rfind('/');
-        const std::string dir = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-        const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-        if (base.empty() || base == "." || base == "..") return;
+        if (path.empty() || path.find(u'\0') != std::u16string::npos) return;  // names nothing
+        target_ = path;
+        const std::size_t folder = jww::platform::FolderLength(target_);
+        const std::u16string dir = target_.substr(0, folder);
+        const std::u16string base = target_.substr(folder);
+        if (base.empty() || base == u"." || base == u"..") return;
 
         // Keep the temporary name within the length a file name may have.
-        const std::string tempBase = base.size() > 200 ? base.substr(0, 200) : base;
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            temp_ = dir + "." + tempBase + "." + TempSuffix();
-            fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno != EEXIST) break;
+        const std::u16string tempBase = base.size() > 200 ? base.substr(0, 200) : base;
+        for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
+            const std::string suffix = TempSuffix();
+            temp_ = dir + u"." + tempBase + u"." + std::u16string(suffix.begin(), suffix.end());
+            if (!file_.CreateNew(temp_) && jww::platform::IsRegularFile(temp_)) continue;  // taken
+            break;
         }
+        if (!file_.IsOpen()) temp_.clear();
     } catch (...) {
-        fd_ = -1;
+        file_.Close();
+        temp_.clear();
     }
 }
 
@@ -440,26 +415,25 @@ TAtomicFile::~TAtomicFile()
 
 bool TAtomicFile::Write(std::string_view bytes)
 {
-    if (fd_ < 0) return false;
-    if (WriteAll(fd_, bytes)) return true;
+    if (!file_.IsOpen()) return false;
+    if (file_.Write(bytes)) return true;
     Abandon();
     return false;
 }
 
 bool TAtomicFile::Commit()
 {
-    if (fd_ < 0) {
+    if (!file_.IsOpen()) {
         Abandon();
         return false;
     }
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
+    const bool closed = file_.Close();
     // The old file goes first. Renamed over it, the new one would make some
     // file systems (ext4) allocate and start writing back all its blocks
     // there and then, which costs a large result file more than writing
     // it. A reader of the name still sees either no file or a whole one.
-    if (closed) ::unlink(target_.c_str());
-    if (closed && ::rename(temp_.c_str(), target_.c_str()) == 0) {
+    if (closed) jww::platform::DeleteFileAt(target_);
+    if (closed && jww::platform::ReplaceByRename(temp_, target_)) {
         committed_ = true;
         return true;
     }
@@ -469,18 +443,15 @@ bool TAtomicFile::Commit()
 
 void TAtomicFile::Abandon() noexcept
 {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    file_.Close();
     if (!temp_.empty()) {
-        ::unlink(temp_.c_str());
+        jww::platform::DeleteFileAt(temp_);
         temp_.clear();
     }
     // The host must never pick up an old or half-written file in place of
     // the new one, so a failed write leaves no file of that name.
     if (!target_.empty()) {
-        ::unlink(target_.c_str());
+        jww::platform::DeleteFileAt(target_);
         target_.clear();
     }
 }
@@ -489,27 +460,18 @@ bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding*
                      std::size_t chunkSize)
 {
     if (chunkSize == 0) chunkSize = 1;
-    int fd = -1;
     bool ok = true;
     try {
-        const std::string native = NativePath(path);
-        if (native.empty()) return false;
-        fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            return false;
-        }
+        jww::platform::TReadFile file;
+        if (!file.Open(path)) return false;
         // The padding around the piece lets a line at its start or end be
         // read past its ends; it is zero so that nothing reads unset bytes.
         std::unique_ptr<char[]> whole(new char[kRawLineLead + chunkSize + kRawLinePadding]());
         char* const buf = whole.get() + kRawLineLead;
         TLineDecoder decoder(sink, enc, true);
         for (;;) {
-            const ssize_t got = ::read(fd, buf, chunkSize);
+            const std::ptrdiff_t got = file.Read(buf, chunkSize);
             if (got < 0) {
-                if (errno == EINTR) continue;
                 ok = false;
                 break;
             }
@@ -521,7 +483,6 @@ bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding*
         // Out of memory for a huge line, or the receiver gave up.
         ok = false;
     }
-    if (fd >= 0) ::close(fd);
     return ok;
 }
 

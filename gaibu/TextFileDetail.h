@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "gaibu/TextFile.h"
+#include "util/platform/Files.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -70,9 +71,9 @@ public:
 private:
     void Abandon() noexcept;
 
-    std::string target_;
-    std::string temp_;
-    int fd_ = -1;
+    std::u16string target_;
+    std::u16string temp_;
+    jww::platform::TWriteFile file_;
     bool committed_ = false;
 };
 

@@ -45,14 +45,14 @@ struct DecodeCase {
 std::u16string DecodeCp932(std::string_view bytes)
 {
     std::u16string out;
-    Cp932ToUtf16(bytes, out);
+    AnsiToUtf16(bytes, out);
     return out;
 }
 
 std::string EncodeCp932(std::u16string_view text)
 {
     std::string out;
-    Utf16ToCp932(text, out);
+    Utf16ToAnsi(text, out);
     return out;
 }
 
@@ -65,7 +65,7 @@ TEST(CodePage, SystemHasTheConversionsUsed)
     }
 }
 
-TEST(Cp932ToUtf16, Decodes)
+TEST(AnsiToUtf16, Decodes)
 {
     const DecodeCase cases[] = {
         {"empty", "", u""},
@@ -92,15 +92,15 @@ TEST(Cp932ToUtf16, Decodes)
     }
 }
 
-TEST(Cp932ToUtf16, AppendsToWhatIsThere)
+TEST(AnsiToUtf16, AppendsToWhatIsThere)
 {
     std::u16string out = u"x";
-    Cp932ToUtf16("\x83\x53", out);
+    AnsiToUtf16("\x83\x53", out);
     Utf8ToUtf16("\xE3\x82\xB7", out);
     EXPECT_EQ(out, u"xゴシ");
 }
 
-TEST(Cp932ToUtf16, LongRunsOfDoubleByteCharacters)
+TEST(AnsiToUtf16, LongRunsOfDoubleByteCharacters)
 {
     // Longer than any conversion buffer, with a bad byte in the middle.
     std::string bytes;
@@ -116,7 +116,7 @@ TEST(Cp932ToUtf16, LongRunsOfDoubleByteCharacters)
     EXPECT_EQ(DecodeCp932(bytes), expected);
 }
 
-TEST(Utf16ToCp932, EncodesAndReplacesWithQuestionMarks)
+TEST(Utf16ToAnsi, EncodesAndReplacesWithQuestionMarks)
 {
     struct Case {
         const char* name;
@@ -136,7 +136,7 @@ TEST(Utf16ToCp932, EncodesAndReplacesWithQuestionMarks)
     for (const auto& c : cases) EXPECT_EQ(Hex(EncodeCp932(c.text)), Hex(c.expected)) << c.name;
 }
 
-TEST(Utf16ToCp932, LongRunsWithGaps)
+TEST(Utf16ToAnsi, LongRunsWithGaps)
 {
     std::u16string text;
     std::string expected;

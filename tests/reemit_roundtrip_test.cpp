@@ -248,7 +248,7 @@ std::string Encode(const std::vector<std::string>& lines, bool utf8) {
     for (const std::string& l : lines) text += l + "\r\n";
     if (utf8) return "\xEF\xBB\xBF" + text;
     std::string bytes;
-    Utf16ToCp932(FromUtf8(text), bytes);
+    Utf16ToAnsi(FromUtf8(text), bytes);
     return bytes;
 }
 

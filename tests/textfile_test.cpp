@@ -336,7 +336,7 @@ TEST(SaveTextLines, PiecesJoinToTheWholeFile)
             if (utf8)
                 Utf16ToUtf8(line, plain);
             else
-                Utf16ToCp932(line, plain);
+                Utf16ToAnsi(line, plain);
             plain += "\r\n";
         }
         EXPECT_TRUE(EncodeTextLines(lines, utf8) == plain) << utf8;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "util/MyFunc.h"
+#include "util/platform/EscapeKey.h"
 
 namespace {
 
@@ -27,7 +28,10 @@ bool EscPressed()
 {
     try {
         const TEscProbe& probe = InstalledProbe();
-        return probe ? probe() : false;
+        if (probe) return probe();
+        // Without a probe, the key as the platform reads it on its own
+        // (Windows does; elsewhere it is never held).
+        return jww::platform::EscapeKeyHeld();
     } catch (...) {
         // A probe that fails cannot tell that the key is down.
         return false;

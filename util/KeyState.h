@@ -1,8 +1,10 @@
 // The replaceable key-state probe behind EscPressed.
 //
-// The library cannot know how to read the keyboard: the window installs a
-// probe for its platform (X11 key map, or GetAsyncKeyState on Windows), tests
-// install their own, and without any probe Escape is never held.
+// Windows tells any program whether a key is down (GetAsyncKeyState), and
+// that is the answer without a probe. Elsewhere the library cannot know how
+// to read the keyboard: the window installs a probe for its window system
+// (the X11 key map), and without one Escape is never held. Tests install
+// their own probe on every platform.
 #pragma once
 
 #include <functional>

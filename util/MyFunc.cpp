@@ -1,8 +1,5 @@
 #include "util/MyFunc.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include <system_error>
 
 #include "util/CodePage.h"
+#include "util/platform/Files.h"
 
 namespace {
 
@@ -29,14 +27,6 @@ constexpr bool IsHexDigit(char16_t c)
 std::u16string Widen(const char* first, const char* last)
 {
     return std::u16string(first, last);
-}
-
-// A file name as the UTF-8 path of this platform; empty when the name is
-// empty or holds NUL (which no path can contain).
-std::string NativePath(std::u16string_view name)
-{
-    if (name.empty() || name.find(u'\0') != std::u16string_view::npos) return {};
-    return ToUtf8(name);
 }
 
 }  // namespace
@@ -352,21 +342,11 @@ int32_t SurrogateKind(std::u16string_view s)
     return 0;
 }
 
-bool ExistFile(std::u16string_view name)
-{
-    const std::string path = NativePath(name);
-    if (path.empty()) return false;
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool ExistFile(std::u16string_view name) { return jww::platform::IsRegularFile(name); }
 
-bool RemoveFile(std::u16string_view name)
-{
-    const std::string path = NativePath(name);
-    if (path.empty()) return false;
-    // unlink refuses folders and reports missing files and denied access.
-    return ::unlink(path.c_str()) == 0;
-}
+// The system's deletion refuses folders and reports missing files, denied
+// access and files in use.
+bool RemoveFile(std::u16string_view name) { return jww::platform::DeleteFileAt(name); }
 
 int32_t MakeRGB(int32_t r, int32_t g, int32_t b)
 {

@@ -44,8 +44,8 @@ bool IsHalfWidth(std::u16string_view s);
 // 1 high surrogate, 2 low surrogate, 0 otherwise (from the first code unit).
 int32_t SurrogateKind(std::u16string_view s);
 
-// File name routines take UTF-16 names; on this platform they are used as
-// UTF-8 paths.
+// File name routines take UTF-16 names: Windows takes them as they are,
+// other systems as UTF-8 paths.
 bool ExistFile(std::u16string_view name);
 bool RemoveFile(std::u16string_view name);
 

@@ -1,0 +1,74 @@
+// Files by UTF-16 name: what the library needs of the file system, the
+// same on every platform. Windows takes the names as they are (wide APIs),
+// other systems as UTF-8 paths. A name that is empty or holds NUL names no
+// file: every call then fails.
+//
+// No call throws or reports anything beyond its answer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace jww::platform {
+
+// The path separators of this platform.
+bool IsPathSeparator(char16_t c);
+// The length of the folder part of `path`, trailing separator included
+// ("a/b.txt" gives 2, "b.txt" 0); on Windows also after a drive's ":".
+std::size_t FolderLength(std::u16string_view path);
+
+// True when `name` is a file, not a folder, symbolic links followed.
+bool IsRegularFile(std::u16string_view name);
+// Deletes the file; false when the system reports an error (a folder,
+// a missing file, denied access, a file in use).
+bool DeleteFileAt(std::u16string_view name);
+// Gives the file `from` the name `to`, replacing a file of that name, in
+// one step: a reader of `to` sees the old file or the new one, never part.
+bool ReplaceByRename(std::u16string_view from, std::u16string_view to);
+
+// The full path of the running executable; empty when it cannot be had.
+std::u16string ExecutablePath();
+// A number of this process, for names that other processes must not take.
+uint32_t ProcessId();
+
+// A file opened for reading, closed with the object.
+class TReadFile {
+public:
+    TReadFile() = default;
+    ~TReadFile();
+    TReadFile(const TReadFile&) = delete;
+    TReadFile& operator=(const TReadFile&) = delete;
+
+    // Opens an existing file that is not a folder.
+    bool Open(std::u16string_view name);
+    // Reads up to `n` bytes: the count read, 0 at the end, -1 on an error.
+    std::ptrdiff_t Read(char* buf, std::size_t n);
+
+private:
+    std::intptr_t handle_ = -1;
+};
+
+// A new file opened for writing, closed with the object (or by Close).
+class TWriteFile {
+public:
+    TWriteFile() = default;
+    ~TWriteFile();
+    TWriteFile(const TWriteFile&) = delete;
+    TWriteFile& operator=(const TWriteFile&) = delete;
+
+    // Creates the file; false when a file of that name exists already or
+    // it cannot be made.
+    bool CreateNew(std::u16string_view name);
+    bool IsOpen() const { return handle_ != -1; }
+    // Writes all of `bytes`, or answers false.
+    bool Write(std::string_view bytes);
+    // Closes the file; false when the system reports that data was lost.
+    bool Close();
+
+private:
+    std::intptr_t handle_ = -1;
+};
+
+}  // namespace jww::platform

@@ -1,0 +1,159 @@
+// Files on Windows: names go to the wide (UTF-16) APIs as they are, so that
+// a folder of any name works, whatever the ANSI code page.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "util/platform/Files.h"
+
+#include <limits>
+
+namespace jww::platform {
+namespace {
+
+// The name as a wide string; empty when the name is empty or holds NUL.
+std::wstring WidePath(std::u16string_view name)
+{
+    if (name.empty() || name.find(u'\0') != std::u16string_view::npos) return {};
+    try {
+        return std::wstring(name.begin(), name.end());
+    } catch (...) {
+        return {};
+    }
+}
+
+HANDLE H(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+std::intptr_t I(HANDLE h) { return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(h); }
+
+}  // namespace
+
+bool IsPathSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+std::size_t FolderLength(std::u16string_view path)
+{
+    const std::size_t sep = path.find_last_of(u"\\/:");
+    return sep == std::u16string_view::npos ? 0 : sep + 1;
+}
+
+bool IsRegularFile(std::u16string_view name)
+{
+    const std::wstring path = WidePath(name);
+    if (path.empty()) return false;
+    // Opening the file follows links to their target, as a plain attribute
+    // query would not.
+    HANDLE h = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD attr = ::GetFileAttributesW(path.c_str());
+        return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY) &&
+               !(attr & FILE_ATTRIBUTE_REPARSE_POINT);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = ::GetFileInformationByHandle(h, &info) != 0;
+    ::CloseHandle(h);
+    return ok && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DeleteFileAt(std::u16string_view name)
+{
+    const std::wstring path = WidePath(name);
+    if (path.empty()) return false;
+    return ::DeleteFileW(path.c_str()) != 0;
+}
+
+bool ReplaceByRename(std::u16string_view from, std::u16string_view to)
+{
+    const std::wstring f = WidePath(from), t = WidePath(to);
+    if (f.empty() || t.empty()) return false;
+    return ::MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+std::u16string ExecutablePath()
+{
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return {};
+        if (n < buf.size()) return std::u16string(buf.begin(), buf.begin() + n);
+        if (buf.size() >= 32768) return {};
+        buf.resize(buf.size() * 2);
+    }
+}
+
+uint32_t ProcessId() { return static_cast<uint32_t>(::GetCurrentProcessId()); }
+
+TReadFile::~TReadFile()
+{
+    if (handle_ != -1) ::CloseHandle(H(handle_));
+}
+
+bool TReadFile::Open(std::u16string_view name)
+{
+    if (handle_ != -1) return false;
+    const std::wstring path = WidePath(name);
+    if (path.empty()) return false;
+    // The host may still hold its file open; reading shares it.
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+        ::CloseHandle(h);
+        return false;
+    }
+    handle_ = I(h);
+    return true;
+}
+
+std::ptrdiff_t TReadFile::Read(char* buf, std::size_t n)
+{
+    if (handle_ == -1) return -1;
+    const DWORD want = n > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(n);
+    DWORD got = 0;
+    if (!::ReadFile(H(handle_), buf, want, &got, nullptr)) return -1;
+    return static_cast<std::ptrdiff_t>(got);
+}
+
+TWriteFile::~TWriteFile() { Close(); }
+
+bool TWriteFile::CreateNew(std::u16string_view name)
+{
+    if (handle_ != -1) return false;
+    const std::wstring path = WidePath(name);
+    if (path.empty()) return false;
+    // Shared for deletion, so that the file can be renamed or removed while
+    // open; no one else writes it.
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    handle_ = I(h);
+    return true;
+}
+
+bool TWriteFile::Write(std::string_view bytes)
+{
+    if (handle_ == -1) return false;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const DWORD want = left > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(left);
+        DWORD wrote = 0;
+        if (!::WriteFile(H(handle_), p, want, &wrote, nullptr) || wrote == 0) return false;
+        p += wrote;
+        left -= wrote;
+    }
+    return true;
+}
+
+bool TWriteFile::Close()
+{
+    if (handle_ == -1) return true;
+    const bool ok = ::CloseHandle(H(handle_)) != 0;
+    handle_ = -1;
+    return ok;
+}
+
+}  // namespace jww::platform
