@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QStyleOptionHeader>
 
+#include "count/GridCopy.h"
+
 // ---- TCountGridModel ----------------------------------------------------------
 
 TCountGridModel::TCountGridModel(const TCountGrid& grid, QObject* parent)
@@ -102,15 +104,10 @@ QString TCountGridView::SelectedText() const {
         left = std::min(left, r.left());
         right = std::max(right, r.right());
     }
-    QString text;
-    for (int r = top; r <= bottom; ++r) {
-        if (r > top) text += u'\n';
-        for (int c = left; c <= right; ++c) {
-            if (c > left) text += u'\t';
-            if (sel.contains(m->index(r, c))) text += m->CellText(r + 1, c + 1);
-        }
-    }
-    return text;
+    // Model cell (r, c) is grid cell (r + 1, c + 1).
+    return QString::fromStdU16String(CellsAsText(
+        m->Grid(), top + 1, left + 1, bottom + 1, right + 1,
+        [&sel, m](int32_t row, int32_t col) { return sel.contains(m->index(row - 1, col - 1)); }));
 }
 
 void TCountGridView::CopySelection() const {

@@ -12,7 +12,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
-#include "app/CountPass.h"
+#include "count/CountPass.h"
 
 class TCountGridModel : public QAbstractTableModel {
     Q_OBJECT

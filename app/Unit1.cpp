@@ -15,8 +15,7 @@
 
 #include <algorithm>
 
-#include "app/FrameGate.h"
-#include "gaibu/TextFile.h"
+#include "count/FrameGate.h"
 #include "util/KeyState.h"
 #include "util/MyFunc.h"
 
@@ -26,21 +25,9 @@ TForm1* Form1 = nullptr;
 namespace {
 
 const QColor kMoneyGreen(192, 220, 192);
-constexpr int kDefaultLeft = 50;
-constexpr int kDefaultTop = 50;
-constexpr int kDefaultWidth = 550;
-constexpr int kDefaultHeight = 320;
 
 QString Q(std::u16string_view s) {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-bool IsPathDelimiter(char16_t c) {
-#ifdef _WIN32
-    return c == u'\\' || c == u'/' || c == u':';
-#else
-    return c == u'/';
-#endif
 }
 
 // A panel: a raised bevel around money green.
@@ -49,92 +36,7 @@ void StylePanel(QFrame* f) {
     f->setLineWidth(1);
 }
 
-int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-// The overlap of two rectangles given as left, top, width, height in 64 bits,
-// so that no value read from a file can overflow.
-struct TBox {
-    int64_t x, y, w, h;
-};
-TBox Overlap(const TBox& a, const TBox& b) {
-    const int64_t l = std::max(a.x, b.x), t = std::max(a.y, b.y);
-    const int64_t r = std::min(a.x + a.w, b.x + b.w), btm = std::min(a.y + a.h, b.y + b.h);
-    return {l, t, std::max<int64_t>(0, r - l), std::max<int64_t>(0, btm - t)};
-}
-int64_t Gap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
-    return a1 < b0 ? b0 - a1 : (b1 < a0 ? a0 - b1 : 0);
-}
-
 }  // namespace
-
-std::u16string DatFileOf(const std::u16string& exePath) {
-    // The extension starts at the last "." of the file name, if any.
-    for (std::size_t i = exePath.size(); i > 0; --i) {
-        const char16_t c = exePath[i - 1];
-        if (c == u'.') return exePath.substr(0, i - 1) + u".dat";
-        if (IsPathDelimiter(c)) break;
-    }
-    return exePath + u".dat";
-}
-
-QRect UsablePlacement(int64_t left, int64_t top, int64_t width, int64_t height,
-                      const std::vector<QRect>& screens) {
-    std::vector<TBox> areas;
-    for (const QRect& s : screens) {
-        if (s.width() > 0 && s.height() > 0) areas.push_back({s.x(), s.y(), s.width(), s.height()});
-    }
-    int64_t w = std::max<int64_t>(width, kMinOuterWidth);
-    int64_t h = std::max<int64_t>(height, kMinOuterHeight);
-    if (areas.empty()) {
-        w = std::min<int64_t>(w, QWIDGETSIZE_MAX);
-        h = std::min<int64_t>(h, QWIDGETSIZE_MAX);
-        return QRect(static_cast<int>(Clamp64(left, INT32_MIN / 2, INT32_MAX / 2)),
-                     static_cast<int>(Clamp64(top, INT32_MIN / 2, INT32_MAX / 2)),
-                     static_cast<int>(w), static_cast<int>(h));
-    }
-    // A window far larger than the whole desktop has its buttons beyond it:
-    // it gets the desktop's size. A maximised window's frame reaches a few
-    // pixels past the screen's edges and keeps its size.
-    int64_t dl = areas[0].x, dt = areas[0].y, dr = dl + areas[0].w, db = dt + areas[0].h;
-    for (const TBox& a : areas) {
-        dl = std::min(dl, a.x);
-        dt = std::min(dt, a.y);
-        dr = std::max(dr, a.x + a.w);
-        db = std::max(db, a.y + a.h);
-    }
-    constexpr int64_t kFrameSlack = 64;
-    if (w > dr - dl + kFrameSlack) w = std::max<int64_t>(dr - dl, kMinOuterWidth);
-    if (h > db - dt + kFrameSlack) h = std::max<int64_t>(db - dt, kMinOuterHeight);
-
-    const TBox want{left, top, w, h};
-    for (const TBox& a : areas) {
-        const TBox o = Overlap(want, a);
-        if (o.w >= kMinOuterWidth && o.h >= kMinOuterHeight) {
-            return QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(w),
-                         static_cast<int>(h));
-        }
-    }
-    // Out of sight: onto the nearest screen, whole, as close as it can be
-    // to where it was meant to be.
-    const TBox* best = &areas[0];
-    int64_t bestDist = -1;
-    for (const TBox& a : areas) {
-        const int64_t dx = Gap(want.x, want.x + want.w, a.x, a.x + a.w);
-        const int64_t dy = Gap(want.y, want.y + want.h, a.y, a.y + a.h);
-        // Distances are below 2^33, so their squares fit in 64 bits.
-        const int64_t d = dx * dx + dy * dy;
-        if (bestDist < 0 || d < bestDist) {
-            bestDist = d;
-            best = &a;
-        }
-    }
-    const int64_t nw = std::min(w, best->w);
-    const int64_t nh = std::min(h, best->h);
-    const int64_t nx = Clamp64(left, best->x, best->x + best->w - nw);
-    const int64_t ny = Clamp64(top, best->y, best->y + best->h - nh);
-    return QRect(static_cast<int>(nx), static_cast<int>(ny), static_cast<int>(nw),
-                 static_cast<int>(nh));
-}
 
 // ---- TForm1 --------------------------------------------------------------------
 
@@ -320,14 +222,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormShow() {
     const std::u16string exe =
         (exePath_.isEmpty() ? QCoreApplication::applicationFilePath() : exePath_).toStdU16String();
-    std::size_t cut = 0;
-    for (std::size_t i = exe.size(); i > 0; --i) {
-        if (IsPathDelimiter(exe[i - 1])) {
-            cut = i;
-            break;
-        }
-    }
-    ProgramFolder = exe.substr(0, cut);
+    ProgramFolder = FolderOf(exe);
     DatFile = DatFileOf(exe);
     OpenDatFile();
     ApplyPlacement();
@@ -341,9 +236,13 @@ void TForm1::FormShow() {
 }
 
 void TForm1::ApplyPlacement() {
-    std::vector<QRect> areas;
-    for (QScreen* s : QGuiApplication::screens()) areas.push_back(s->availableGeometry());
-    wanted_ = UsablePlacement(Fmx, Fmy, Fmw, Fmh, areas);
+    std::vector<TScreenRect> areas;
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect a = s->availableGeometry();
+        areas.push_back({a.x(), a.y(), a.width(), a.height()});
+    }
+    const TScreenRect r = UsablePlacement(Fmx, Fmy, Fmw, Fmh, areas);
+    wanted_ = QRect(r.left, r.top, r.width, r.height);
     QMargins m;
     if (QWindow* w = windowHandle()) {
         m = w->frameMargins();
@@ -401,26 +300,14 @@ void TForm1::FormClose() {
 }
 
 void TForm1::OpenDatFile() {
-    Fmx = kDefaultLeft;
-    Fmy = kDefaultTop;
-    Fmw = kDefaultWidth;
-    Fmh = kDefaultHeight;
-    if (!ExistFile(DatFile)) return;
-    std::vector<std::u16string> lines;
-    if (!LoadTextLines(DatFile, lines)) return;
-    int32_t* const fields[4] = {&Fmx, &Fmy, &Fmw, &Fmh};
-    for (std::size_t i = 0; i < lines.size() && i < 4; ++i) *fields[i] = TextToInt(lines[i]);
+    const TPlacement p = ReadPlacement(DatFile);
+    Fmx = p.left;
+    Fmy = p.top;
+    Fmw = p.width;
+    Fmh = p.height;
 }
 
-void TForm1::SaveDatFile() {
-    const std::vector<std::u16string> lines{IntToText(Fmx), IntToText(Fmy), IntToText(Fmw),
-                                            IntToText(Fmh)};
-    if (!SaveTextLines(DatFile, lines, true)) {
-        // A half-written file would misplace the next start; none at all
-        // gives the defaults.
-        if (ExistFile(DatFile)) RemoveFile(DatFile);
-    }
-}
+void TForm1::SaveDatFile() { WritePlacement(DatFile, {Fmx, Fmy, Fmw, Fmh}); }
 
 void TForm1::Button1Click() {
     OKflag = true;

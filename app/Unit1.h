@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "app/CountGridModel.h"
-#include "app/CountPass.h"
+#include "count/CountPass.h"
+#include "count/Placement.h"
 #include "gaibu/JwwGaibu.h"
 
 class QFrame;
@@ -28,23 +29,6 @@ class QShowEvent;
 // The folder of the program's executable with its trailing delimiter; set
 // when the window is first shown, cleared when the program ends.
 extern std::u16string ProgramFolder;
-
-// The placement file of an executable: its path with the extension replaced
-// by ".dat" ("/a/q418" gives "/a/q418.dat", "/a/q.exe" gives "/a/q.dat").
-std::u16string DatFileOf(const std::u16string& exePath);
-
-// The smallest outer size that still shows the close button and a usable
-// part of the tables.
-inline constexpr int kMinOuterWidth = 160;
-inline constexpr int kMinOuterHeight = 120;
-
-// The placement to apply for the outer bounds read from the placement file,
-// given the available areas of the screens. Sizes below the minimum are
-// raised to it, sizes far beyond the desktop cut to it; a window of which no
-// minimum-size part would lie on any screen is moved, whole, onto the
-// nearest screen. A placement that shows is kept as it is.
-QRect UsablePlacement(int64_t left, int64_t top, int64_t width, int64_t height,
-                      const std::vector<QRect>& screens);
 
 class TForm1 : public QWidget {
     Q_OBJECT

@@ -25,7 +25,7 @@
 #include <random>
 #include <string>
 
-#include "app/CountPass.h"
+#include "count/CountPass.h"
 #include "bench/GenExchange.h"
 #include "gaibu/JwwGaibu.h"
 #include "util/CodePage.h"

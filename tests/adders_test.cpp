@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CountPass.h"
+#include "count/CountPass.h"
 #include "gaibu/JwwGaibu.h"
 #include "tests/TestAccess.h"
 

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/CountPass.h"
+#include "count/CountPass.h"
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
 

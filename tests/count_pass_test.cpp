@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CountPass.h"
+#include "count/CountPass.h"
 #include "util/KeyState.h"
 #include "util/MyFunc.h"
 

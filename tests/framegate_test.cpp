@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "app/FrameGate.h"
+#include "count/FrameGate.h"
 #include "util/MyFunc.h"
 
 namespace {

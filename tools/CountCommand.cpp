@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/CountPass.h"
+#include "count/CountPass.h"
 #include "gaibu/JwwGaibu.h"
 #include "tools/Commands.h"
 #include "util/CodePage.h"

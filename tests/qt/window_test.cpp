@@ -603,49 +603,6 @@ TEST_F(Window, ClosingMinimisedSavesTheRestoredBounds) {
     EXPECT_EQ(ReadBytes(dat), PlacementBytes(60, 70, 500, 300));
 }
 
-TEST(WindowUnits, DatFileOf) {
-    const struct {
-        const char16_t* exe;
-        const char16_t* dat;
-    } cases[] = {
-        {u"/opt/q/q418", u"/opt/q/q418.dat"},
-        {u"/opt/q/count.exe", u"/opt/q/count.dat"},
-        {u"/opt/q.d/q418", u"/opt/q.d/q418.dat"},
-        {u"/opt/q/a.b.c", u"/opt/q/a.b.dat"},
-        {u"q418", u"q418.dat"},
-        {u"/opt/q/名前.bin", u"/opt/q/名前.dat"},
-    };
-    for (const auto& t : cases) EXPECT_EQ(DatFileOf(t.exe), std::u16string(t.dat));
-}
-
-TEST(WindowUnits, UsablePlacement) {
-    const std::vector<QRect> one{QRect(0, 0, 1280, 1024)};
-    const std::vector<QRect> two{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)};
-    const struct {
-        const char* what;
-        int64_t x, y, w, h;
-        std::vector<QRect> screens;
-        QRect want;
-    } cases[] = {
-        {"on screen", 50, 50, 550, 320, one, {50, 50, 550, 320}},
-        {"partly off, enough shows", 1000, 900, 550, 320, one, {1000, 900, 550, 320}},
-        {"maximised frame", -8, -8, 1296, 1040, one, {-8, -8, 1296, 1040}},
-        {"just off to the right", 1200, 50, 550, 320, one, {730, 50, 550, 320}},
-        {"far off to the left", -90000, 500, 550, 320, one, {0, 500, 550, 320}},
-        {"far below", 100, 90000, 550, 320, one, {100, 704, 550, 320}},
-        {"on the second screen", 2000, 100, 550, 320, two, {2000, 100, 550, 320}},
-        {"right of the second screen", 5000, 100, 550, 320, two, {2650, 100, 550, 320}},
-        {"too small", 50, 50, 0, 0, one, {50, 50, kMinOuterWidth, kMinOuterHeight}},
-        {"wider than both screens", 0, 0, 9000, 300, two, {0, 0, 3200, 300}},
-        {"no screens: minimum only", 10, 10, 5, 5, {}, {10, 10, kMinOuterWidth, kMinOuterHeight}},
-        {"extremes", INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, one, {0, 0, 1280, kMinOuterHeight}},
-        {"far too tall", 100, 100, 550, 5000, one, {100, 100, 550, 1024}},
-    };
-    for (const auto& t : cases) {
-        EXPECT_EQ(UsablePlacement(t.x, t.y, t.w, t.h, t.screens), t.want) << t.what;
-    }
-}
-
 TEST(WindowUnits, NoKeyProbeOffscreen) {
     // The offscreen platform has no keyboard state to read; a probe there
     // would crash on its missing display.

@@ -2,8 +2,8 @@
 // kind, by layer group and layer, line colour, line type and line width, in
 // five count grids with subtotals and totals.
 //
-// The unit knows no toolkit: the window q418 and the command-line tool run
-// the very same pass and read the very same cell texts. The counts are plain
+// The unit knows no toolkit: both windows of q418 (Qt and Win32) and the
+// command-line tool run the very same pass and read the very same cell texts. The counts are plain
 // integers; a cell's text is formed only when someone asks for it, so the
 // walk over a million entities touches no strings.
 //

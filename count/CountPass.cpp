@@ -1,4 +1,4 @@
-#include "app/CountPass.h"
+#include "count/CountPass.h"
 
 #include <algorithm>
 #include <charconv>
