@@ -57,32 +57,9 @@ void TJwwReader::Arc(const double (&v)[7]) {
     EndEntity();
 }
 
-void TJwwReader::FillText(TJwwEntText& t) {
-    t.cc = d_.w_Mbs;
-    t.cn = d_.w_Mjs;
-    // A text takes the colour of its style, not the line colour.
-    if (t.cn >= 1 && t.cn <= 10) {
-        const TJwwMojisyu& m = d_.Mojisyu[static_cast<std::size_t>(t.cn)];
-        t.mw = m.W;
-        t.mh = m.H;
-        t.md = m.D;
-        t.att.Col = m.C;
-    } else {
-        t.mw = d_.w_MjsW;
-        t.mh = d_.w_MjsH;
-        t.md = d_.w_MjsD;
-        t.att.Col = d_.w_MjsC;
-    }
-    t.x1 = R(1);
-    t.y1 = R(2);
-    t.x2 = R(3);
-    t.y2 = R(4);
-    t.fo = d_.w_Font;
-    t.st = tk_[5];
-}
-
-void TJwwReader::Text(std::u16string_view t0, int32_t code) {
-    if (d_.w_DimFl && t0 == u"cs") {
+TJwwEntText& TJwwReader::BeginText(bool cs, int32_t code) {
+    TJwwEntText* t;
+    if (d_.w_DimFl && cs) {
         // "msg", the pending line, and now the "cs" text: one dimension.
         const int32_t i = d_.AppendEnt(7);
         TJwwEntDim& dm = d_.EntDim[static_cast<std::size_t>(i)];
@@ -95,13 +72,38 @@ void TJwwReader::Text(std::u16string_view t0, int32_t code) {
         dm.lin.y2 = sun.y2;
         d_.SetEntAttr(dm.txt.att);
         dm.txt.no = 2;
-        FillText(dm.txt);
+        t = &dm.txt;
     } else {
         const int32_t i = d_.AppendEnt(4);
-        TJwwEntText& t = d_.EntText[static_cast<std::size_t>(i)];
-        t.no = code;
-        FillText(t);
+        t = &d_.EntText[static_cast<std::size_t>(i)];
+        t->no = code;
     }
+    t->cc = d_.w_Mbs;
+    t->cn = d_.w_Mjs;
+    // A text takes the colour of its style, not the line colour.
+    if (t->cn >= 1 && t->cn <= 10) {
+        const TJwwMojisyu& m = d_.Mojisyu[static_cast<std::size_t>(t->cn)];
+        t->mw = m.W;
+        t->mh = m.H;
+        t->md = m.D;
+        t->att.Col = m.C;
+    } else {
+        t->mw = d_.w_MjsW;
+        t->mh = d_.w_MjsH;
+        t->md = d_.w_MjsD;
+        t->att.Col = d_.w_MjsC;
+    }
+    t->fo = d_.w_Font;
+    return *t;
+}
+
+void TJwwReader::Text(std::u16string_view t0, int32_t code) {
+    TJwwEntText& t = BeginText(t0 == u"cs", code);
+    t.x1 = R(1);
+    t.y1 = R(2);
+    t.x2 = R(3);
+    t.y2 = R(4);
+    t.st = tk_[5];
     EndEntity();
 }
 

@@ -12,11 +12,27 @@
 // the first beginning with a digit, a point or a minus sign, so that no
 // keyword test can hold and it is a four-number line; "ci" with three or
 // seven numbers is a circle or an arc, "pt" with two a point.
+//
+// Texts ("ch 2500 1200 1 0 "居間") take the same way up to their quote:
+// the keyword, four plain numbers and the blank before the quote are read
+// from the bytes, and only the text behind the quote is decoded, straight
+// into the record. The general way gives the same: everything before the
+// quote is ASCII, so the quote is a character of its own in either
+// encoding and the decoded text is the tail of the decoded line; the
+// tokens are the keyword, the four numbers and, because a blank came before
+// the quote, a sixth token that holds the rest of the line as it is.
+//
+// Numbers with more digits than the quick conversion takes (a program that
+// writes the shortest form that reads back the same double writes 16 or 17
+// significant digits) are converted by from_chars, correctly rounded, as
+// TextToReal converts them.
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
 #include "gaibu/ReaderDetail.h"
+#include "util/CodePage.h"
 
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
@@ -78,11 +94,14 @@ inline TMasks Classify(const char* p, std::size_t len) {
     return m;
 }
 
-// A plain number taken apart: its value is mantissa / 10^fraction.
+// A plain number taken apart: its value is mantissa / 10^fraction, or
+// `exact` for a long number converted the slow way.
 struct TPlainNumber {
     uint64_t mantissa = 0;
     unsigned fraction = 0;
     bool negative = false;
+    bool slow = false;
+    double exact = 0;
 };
 
 // The number in bytes [from, to) of p (to <= 63), a run of number
@@ -120,9 +139,33 @@ __attribute__((always_inline)) inline bool TakeApart(const char* p, const TMasks
     return true;
 }
 
+// A run of number characters [from, to) of p that TakeApart refused: a
+// plain number that only has too many digits is converted by from_chars,
+// which rounds correctly, as TextToReal does for such numbers (the sign
+// included, "-0" negative). Anything else stays refused.
+inline bool TakeLong(const char* p, const TMasks& m, unsigned from, unsigned to, TPlainNumber& out) {
+    const uint64_t point = m.points & ((uint64_t{1} << to) - (uint64_t{1} << from));
+    if ((point & (point - 1)) != 0) return false;
+    const unsigned negative = static_cast<unsigned>(m.minus >> from) & 1;
+    if (to - from - negative - (point ? 1 : 0) == 0) return false;  // no digit
+    double v = 0;
+    const auto r = std::from_chars(p + from, p + to, v, std::chars_format::fixed);
+    if (r.ec != std::errc() || r.ptr != p + to) return false;
+    out.slow = true;
+    out.exact = v;
+    return true;
+}
+
+__attribute__((always_inline)) inline bool TakeNumber(const char* p, const TMasks& m, unsigned from, unsigned to,
+                                                      TPlainNumber& out) {
+    if (TakeApart(p, m, from, to, out)) [[likely]] return true;
+    return TakeLong(p, m, from, to, out);
+}
+
 // The division last and the sign without a branch, so that the divisions
 // of the numbers of a line overlap.
 inline double ValueOf(const TPlainNumber& n) {
+    if (n.slow) [[unlikely]] return n.exact;
     const double value = static_cast<double>(n.mantissa) / kPow10[n.fraction];
     return std::bit_cast<double>(std::bit_cast<uint64_t>(value) | (uint64_t{n.negative} << 63));
 }
@@ -135,7 +178,73 @@ inline bool SignsOnlyFirst(const TMasks& m, uint64_t numeric) {
     return (m.minus & numeric & ~starts) == 0;
 }
 
+// Lines longer than the 63 bytes looked at whole (numbers of 16 or 17
+// digits make them so): the numbers of bytes [0, n) of p one by one, runs
+// of plain numbers separated by blanks or tabs, into out; their count, or
+// -1 when anything else is there or there are more than `max`.
+int ScanNumberRuns(const char* p, std::size_t n, double* out, int max) {
+    int count = 0;
+    std::size_t i = 0;
+    while (i < n) {
+        if (p[i] == ' ' || p[i] == '\t') {
+            ++i;
+            continue;
+        }
+        const std::size_t from = i;
+        if (p[i] == '-') ++i;
+        std::size_t digits = 0, points = 0;
+        for (; i < n && p[i] != ' ' && p[i] != '\t'; ++i) {
+            if (p[i] >= '0' && p[i] <= '9') ++digits;
+            else if (p[i] == '.') ++points;
+            else return -1;
+        }
+        if (digits == 0 || points > 1 || count == max) return -1;
+        const auto r = std::from_chars(p + from, p + i, out[count], std::chars_format::fixed);
+        if (r.ec != std::errc() || r.ptr != p + i) return -1;
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace
+
+bool TJwwReader::ReadLongPlainLine(std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t len = bytes.size();
+    // No blank at the end (that would make one more, empty, token).
+    if (p[len - 1] == ' ' || p[len - 1] == '\t') return false;
+    char key = 0;
+    if (p[2] == ' ' || p[2] == '\t') {
+        if (p[0] == 'c' && p[1] == 'i') key = 'c';
+        else if (p[0] == 'p' && p[1] == 't') key = 'p';
+    }
+    if (key) {
+        p += 2;
+        len -= 2;
+    }
+    double v[7];
+    const int count = ScanNumberRuns(p, len, v, 7);
+    switch (key) {
+        case 0:
+            if (count != 4) return false;
+            FourNumberLine(v[0], v[1], v[2], v[3]);
+            return true;
+        case 'c':
+            if (count == 3) {
+                Circle(v[0], v[1], v[2]);
+                return true;
+            }
+            if (count == 7) {
+                Arc({v[0], v[1], v[2], v[3], v[4], v[5], v[6]});
+                return true;
+            }
+            return false;
+        default:
+            if (count != 2) return false;
+            Point(v[0], v[1]);
+            return true;
+    }
+}
 
 bool ScanPlainDecimal(const char* p, std::size_t len, double& out) {
     if (len == 0 || len > 17) return false;
@@ -154,7 +263,8 @@ bool TJwwReader::ReadPlainLine(std::string_view bytes) {
     // can be read (the line's own and the padding after it).
     static_assert(kRawLinePadding >= 64 && kRawLineLead >= 8);
     const std::size_t len = bytes.size();
-    if (len == 0 || len > 63) return false;
+    if (len == 0) return false;
+    if (len > 63) return ReadLongPlainLine(bytes);
     const char* p = bytes.data();
     // The start and end of a polyline, each a line of its own.
     if (len <= 2) {
@@ -192,7 +302,7 @@ bool TJwwReader::ReadPlainLine(std::string_view bytes) {
         const auto to = static_cast<unsigned>(std::countr_zero(ends)) + 1;
         starts &= starts - 1;
         ends &= ends - 1;
-        if (!TakeApart(p, m, from, to, n[count])) return false;
+        if (!TakeNumber(p, m, from, to, n[count])) return false;
     }
     if (starts != 0) return false;
     switch (key) {
@@ -218,10 +328,91 @@ bool TJwwReader::ReadPlainLine(std::string_view bytes) {
     }
 }
 
+// The text kind code of a text keyword ("ch" 0 ... "c2" 9); -1 for any
+// other two characters.
+static int32_t TextKindCode(char a, char b) {
+    if (a != 'c') return -1;
+    switch (b) {
+        case 'h': return 0;
+        case 'v': return 1;
+        case 's': return 2;
+        case 'r': return 3;
+        case 'o': return 4;
+        case 'p': return 5;
+        case 't': return 6;
+        case 'k': return 7;
+        case 'z': return 8;
+        case '2': return 9;
+        default: return -1;
+    }
+}
+
+bool TJwwReader::ReadTextLine(std::string_view bytes, bool utf8) {
+    static_assert(kRawLinePadding >= 64 && kRawLineLead >= 8);
+    const std::size_t len = bytes.size();
+    if (len < 4) return false;
+    const char* p = bytes.data();
+    const int32_t code = TextKindCode(p[0], p[1]);
+    if (code < 0 || (p[2] != ' ' && p[2] != '\t')) return false;
+    const void* quote = std::memchr(p + 3, '"', len - 3);
+    if (quote == nullptr) return false;
+    const auto q = static_cast<std::size_t>(static_cast<const char*>(quote) - p);
+    if (p[q - 1] != ' ' && p[q - 1] != '\t') return false;
+    double v[4];
+    if (q > 63) {
+        // Too far to be looked at whole.
+        if (ScanNumberRuns(p + 2, q - 2, v, 4) != 4) return false;
+    } else if (!PrefixNumbers(p, static_cast<unsigned>(q), v)) {
+        return false;
+    }
+    const std::string_view rest = bytes.substr(q + 1);
+    text_.clear();
+    if (utf8) Utf8ToUtf16(rest, text_);
+    else Cp932ToUtf16(rest, text_);
+    TJwwEntText& t = BeginText(code == 2, code);
+    t.x1 = v[0];
+    t.y1 = v[1];
+    t.x2 = v[2];
+    t.y2 = v[3];
+    t.st = text_;
+    EndEntity();
+    return true;
+}
+
+// The four numbers between a text's keyword and its quote at q (q < 64).
+bool TJwwReader::PrefixNumbers(const char* p, unsigned q, double (&v)[4]) {
+    const TMasks m = Classify(p, q);
+    const uint64_t inPrefix = ((uint64_t{1} << q) - 1) & ~uint64_t{3};
+    const uint64_t numeric = m.numeric & inPrefix;
+    // Between keyword and quote only blanks, tabs and number characters, a
+    // blank or tab right before the quote, minus signs only in front.
+    if ((numeric | (m.blanks & inPrefix)) != inPrefix || ((numeric >> (q - 1)) & 1) || !SignsOnlyFirst(m, numeric))
+        return false;
+    uint64_t starts = numeric & ~(numeric << 1);
+    uint64_t ends = numeric & ~(numeric >> 1);
+    if (std::popcount(starts) != 4) return false;
+    TPlainNumber n[4];
+    for (int k = 0; k < 4; ++k) {
+        const auto from = static_cast<unsigned>(std::countr_zero(starts));
+        const auto to = static_cast<unsigned>(std::countr_zero(ends)) + 1;
+        starts &= starts - 1;
+        ends &= ends - 1;
+        if (!TakeNumber(p, m, from, to, n[k])) return false;
+    }
+    for (int k = 0; k < 4; ++k) v[k] = ValueOf(n[k]);
+    return true;
+}
+
 #else
 
 bool ScanPlainDecimal(const char*, std::size_t, double&) { return false; }
 
 bool TJwwReader::ReadPlainLine(std::string_view) { return false; }
+
+bool TJwwReader::ReadTextLine(std::string_view, bool) { return false; }
+
+bool TJwwReader::ReadLongPlainLine(std::string_view) { return false; }
+
+bool TJwwReader::PrefixNumbers(const char*, unsigned, double (&)[4]) { return false; }
 
 #endif

@@ -417,18 +417,23 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
         // The file is streamed line by line: a large file is never held whole
         // in memory next to the store that it fills. Lines of four plain
         // numbers are taken from their bytes; the rest is decoded first.
+        // So are texts up to their quote.
         class TSink final : public TLineSink {
         public:
-            explicit TSink(TJwwReader& r) : r_(r) {}
-            bool RawLine(std::string_view bytes) override { return r_.ReadPlainLine(bytes); }
+            TSink(TJwwReader& r, const TTextEncoding& enc) : r_(r), enc_(enc) {}
+            bool RawLine(std::string_view bytes) override {
+                // The encoding is known before the first line comes.
+                return r_.ReadPlainLine(bytes) || r_.ReadTextLine(bytes, enc_ == TTextEncoding::Utf8);
+            }
             void Line(std::u16string_view line) override { r_.ReadLine(line); }
 
         private:
             TJwwReader& r_;
+            const TTextEncoding& enc_;
         };
         TJwwReader reader(*this);
-        TSink sink(reader);
         TTextEncoding enc = TTextEncoding::Ansi;
+        TSink sink(reader, enc);
         const bool loaded = ReadTextLinesTo(fn, sink, &enc, kTextReadChunk);
         if (!loaded) return false;
         MojiCode = enc == TTextEncoding::Utf8;

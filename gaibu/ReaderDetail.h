@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "gaibu/JwwGaibu.h"
@@ -39,6 +40,10 @@ public:
     // other line. kRawLineLead bytes before it and kRawLinePadding bytes
     // past its end can be read.
     bool ReadPlainLine(std::string_view bytes);
+    // The same for a text line of plain numbers ("ch 1 2 1 0 "..."), the
+    // text behind the quote decoded as UTF-8 when `utf8`, else as code page
+    // 932 (PlainLine.cpp).
+    bool ReadTextLine(std::string_view bytes, bool utf8);
 
 private:
     // Token k as a real or an integer; 0 when it is not a number or missing.
@@ -64,6 +69,12 @@ private:
     void IndexPoint(std::u16string_view t0);
     void IndexPointNo(std::u16string_view t0);
 
+    // ReadPlainLine for lines of more than 63 bytes, number by number.
+    bool ReadLongPlainLine(std::string_view bytes);
+    // The four plain numbers between a text line's keyword and its quote,
+    // at byte q below 64 (bytes [2, q) blanks, tabs and number characters).
+    bool PrefixNumbers(const char* p, unsigned q, double (&v)[4]);
+
     // Entities (EntityBuild.cpp).
     void EndEntity();
     void Circle() { Circle(R(1), R(2), R(3)); }
@@ -71,7 +82,10 @@ private:
     void Arc() { Arc({R(1), R(2), R(3), R(4), R(5), R(6), R(7)}); }
     void Arc(const double (&v)[7]);
     void Text(std::u16string_view t0, int32_t code);
-    void FillText(TJwwEntText& t);
+    // The record of a text command (a "cs" that completes a dimension
+    // gives the dimension's text), appended, with its attributes, kind and
+    // style; its coordinates and text are the caller's, then EndEntity.
+    TJwwEntText& BeginText(bool cs, int32_t code);
     void Point() { Point(R(1), R(2)); }
     void Point(double px, double py);
     void Mark();
@@ -83,6 +97,7 @@ private:
 
     TJGdata& d_;
     TJwwTokenizer tk_;
+    std::u16string text_;  // a text decoded from bytes, reused line by line
 };
 
 // Inline: the plain-line path calls it for three lines in four.

@@ -110,9 +110,18 @@ void ExpectSameEntities(const TJGdata& a, const TJGdata& b) {
     for (int32_t i = 0; i < a.EntPntN; ++i) {
         ASSERT_EQ(std::memcmp(&a.EntPnt[i], &b.EntPnt[i], sizeof(TJwwEntPnt)), 0) << "point " << i;
     }
+    ASSERT_EQ(a.EntTextN, b.EntTextN);
+    const auto sameText = [](const TJwwEntText& x, const TJwwEntText& y) {
+        return std::memcmp(&x.att, &y.att, sizeof x.att) == 0 && x.no == y.no && x.cc == y.cc && x.cn == y.cn &&
+               std::memcmp(&x.mw, &y.mw, 7 * sizeof(double)) == 0 && x.fo == y.fo && x.st == y.st;
+    };
+    for (int32_t i = 0; i < a.EntTextN; ++i) {
+        ASSERT_TRUE(sameText(a.EntText[i], b.EntText[i])) << "text " << i << " " << ToUtf8(a.EntText[i].st);
+    }
     for (int32_t i = 0; i < a.EntDimN; ++i) {
+        ASSERT_EQ(std::memcmp(&a.EntDim[i].att, &b.EntDim[i].att, sizeof(TJwwEntAttr)), 0) << "dim " << i;
         ASSERT_EQ(std::memcmp(&a.EntDim[i].lin, &b.EntDim[i].lin, sizeof(TJwwEntLine)), 0) << "dim " << i;
-        ASSERT_EQ(a.EntDim[i].txt.st, b.EntDim[i].txt.st) << "dim " << i;
+        ASSERT_TRUE(sameText(a.EntDim[i].txt, b.EntDim[i].txt)) << "dim " << i;
     }
     EXPECT_EQ(std::memcmp(&a.EntSunLine, &b.EntSunLine, sizeof(TJwwEntLine)), 0);
 }
@@ -162,6 +171,107 @@ std::string RandomLine(std::mt19937_64& rng) {
     if (pick(0, 19) == 0) line += ' ';
     if (pick(0, 39) == 0) line += std::string(40, '1') + ".5";  // too long to look at whole
     return line;
+}
+
+// A number as a program writes it that writes the shortest text reading
+// back the same double: often 16 or 17 significant digits.
+std::string ShortestRoundTrip(std::mt19937_64& rng) {
+    const double v = std::uniform_real_distribution<double>(-40000.0, 40000.0)(rng);
+    char b[32];
+    const auto r = std::to_chars(b, b + sizeof b, v);
+    return std::string(b, r.ptr);
+}
+
+// Text lines and long lines near the forms taken from the bytes, in code
+// page 932: keywords and near ones, numbers plain and not, long ones, a
+// quote with and without a blank before it, Japanese texts, quotes, equals
+// signs and bytes that decode to nothing behind it; among them the other
+// commands that change what a text takes (style, font, base code,
+// attribute bits, dimensions).
+std::string RandomTextLine(std::mt19937_64& rng) {
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    static const char* const kOther[] = {"msg", "cn3", "cn0 4 5 1 7", "cn0 2.5", "cn\"$\x82\x6c\x82\x72 \x96\xbe\x92\xa9",
+                                         "cn$Arial", "cc2", "z1", "z4", "hhp7", "lc4", "pl", "#", "0 0 100 0",
+                                         "hcc 1 2 3 4 5 6 7 8 9 10", "hcw 1 2 3 4 5 6 7 8 9 10", "cn12"};
+    static const char* const kKeys[] = {"ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2",
+                                        "cs", "ch", "cx", "ci", "cc", "cn", "c", "chh", "CH", "pt"};
+    static const char* const kTexts[] = {"\x8b\x8f\x8a\xd4", "Room A = 12 m", "\x83\x5c\x83\x74\x83\x40", "",
+                                         "a \"b\" c", "\xb7\xaf\xc1\xdd", "\x87\x40\x87\x55", "\x81",
+                                         "\xff\x80x", "  lead", "trail  ", "\t", "\xee\xe0\xed\x95",
+                                         "12.5", "=", "\x82\xa0\x82"};
+    if (pick(0, 4) == 0) return kOther[pick(0, 16)];
+    if (pick(0, 5) == 0) {
+        // A long line of long numbers: a segment, circle, arc or point.
+        static const char* const kLong[] = {"", "ci ", "ci ", "pt ", "ci\t", "x "};
+        std::string line = kLong[pick(0, 5)];
+        const int n = pick(0, 5) ? (line.empty() ? 4 : (line[0] == 'p' ? 2 : (pick(0, 1) ? 3 : 7))) : pick(1, 8);
+        for (int k = 0; k < n; ++k) {
+            if (k > 0) line += pick(0, 9) ? " " : "\t ";
+            line += pick(0, 2) ? ShortestRoundTrip(rng) : std::to_string(pick(-500, 500));
+            if (pick(0, 60) == 0) line += "e1";
+        }
+        if (pick(0, 30) == 0) line += ' ';
+        return line;
+    }
+    std::string line = kKeys[pick(0, 19)];
+    line += pick(0, 9) ? " " : (pick(0, 1) ? "\t" : "  ");
+    const int n = pick(0, 9) ? 4 : pick(0, 6);
+    for (int k = 0; k < n; ++k) {
+        if (k > 0) line += pick(0, 12) ? " " : "\t";
+        switch (pick(0, 24)) {
+            case 0: line += "1e3"; break;
+            case 1: line += "+7"; break;
+            case 2: line += "-"; break;
+            case 3: line += "x"; break;
+            case 4: line += "1.2.3"; break;
+            case 5: case 6: case 7: line += ShortestRoundTrip(rng); break;
+            default: line += std::to_string(pick(-20000, 20000)) + (pick(0, 1) ? ".5" : "");
+        }
+    }
+    switch (pick(0, 9)) {
+        case 0: break;                  // no blank: the quote joins the last number
+        case 1: line += "  "; break;
+        case 2: line += "\t"; break;
+        default: line += ' ';
+    }
+    if (pick(0, 19)) line += '"';
+    line += kTexts[pick(0, 15)];
+    if (pick(0, 3) == 0) line += kTexts[pick(0, 15)];
+    return line;
+}
+
+TEST(PlainLines, TextAndLongLinesGiveTheStoreOfTheGeneralReader) {
+    readertest::ScratchDir dir;
+    std::mt19937_64 rng(4180);
+    for (int round = 0; round < 6; ++round) {
+        const bool utf8 = round % 3 == 2;
+        std::string file = utf8 ? "\xEF\xBB\xBF" : "";
+        std::vector<std::u16string> lines;
+        for (int k = 0; k < 20000; ++k) {
+            std::string line = RandomTextLine(rng);
+            std::u16string decoded;
+            if (utf8) {
+                // The same texts as UTF-8.
+                Cp932ToUtf16(line, decoded);
+                line = ToUtf8(decoded);
+                decoded.clear();
+                Utf8ToUtf16(line, decoded);
+            } else {
+                Cp932ToUtf16(line, decoded);
+            }
+            lines.push_back(decoded);
+            file += line;
+            file += round % 2 ? "\n" : "\r\n";
+        }
+        TJGdata read;
+        ASSERT_TRUE(read.OpenTempFile(dir.Write("texts.txt", file)));
+        TJGdata fed;
+        for (const auto& l : lines) A::ReadTempLine(fed, l);
+        ExpectSameEntities(read, fed);
+        EXPECT_GT(read.EntTextN, 4000);
+        EXPECT_GT(read.EntDimN, 10);
+        EXPECT_GT(read.EntLineN, 500);
+    }
 }
 
 TEST(PlainLines, FileReadGivesTheStoreOfTheGeneralReader) {
