@@ -368,7 +368,7 @@ bool TJwwReader::ReadTextLine(std::string_view bytes, bool utf8) {
     const std::string_view rest = bytes.substr(q + 1);
     text_.clear();
     if (utf8) Utf8ToUtf16(rest, text_);
-    else Cp932ToUtf16(rest, text_);
+    else AnsiToUtf16(rest, text_);
     TJwwEntText& t = BeginText(code == 2, code);
     t.x1 = v[0];
     t.y1 = v[1];

@@ -422,8 +422,11 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
         public:
             TSink(TJwwReader& r, const TTextEncoding& enc) : r_(r), enc_(enc) {}
             bool RawLine(std::string_view bytes) override {
-                // The encoding is known before the first line comes.
-                return r_.ReadPlainLine(bytes) || r_.ReadTextLine(bytes, enc_ == TTextEncoding::Utf8);
+                // The encoding is known before the first line comes. A line
+                // that begins with "c" but not "ci" is no plain line.
+                if (bytes.size() > 2 && bytes[0] == 'c' && bytes[1] != 'i')
+                    return r_.ReadTextLine(bytes, enc_ == TTextEncoding::Utf8);
+                return r_.ReadPlainLine(bytes);
             }
             void Line(std::u16string_view line) override { r_.ReadLine(line); }
 

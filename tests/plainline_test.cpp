@@ -252,12 +252,12 @@ TEST(PlainLines, TextAndLongLinesGiveTheStoreOfTheGeneralReader) {
             std::u16string decoded;
             if (utf8) {
                 // The same texts as UTF-8.
-                Cp932ToUtf16(line, decoded);
+                AnsiToUtf16(line, decoded);
                 line = ToUtf8(decoded);
                 decoded.clear();
                 Utf8ToUtf16(line, decoded);
             } else {
-                Cp932ToUtf16(line, decoded);
+                AnsiToUtf16(line, decoded);
             }
             lines.push_back(decoded);
             file += line;

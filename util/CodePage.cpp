@@ -1,5 +1,6 @@
 #include "util/CodePage.h"
 
+#include "util/AnsiTable.h"
 #include "util/platform/AnsiCodePage.h"
 
 #if defined(__SSE2__)
@@ -81,6 +82,7 @@ void AppendUtf8(uint32_t cp, std::string& out)
 
 void AnsiToUtf16(std::string_view bytes, std::u16string& out)
 {
+    if (jww::DecodeAnsiCached(bytes, out)) return;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
@@ -96,7 +98,7 @@ void AnsiToUtf16(std::string_view bytes, std::u16string& out)
         // byte after it into the run.
         std::size_t j = i;
         while (j < n && p[j] >= 0x80) j += (jww::platform::IsAnsiLeadByte(p[j]) && j + 1 < n) ? 2 : 1;
-        jww::platform::DecodeAnsiRun(p + i, j - i, out);
+        jww::DecodeAnsiRunCached(p + i, j - i, out);
         i = j;
     }
 }
@@ -170,7 +172,7 @@ void Utf16ToAnsi(std::u16string_view text, std::string& out)
         // Surrogates are above U+007F, so a pair never splits between runs.
         std::size_t j = i;
         while (j < n && p[j] >= 0x80) ++j;
-        jww::platform::EncodeAnsiRun(p + i, j - i, out);
+        jww::EncodeAnsiRunCached(p + i, j - i, out);
         i = j;
     }
 }
