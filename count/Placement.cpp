@@ -4,18 +4,9 @@
 
 #include "gaibu/TextFile.h"
 #include "util/MyFunc.h"
+#include "util/platform/Files.h"
 
 namespace {
-
-// Where a file name ends and its folder begins. On Windows "\", "/" and a
-// drive's ":" end a folder; elsewhere only "/".
-bool IsPathDelimiter(char16_t c) {
-#ifdef _WIN32
-    return c == u'\\' || c == u'/' || c == u':';
-#else
-    return c == u'/';
-#endif
-}
 
 int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -42,19 +33,14 @@ TScreenRect Rect(int64_t x, int64_t y, int64_t w, int64_t h) {
 }  // namespace
 
 std::u16string FolderOf(const std::u16string& exePath) {
-    for (std::size_t i = exePath.size(); i > 0; --i) {
-        if (IsPathDelimiter(exePath[i - 1])) return exePath.substr(0, i);
-    }
-    return {};
+    return exePath.substr(0, jww::platform::FolderLength(exePath));
 }
 
 std::u16string DatFileOf(const std::u16string& exePath) {
     // The extension starts at the last "." of the file name, if any.
-    for (std::size_t i = exePath.size(); i > 0; --i) {
-        const char16_t c = exePath[i - 1];
-        if (c == u'.') return exePath.substr(0, i - 1) + u".dat";
-        if (IsPathDelimiter(c)) break;
-    }
+    const std::size_t folder = jww::platform::FolderLength(exePath);
+    const std::size_t dot = exePath.rfind(u'.');
+    if (dot != std::u16string::npos && dot >= folder) return exePath.substr(0, dot) + u".dat";
     return exePath + u".dat";
 }
 

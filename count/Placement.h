@@ -31,8 +31,8 @@ struct TScreenRect {
 };
 
 // The folder of an executable with its trailing delimiter ("/a/q418" gives
-// "/a/"; "C:\\Tools\\q.exe" gives "C:\\Tools\\" where backslashes and drive
-// colons are delimiters); empty for a bare name.
+// "/a/"; on Windows "C:\\Tools\\q.exe" gives "C:\\Tools\\" and "C:q.exe"
+// gives "C:"); empty for a bare name.
 std::u16string FolderOf(const std::u16string& exePath);
 
 // The placement file of an executable: its path with the extension replaced

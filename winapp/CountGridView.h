@@ -1,0 +1,98 @@
+// A count grid on the Win32 window: an owner-drawn grid over one grid of
+// the counting pass, shown like a string grid with one fixed row (the column
+// headers) and one fixed column (the row headers) that stay in place while
+// the rest scrolls.
+//
+// The view holds no texts: it asks the counting unit for the text of each
+// cell it paints, so the 30,004 rows of the width grid cost nothing here.
+// The user can scroll (live while the scroll box is dragged), select a range
+// of cells with the mouse or Shift and the arrow keys, widen or narrow a
+// column by dragging its border in the header row, and copy the selected
+// cells with Ctrl+C as tab-separated text. Nothing is editable.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "count/CountPass.h"
+
+class TCountGridView {
+public:
+    static constexpr int kDefaultColWidth = 52;
+    static constexpr int kMinColWidth = 8;
+
+    // Registers the window class once per process.
+    static void Register(HINSTANCE instance);
+    // Creates the view as a child of `parent`; the view lives as long as
+    // its window and is freed with it.
+    static TCountGridView* Create(HWND parent, const TCountGrid& grid, HFONT font, const wchar_t* name);
+
+    HWND Handle() const { return hwnd_; }
+    const TCountGrid& Grid() const { return grid_; }
+
+    // The text of grid cell (row, col) as shown, headers included.
+    std::u16string CellText(int32_t row, int32_t col) const { return grid_.CellText(row, col); }
+
+    // The selected range, in grid numbering (rows and columns from 1).
+    struct TRange {
+        int32_t top, left, bottom, right;
+    };
+    TRange Selection() const;
+    // Selects a range of non-fixed cells (clamped to the grid) and makes
+    // its far corner the current cell.
+    void Select(int32_t top, int32_t left, int32_t bottom, int32_t right);
+    // The selected cells as tab-separated text, rows on lines of their own.
+    std::u16string SelectedText() const;
+    // Puts SelectedText on the clipboard.
+    void CopySelection() const;
+
+    int ColWidth(int32_t col) const { return colW_[static_cast<std::size_t>(col)]; }
+    void SetColWidth(int32_t col, int width);
+    int RowHeight() const { return rowH_; }
+    int32_t TopRow() const { return topRow_; }
+    int32_t LeftCol() const { return leftCol_; }
+
+    // The grid's texts have changed: repaint, and scroll back to the top.
+    void Refresh();
+
+private:
+    TCountGridView(const TCountGrid& grid, HFONT font);
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+    void Paint(HDC dc, const RECT& client);
+    void PaintCell(HDC dc, const RECT& r, int32_t row, int32_t col);
+    void UpdateScrollBars();
+    // Rows and columns that fit wholly below and right of the fixed ones.
+    int32_t VisibleRows() const;
+    int32_t VisibleCols() const;
+    int32_t MaxTopRow() const;
+    int32_t MaxLeftCol() const;
+    void ScrollTo(int32_t topRow, int32_t leftCol);
+    void MakeVisible(int32_t row, int32_t col);
+    // The cell under a client point; row or col is -1 beyond the last one.
+    struct THit {
+        int32_t row = -1, col = -1;
+    };
+    THit HitTest(int x, int y) const;
+    // The column whose right border is under x in the header row, or -1.
+    int32_t BorderAt(int x, int y) const;
+    int ColLeft(int32_t col) const;  // client x of a shown column's left edge
+    void MoveCurrent(int32_t row, int32_t col, bool extend);
+
+    HWND hwnd_ = nullptr;
+    const TCountGrid& grid_;
+    HFONT font_;
+    std::array<int, kCountCols> colW_;
+    int rowH_ = 18;
+    int32_t topRow_ = 1;   // the first scrolling row shown
+    int32_t leftCol_ = 1;  // the first scrolling column shown
+    int32_t anchorRow_ = 1, anchorCol_ = 1;  // where the selection started
+    int32_t curRow_ = 1, curCol_ = 1;        // the current cell, its far corner
+    bool selecting_ = false;
+    int32_t sizingCol_ = -1;
+    int sizingX_ = 0, sizingW_ = 0;
+};

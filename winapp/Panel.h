@@ -1,0 +1,24 @@
+// A panel of the Win32 window: a money-green child window that holds other
+// controls, optionally with a raised bevel and a centred caption. Static
+// controls and buttons on it are drawn on its colour; what its controls
+// report (clicks, notifications) goes on to the top-level window.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Registers the window class once per process.
+void RegisterPanelClass(HINSTANCE instance);
+
+// Creates a panel as a child of `parent`. With `bevel` it has a raised
+// one-pixel edge; `caption` (may be empty) is drawn centred with `font`.
+HWND CreatePanel(HWND parent, const std::u16string& caption, bool bevel, HFONT font,
+                 DWORD extraStyle = 0);
+
+// The money green of the window and its panels, and a brush of it.
+inline constexpr COLORREF kMoneyGreen = RGB(192, 220, 192);
+HBRUSH MoneyGreenBrush();
+
+// The wide-character form of a UTF-16 text, for the W APIs.
+inline const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }

@@ -1,0 +1,498 @@
+#include "winapp/Unit1.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "count/FrameGate.h"
+#include "util/KeyState.h"
+#include "util/MyFunc.h"
+#include "util/platform/EscapeKey.h"
+#include "util/platform/Files.h"
+#include "winapp/Panel.h"
+
+std::u16string ProgramFolder;
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"Q418Form";
+constexpr UINT_PTR kTimer1Id = 1;
+constexpr int kDesignClientWidth = 385;
+constexpr int kDesignClientHeight = 407;
+constexpr int kPanel2Height = 41;
+constexpr int kCaptionHeight = 25;
+constexpr int kLabelMHeight = 16;
+
+std::u16string TextOf(HWND h) {
+    const int len = GetWindowTextLengthW(h);
+    if (len <= 0) return {};
+    std::u16string s(static_cast<std::size_t>(len) + 1, u'\0');
+    s.resize(static_cast<std::size_t>(GetWindowTextW(h, reinterpret_cast<wchar_t*>(s.data()), len + 1)));
+    return s;
+}
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (GetMonitorInfoW(monitor, &mi)) {
+        const RECT& w = mi.rcWork;
+        reinterpret_cast<std::vector<TScreenRect>*>(data)->push_back(
+            {w.left, w.top, w.right - w.left, w.bottom - w.top});
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK SetFontOn(HWND child, LPARAM font) {
+    SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+    return TRUE;
+}
+
+bool IsUsable(HWND h) { return h && IsWindowVisible(h) && IsWindowEnabled(h); }
+
+}  // namespace
+
+// ---- TForm1 -------------------------------------------------------------------
+
+TForm1::TForm1(HINSTANCE instance, std::u16string exePath) : instance_(instance), exePath_(std::move(exePath)) {
+    static const bool registered = [instance] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = instance;
+        wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = MoneyGreenBrush();
+        wc.lpszClassName = kFormClass;
+        RegisterClassExW(&wc);
+        RegisterPanelClass(instance);
+        TCountGridView::Register(instance);
+        return true;
+    }();
+    (void)registered;
+
+    // Tahoma at a character height of 13 pixels; the system's font linking
+    // supplies the Japanese glyphs that Tahoma lacks.
+    font_ = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+
+    // The design's client size, until the placement is applied.
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    const DWORD exStyle = WS_EX_CONTROLPARENT;
+    RECT r{0, 0, kDesignClientWidth, kDesignClientHeight};
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    CreateWindowExW(exStyle, kFormClass, L"q418－要素数表示", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                    r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, this);
+    if (Handle) {
+        BuildControls();
+        Layout();
+    }
+}
+
+TForm1::~TForm1() {
+    if (Handle) DestroyWindow(Handle);
+    if (font_) DeleteObject(font_);
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::BuildControls() {
+    auto child = [this](const wchar_t* cls, const std::u16string& text, DWORD style, HWND parent, int id,
+                        int x = 0, int y = 0, int w = 0, int h = 0) {
+        return CreateWindowExW(0, cls, W(text), WS_CHILD | style, x, y, w, h, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    };
+
+    // Panel2 along the bottom: the close button, the default one, and the
+    // cancel button that is never shown.
+    Panel2 = CreatePanel(Handle, u"", true, font_);
+    Button1 = child(L"BUTTON", u"閉じる (&X)", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, Panel2, IDOK, 4, 4, 85, 35);
+    Button2 = child(L"BUTTON", u"キャンセル (&N)", WS_TABSTOP | BS_PUSHBUTTON, Panel2, IDCANCEL, 100, 4, 130, 35);
+
+    // Panel1: the pages above the status line.
+    Panel1 = CreatePanel(Handle, u"", true, font_);
+    PageControl1 = child(WC_TABCONTROLW, u"", WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                         Panel1, 0);
+    LabelM = child(L"STATIC", u"LabelM", WS_VISIBLE | SS_CENTER | SS_NOPREFIX, Panel1, 0);
+
+    std::array<HWND*, 6> sheets{&TabSheet1, &TabSheet2, &TabSheet3, &TabSheet4, &TabSheet5, &TabSheet6};
+    for (int i = 0; i < 6; ++i) {
+        std::u16string caption = u"Page(&";
+        caption += static_cast<char16_t>(u'1' + i);
+        caption += u')';
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(W(caption));
+        SendMessageW(PageControl1, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        *sheets[static_cast<std::size_t>(i)] = CreatePanel(PageControl1, u"", false, font_);
+    }
+
+    // TabSheet1: the labels, one every 24 pixels.
+    std::array<HWND*, kLabelCount> labels{&Label1, &Label2, &Label3,  &Label4,  &Label5,  &Label6, &Label7,
+                                          &Label8, &Label9, &Label10, &Label11, &Label12, &Label13};
+    for (int i = 0; i < kLabelCount; ++i) {
+        const std::u16string caption(LabelCaptions()[static_cast<std::size_t>(i)]);
+        HWND l = child(L"STATIC", caption, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, TabSheet1, 0, 8, 8 + 24 * i, 0,
+                       kLabelMHeight);
+        *labels[static_cast<std::size_t>(i)] = l;
+    }
+
+    // TabSheet2 .. TabSheet6: a caption panel above each grid.
+    const std::array<HWND, kGridCount> gridSheets{TabSheet2, TabSheet3, TabSheet4, TabSheet5, TabSheet6};
+    std::array<HWND*, kGridCount> captions{&Panel3, &Panel4, &Panel5, &Panel6, &Panel7};
+    std::array<TCountGridView**, kGridCount> grids{&SG1, &SG2, &SG3, &SG4, &SG5};
+    for (int i = 0; i < kGridCount; ++i) {
+        const TCountGrid& g = pass_.Grid(i);
+        HWND sheet = gridSheets[static_cast<std::size_t>(i)];
+        *captions[static_cast<std::size_t>(i)] = CreatePanel(sheet, std::u16string(g.Caption()), true, font_);
+        *grids[static_cast<std::size_t>(i)] =
+            TCountGridView::Create(sheet, g, font_, W(std::u16string(g.Name())));
+    }
+
+    SetFontOn(Handle, reinterpret_cast<LPARAM>(font_));
+    EnumChildWindows(Handle, SetFontOn, reinterpret_cast<LPARAM>(font_));
+    for (HWND l : Labels()) SizeLabelToText(l);
+    SetActivePage(0);
+}
+
+std::array<HWND, kLabelCount> TForm1::Labels() const {
+    return {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11, Label12, Label13};
+}
+
+std::array<TCountGridView*, kGridCount> TForm1::Grids() const { return {SG1, SG2, SG3, SG4, SG5}; }
+
+void TForm1::SizeLabelToText(HWND label) {
+    const std::u16string text = TextOf(label);
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, font_);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, W(text), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    RECT r;
+    GetWindowRect(label, &r);
+    MapWindowPoints(nullptr, GetParent(label), reinterpret_cast<POINT*>(&r), 2);
+    SetWindowPos(label, nullptr, 0, 0, size.cx, std::max<int>(kLabelMHeight, size.cy),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm1::Layout() {
+    RECT c;
+    GetClientRect(Handle, &c);
+    const int w = c.right, h = c.bottom;
+    MoveWindow(Panel2, 0, std::max(0, h - kPanel2Height), w, kPanel2Height, TRUE);
+    const int h1 = std::max(0, h - kPanel2Height);
+    MoveWindow(Panel1, 0, 0, w, h1, TRUE);
+
+    // Inside Panel1's bevel: the status line at the bottom, the pages above.
+    TEXTMETRICW tm{};
+    HDC dc = GetDC(LabelM);
+    HGDIOBJ old = SelectObject(dc, font_);
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(LabelM, dc);
+    const int lmH = std::max<int>(kLabelMHeight, tm.tmHeight);
+    MoveWindow(LabelM, 1, std::max(1, h1 - 1 - lmH), std::max(0, w - 2), lmH, TRUE);
+    MoveWindow(PageControl1, 1, 1, std::max(0, w - 2), std::max(0, h1 - 2 - lmH), TRUE);
+
+    RECT page;
+    GetClientRect(PageControl1, &page);
+    SendMessageW(PageControl1, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
+    const int pw = std::max<int>(0, page.right - page.left), ph = std::max<int>(0, page.bottom - page.top);
+    for (HWND s : {TabSheet1, TabSheet2, TabSheet3, TabSheet4, TabSheet5, TabSheet6}) {
+        MoveWindow(s, page.left, page.top, pw, ph, TRUE);
+    }
+    const std::array<HWND, kGridCount> captions{Panel3, Panel4, Panel5, Panel6, Panel7};
+    const auto grids = Grids();
+    for (std::size_t i = 0; i < grids.size(); ++i) {
+        MoveWindow(captions[i], 0, 0, pw, kCaptionHeight, TRUE);
+        if (grids[i]) MoveWindow(grids[i]->Handle(), 0, kCaptionHeight, pw, std::max(0, ph - kCaptionHeight), TRUE);
+    }
+}
+
+int TForm1::ActivePage() const { return static_cast<int>(SendMessageW(PageControl1, TCM_GETCURSEL, 0, 0)); }
+
+void TForm1::SetActivePage(int index) {
+    if (index < 0 || index > 5) return;
+    SendMessageW(PageControl1, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    const std::array<HWND, 6> sheets{TabSheet1, TabSheet2, TabSheet3, TabSheet4, TabSheet5, TabSheet6};
+    // The new page first, so that no moment shows none.
+    ShowWindow(sheets[static_cast<std::size_t>(index)], SW_SHOW);
+    for (int i = 0; i < 6; ++i) {
+        if (i != index) ShowWindow(sheets[static_cast<std::size_t>(i)], SW_HIDE);
+    }
+}
+
+void TForm1::Show(int showCommand) {
+    if (!Handle) return;
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+    ShowWindow(Handle, showCommand);
+    UpdateWindow(Handle);
+    SetFocus(Button1);
+}
+
+void TForm1::Close() {
+    if (Handle) SendMessageW(Handle, WM_CLOSE, 0, 0);
+}
+
+bool TForm1::PreTranslate(const MSG& msg) {
+    if (!Handle || (msg.hwnd != Handle && !IsChild(Handle, msg.hwnd))) return false;
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+        // Enter presses the default button, wherever the focus is.
+        if (IsUsable(Button1)) SendMessageW(Button1, BM_CLICK, 0, 0);
+        return true;
+    }
+    if (msg.message == WM_SYSCHAR) {
+        const wchar_t ch = static_cast<wchar_t>(msg.wParam);
+        if (ch >= L'1' && ch <= L'6') {
+            SetActivePage(ch - L'1');
+            return true;
+        }
+        if (ch == L'x' || ch == L'X') {
+            if (IsUsable(Button1)) SendMessageW(Button1, BM_CLICK, 0, 0);
+            return true;
+        }
+        if (ch == L'n' || ch == L'N') {
+            // The cancel button is hidden: its access key does nothing.
+            if (IsUsable(Button2)) SendMessageW(Button2, BM_CLICK, 0, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+LRESULT CALLBACK TForm1::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* f = static_cast<TForm1*>(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams);
+        f->Handle = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(f));
+    }
+    auto* f = reinterpret_cast<TForm1*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!f) return DefWindowProcW(hwnd, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        f->Handle = nullptr;
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    return f->OnMessage(msg, wp, lp);
+}
+
+LRESULT TForm1::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_SIZE:
+            if (PageControl1) Layout();
+            return 0;
+        case WM_COMMAND:
+            if (HIWORD(wp) == BN_CLICKED) {
+                // The Escape key asks for IDCANCEL too; only a cancel button
+                // that shows may answer it.
+                if (LOWORD(wp) == IDOK && IsUsable(Button1)) Button1Click();
+                if (LOWORD(wp) == IDCANCEL && IsUsable(Button2)) Button2Click();
+            }
+            return 0;
+        case DM_GETDEFID:
+            return MAKELRESULT(IDOK, DC_HASDEFID);
+        case WM_NOTIFY: {
+            const auto* n = reinterpret_cast<const NMHDR*>(lp);
+            if (n->hwndFrom == PageControl1 && n->code == TCN_SELCHANGE) SetActivePage(ActivePage());
+            return 0;
+        }
+        case WM_TIMER:
+            if (wp == kTimer1Id) OnTimer1();
+            return 0;
+        case WM_ACTIVATE: {
+            // Focus goes back to where it was when the window was left.
+            static HWND lastFocus = nullptr;
+            if (LOWORD(wp) == WA_INACTIVE) {
+                HWND fc = GetFocus();
+                if (fc && IsChild(Handle, fc)) lastFocus = fc;
+            } else {
+                SetFocus(lastFocus && IsChild(Handle, lastFocus) ? lastFocus : Button1);
+            }
+            return 0;
+        }
+        case WM_CLOSE:
+            if (!closed_) {
+                closed_ = true;
+                FormClose();
+            }
+            DestroyWindow(Handle);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(Handle, msg, wp, lp);
+}
+
+// ---- Timer1 ---------------------------------------------------------------------
+
+void TForm1::SetTimer1(bool enabled) {
+    Timer1.Enabled = enabled;
+    if (enabled) {
+        Timer1.armed = std::chrono::steady_clock::now();
+        SetTimer(Handle, kTimer1Id, Timer1.Interval, nullptr);
+    } else {
+        KillTimer(Handle, kTimer1Id);
+    }
+}
+
+void TForm1::OnTimer1() {
+    if (!Timer1.Enabled) {
+        KillTimer(Handle, kTimer1Id);
+        return;
+    }
+    // The system's timer may come a little before its time; the event
+    // waits for the rest.
+    const auto due = Timer1.armed + std::chrono::milliseconds(Timer1.Interval);
+    const auto now = std::chrono::steady_clock::now();
+    if (now < due) {
+        const auto rest = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
+        SetTimer(Handle, kTimer1Id, static_cast<UINT>(std::max<long long>(1, rest)), nullptr);
+        return;
+    }
+    Timer1Timer();
+}
+
+// ---- handlers -----------------------------------------------------------------
+
+void TForm1::FormShow() {
+    const std::u16string exe = exePath_.empty() ? jww::platform::ExecutablePath() : exePath_;
+    ProgramFolder = FolderOf(exe);
+    DatFile = DatFileOf(exe);
+    OpenDatFile();
+    ApplyPlacement();
+    ShowLabelM(u"");
+    OKflag = true;
+    JG = std::make_unique<TJGdata>();
+    JG->OpenTempFile(ProgramFolder + u"JWC_TEMP.TXT");
+    JG->S_Init();
+    Timer1.Interval = 500;
+    SetTimer1(true);
+}
+
+void TForm1::ApplyPlacement() {
+    std::vector<TScreenRect> areas;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&areas));
+    const TScreenRect r = UsablePlacement(Fmx, Fmy, Fmw, Fmh, areas);
+    SetWindowPos(Handle, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+TScreenRect TForm1::OuterBounds() const {
+    RECT r{};
+    if (IsIconic(Handle)) {
+        // The restored bounds, which Windows keeps relative to the work
+        // area of the window's monitor.
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof wp;
+        GetWindowPlacement(Handle, &wp);
+        r = wp.rcNormalPosition;
+        MONITORINFO mi{};
+        mi.cbSize = sizeof mi;
+        if (GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi)) {
+            OffsetRect(&r, mi.rcWork.left - mi.rcMonitor.left, mi.rcWork.top - mi.rcMonitor.top);
+        }
+    } else {
+        GetWindowRect(Handle, &r);
+    }
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void TForm1::FormClose() {
+    SetTimer1(false);
+    if (OKflag) {
+        const TScreenRect r = OuterBounds();
+        Fmx = r.left;
+        Fmy = r.top;
+        Fmw = r.width;
+        Fmh = r.height;
+        SaveDatFile();
+    }
+    JG.reset();
+}
+
+void TForm1::OpenDatFile() {
+    const TPlacement p = ReadPlacement(DatFile);
+    Fmx = p.left;
+    Fmy = p.top;
+    Fmw = p.width;
+    Fmh = p.height;
+}
+
+void TForm1::SaveDatFile() { WritePlacement(DatFile, {Fmx, Fmy, Fmw, Fmh}); }
+
+void TForm1::Button1Click() {
+    OKflag = true;
+    Close();
+}
+
+void TForm1::Button2Click() {
+    OKflag = false;
+    Close();
+}
+
+void TForm1::Timer1Timer() {
+    SetTimer1(false);
+    RunGaibuProc();
+}
+
+void TForm1::ShowLabelM(const std::u16string& text) {
+    labelMText_ = text;
+    SetWindowTextW(LabelM, W(text));
+    // Painted at once: the pass holds the thread, and nothing else is.
+    UpdateWindow(LabelM);
+}
+
+void TForm1::RunGaibuProc() {
+    if (!JG) return;
+    SetActivePage(0);
+    const auto labels = Labels();
+    {
+        // The status line is painted, and the keyboard read, at most once a
+        // frame; the text is set before every hundredth entry all the same.
+        TFrameGate paint;
+        const TEscProbe installed = SetEscProbe({});
+        SetEscProbe(FrameCachedProbe(installed ? installed : TEscProbe(jww::platform::EscapeKeyHeld)));
+        struct TRestore {
+            const TEscProbe& probe;
+            ~TRestore() { SetEscProbe(probe); }
+        } restore{installed};
+        pass_.Run(
+            *JG,
+            [this, &paint](const std::u16string& text) {
+                if (paint.Due()) ShowLabelM(text);
+                else labelMText_ = text;
+            },
+            [this, &labels](const std::array<int32_t, kLabelCount>& numbers) {
+                for (std::size_t i = 0; i < labels.size(); ++i) {
+                    SetWindowTextW(labels[i], W(TextOf(labels[i]) + IntToText(numbers[i])));
+                    SizeLabelToText(labels[i]);
+                }
+            });
+    }
+    // The last text always shows.
+    ShowLabelM(labelMText_);
+    passRan_ = true;
+    for (TCountGridView* g : Grids()) {
+        if (g) g->Refresh();
+    }
+    if (AfterPass) AfterPass(*this);
+}
+
+// ---- the message loop -----------------------------------------------------------
+
+int RunMessageLoop(TForm1& form) {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (form.PreTranslate(msg)) continue;
+        if (form.Handle && IsDialogMessageW(form.Handle, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}

@@ -1,0 +1,160 @@
+// Unit1: the main window TForm1 of q418 on the Win32 API. It loads
+// "JWC_TEMP.TXT" from the program folder when it is first shown, counts the
+// entities half a second later, shows the counts in thirteen labels and five
+// grids, and keeps its place and size in a placement file beside the
+// executable. The rules it follows (the pass, the grids' texts, the
+// placement file and the placement applied) are the counting unit's; this
+// unit only draws them.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "count/CountPass.h"
+#include "count/Placement.h"
+#include "gaibu/JwwGaibu.h"
+#include "winapp/CountGridView.h"
+
+// The folder of the program's executable with its trailing delimiter; set
+// when the window is first shown, cleared when the program ends.
+extern std::u16string ProgramFolder;
+
+class TForm1 {
+public:
+    // Creates the window and its controls, hidden. `exePath` stands for the
+    // executable's path (the program folder and the placement file are taken
+    // from it); empty means the running program's.
+    explicit TForm1(HINSTANCE instance, std::u16string exePath = {});
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // Shows the window: FormShow first, then the window on the screen.
+    void Show(int showCommand);
+    // Closes the window as its close box does.
+    void Close();
+    // The keys that the window handles before any control: Enter presses
+    // the default button, Alt with a page's digit picks the page, Alt+X
+    // closes. Answers whether `msg` was one of them.
+    bool PreTranslate(const MSG& msg);
+
+    HWND Handle = nullptr;
+
+    // Controls, with the names they have in the window's design.
+    HWND Panel1 = nullptr;
+    HWND Panel2 = nullptr;
+    HWND Button1 = nullptr;
+    HWND Button2 = nullptr;
+    HWND LabelM = nullptr;
+    HWND PageControl1 = nullptr;
+    HWND TabSheet1 = nullptr;
+    HWND TabSheet2 = nullptr;
+    HWND TabSheet3 = nullptr;
+    HWND TabSheet4 = nullptr;
+    HWND TabSheet5 = nullptr;
+    HWND TabSheet6 = nullptr;
+    HWND Label1 = nullptr;
+    HWND Label2 = nullptr;
+    HWND Label3 = nullptr;
+    HWND Label4 = nullptr;
+    HWND Label5 = nullptr;
+    HWND Label6 = nullptr;
+    HWND Label7 = nullptr;
+    HWND Label8 = nullptr;
+    HWND Label9 = nullptr;
+    HWND Label10 = nullptr;
+    HWND Label11 = nullptr;
+    HWND Label12 = nullptr;
+    HWND Label13 = nullptr;
+    HWND Panel3 = nullptr;
+    HWND Panel4 = nullptr;
+    HWND Panel5 = nullptr;
+    HWND Panel6 = nullptr;
+    HWND Panel7 = nullptr;
+    TCountGridView* SG1 = nullptr;
+    TCountGridView* SG2 = nullptr;
+    TCountGridView* SG3 = nullptr;
+    TCountGridView* SG4 = nullptr;
+    TCountGridView* SG5 = nullptr;
+
+    // Timer1: a one-shot timer through the message loop. It never fires
+    // before its interval has passed in full.
+    struct TTimer1 {
+        bool Enabled = false;
+        UINT Interval = 0;  // milliseconds
+        std::chrono::steady_clock::time_point armed{};
+    } Timer1;
+
+    // Fields.
+    std::u16string DatFile;
+    bool OKflag = false;
+    int32_t Fmx = 0;
+    int32_t Fmy = 0;
+    int32_t Fmw = 0;
+    int32_t Fmh = 0;
+    std::unique_ptr<TJGdata> JG;
+
+    void OpenDatFile();
+    void SaveDatFile();
+    void RunGaibuProc();
+
+    // Handlers.
+    void FormShow();
+    void FormClose();
+    void Button1Click();
+    void Button2Click();
+    void Timer1Timer();
+
+    // The labels and grids in order.
+    std::array<HWND, kLabelCount> Labels() const;
+    std::array<TCountGridView*, kGridCount> Grids() const;
+    const TCountPass& Pass() const { return pass_; }
+    bool PassRan() const { return passRan_; }
+    // The status line's text as the window last set it; on the screen it
+    // may lag by up to a frame while the pass runs.
+    const std::u16string& LabelMText() const { return labelMText_; }
+    // The page shown, 0 .. 5.
+    int ActivePage() const;
+    void SetActivePage(int index);
+    // The outer bounds of the window now: the restored bounds while it is
+    // minimised.
+    TScreenRect OuterBounds() const;
+
+    // Called after the counting pass, for a build that reports what the
+    // window shows.
+    std::function<void(TForm1&)> AfterPass;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void BuildControls();
+    void Layout();
+    void ApplyPlacement();
+    void SetTimer1(bool enabled);
+    void OnTimer1();
+    void ShowLabelM(const std::u16string& text);
+    void SizeLabelToText(HWND label);
+
+    HINSTANCE instance_;
+    std::u16string exePath_;
+    HFONT font_ = nullptr;
+    TCountPass pass_;
+    std::u16string labelMText_;
+    bool shown_ = false;
+    bool passRan_ = false;
+    bool closed_ = false;
+};
+
+// The one main window, created by the main program.
+extern TForm1* Form1;
+
+// The message loop of the thread, with the window's own keys first and the
+// dialog keys (Tab between the controls) next. Answers the exit code once
+// the window is gone.
+int RunMessageLoop(TForm1& form);

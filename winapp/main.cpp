@@ -1,0 +1,29 @@
+// q418: shows how many entities of each kind the host CAD program handed over
+// in "JWC_TEMP.TXT", by layer, colour, line type and width. The Windows
+// program: one small executable on the Win32 API that sits beside the
+// host's files.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "winapp/Unit1.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    INITCOMMONCONTROLSEX icc{};
+    icc.dwSize = sizeof icc;
+    icc.dwICC = ICC_TAB_CLASSES | ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&icc);
+
+    int result = 0;
+    {
+        // The window's title is the program's name; a top-level window
+        // without an owner has its own taskbar button.
+        TForm1 form(instance);
+        Form1 = &form;
+        form.Show(showCommand);
+        result = RunMessageLoop(form);
+        Form1 = nullptr;
+    }
+    ProgramFolder.clear();
+    return result;
+}
