@@ -2,9 +2,10 @@
 # q418.exe under Wine on a virtual X display, as a person uses it:
 #
 # 1. The real q418.exe, copied into a folder with a Japanese name beside a
-#    "JWC_TEMP.TXT": the window shows, counts, and closes on Enter; its
-#    placement file holds EF BB BF "50" CR LF "50" CR LF "550" CR LF "320"
-#    CR LF. Screenshots of the labels page and of a grid page are left in
+#    "JWC_TEMP.TXT": the window shows, counts, stays open on Escape and
+#    closes on Enter; its placement file holds EF BB BF "50" CR LF "50" CR
+#    LF "550" CR LF "320" CR LF. Started again, it opens where the file
+#    says and Alt+F4 keeps that placement. Screenshots of the labels page and of a grid page are left in
 #    OUTDIR for a person to look at (every Japanese text must be readable).
 # 2. A test build of the same window (q418_dump.exe) in that folder: what
 #    its labels and grids show after the pass equals `gaibu count` on the
@@ -112,11 +113,35 @@ import -window root "$outdir/q418_wine_page2.png" 2>/dev/null || true
 xdotool key --window "$wid" alt+6 2>/dev/null || true
 sleep 0.5
 import -window root "$outdir/q418_wine_page6.png" 2>/dev/null || true
+# Escape does nothing once the pass is over.
+xdotool key --window "$wid" Escape 2>/dev/null || true
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "Escape closed the window"
 close_with_enter "$pid" "$wid"
 want=$(printf '\xef\xbb\xbf50\r\n50\r\n550\r\n320\r\n' | od -An -tx1)
 got=$(od -An -tx1 "$folder/q418.dat" 2>/dev/null || true)
 [ "$got" = "$want" ] || fail "placement file: got [$got], want [$want]"
-echo "ok: q418.exe in '$folder' counted, closed on Enter, wrote its placement file"
+echo "ok: q418.exe in '$folder' counted, kept open on Escape, closed on Enter, wrote its placement file"
+
+# A placement kept before (without a byte-order mark, LF only) is applied,
+# and closing with Alt+F4 keeps it again, in the file's own form.
+printf '300\n200\n700\n500\n' > "$folder/q418.dat"
+(cd "$folder" && exec wine ./q418.exe >"$work/q418.log" 2>&1) &
+pid=$!
+wid=$(find_window "$pid") || fail "no q418 window appeared the second time"
+sleep 1
+xdotool windowfocus "$wid" >/dev/null 2>&1 || true
+xdotool key --window "$wid" alt+F4 2>/dev/null || xdotool key alt+F4
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the window did not close on Alt+F4"; }
+wait "$pid" || fail "q418 ended with status $? after Alt+F4"
+want=$(printf '\xef\xbb\xbf300\r\n200\r\n700\r\n500\r\n' | od -An -tx1)
+got=$(od -An -tx1 "$folder/q418.dat" 2>/dev/null || true)
+[ "$got" = "$want" ] || fail "placement file after Alt+F4: got [$got], want [$want]"
+echo "ok: a kept placement is applied, and Alt+F4 keeps it"
 
 # ---- 2. what the window shows equals gaibu count --------------------------------
 cp "$dump" "$folder/q418_dump.exe"
