@@ -1,13 +1,54 @@
 #include "winapp/Panel.h"
 
+#include <windowsx.h>
+
+#include <algorithm>
+
 namespace {
 
 constexpr wchar_t kPanelClass[] = L"Q418Panel";
 
+constexpr int kScrollMargin = 8;  // below the lowest control
+constexpr int kWheelStep = 24;    // pixels per notch of the wheel: one label
+
 struct TPanelData {
     bool bevel = false;
     HFONT font = nullptr;
+    bool scrolls = false;
+    int scrollY = 0;  // how far the controls are scrolled up
 };
+
+struct TLowest {
+    HWND panel;
+    int bottom;
+};
+
+BOOL CALLBACK FindLowest(HWND child, LPARAM data) {
+    auto* l = reinterpret_cast<TLowest*>(data);
+    if (GetParent(child) != l->panel || !IsWindowVisible(child)) return TRUE;
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, l->panel, reinterpret_cast<POINT*>(&r), 2);
+    l->bottom = std::max<int>(l->bottom, r.bottom);
+    return TRUE;
+}
+
+// Scrolls the controls so that `pos` pixels of them lie above the top edge.
+void ScrollTo(HWND hwnd, TPanelData* data, int pos) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    GetScrollInfo(hwnd, SB_VERT, &si);
+    const int most = std::max(0, si.nMax - si.nMin + 1 - static_cast<int>(si.nPage));
+    pos = std::clamp(pos, 0, most);
+    if (pos == data->scrollY) return;
+    ScrollWindowEx(hwnd, 0, data->scrollY - pos, nullptr, nullptr, nullptr, nullptr,
+                   SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+    data->scrollY = pos;
+    si.fMask = SIF_POS;
+    si.nPos = pos;
+    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+}
 
 LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* data = reinterpret_cast<TPanelData*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -56,6 +97,35 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SIZE:
             // The caption stays centred and the bevel on the edge.
             InvalidateRect(hwnd, nullptr, TRUE);
+            if (data && data->scrolls) UpdatePanelScroll(hwnd);
+            break;
+        case WM_VSCROLL:
+            if (data && data->scrolls) {
+                SCROLLINFO si{};
+                si.cbSize = sizeof si;
+                si.fMask = SIF_ALL;
+                GetScrollInfo(hwnd, SB_VERT, &si);
+                int pos = data->scrollY;
+                switch (LOWORD(wp)) {
+                    case SB_LINEUP: pos -= kWheelStep; break;
+                    case SB_LINEDOWN: pos += kWheelStep; break;
+                    case SB_PAGEUP: pos -= static_cast<int>(si.nPage); break;
+                    case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
+                    case SB_THUMBTRACK:
+                    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+                    case SB_TOP: pos = 0; break;
+                    case SB_BOTTOM: pos = si.nMax; break;
+                    default: break;
+                }
+                ScrollTo(hwnd, data, pos);
+                return 0;
+            }
+            break;
+        case WM_MOUSEWHEEL:
+            if (data && data->scrolls) {
+                ScrollTo(hwnd, data, data->scrollY - GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA * kWheelStep);
+                return 0;
+            }
             break;
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN: {
@@ -92,10 +162,29 @@ void RegisterPanelClass(HINSTANCE instance) {
     RegisterClassExW(&wc);
 }
 
-HWND CreatePanel(HWND parent, const std::u16string& caption, bool bevel, HFONT font, DWORD extraStyle) {
-    auto* data = new TPanelData{bevel, font};
+void UpdatePanelScroll(HWND panel) {
+    auto* data = reinterpret_cast<TPanelData*>(GetWindowLongPtrW(panel, GWLP_USERDATA));
+    if (!data || !data->scrolls) return;
+    TLowest lowest{panel, 0};
+    EnumChildWindows(panel, FindLowest, reinterpret_cast<LPARAM>(&lowest));
+    RECT client;
+    GetClientRect(panel, &client);
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = std::max(0, lowest.bottom + data->scrollY + kScrollMargin - 1);
+    si.nPage = static_cast<UINT>(std::max<LONG>(0, client.bottom));
+    si.nPos = data->scrollY;
+    SetScrollInfo(panel, SB_VERT, &si, TRUE);
+    // A taller panel may need less scrolling, or none.
+    ScrollTo(panel, data, data->scrollY);
+}
+
+HWND CreatePanel(HWND parent, const std::u16string& caption, bool bevel, HFONT font, bool scrolls) {
+    auto* data = new TPanelData{bevel, font, scrolls, 0};
     HWND h = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, W(caption),
-                             WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | extraStyle, 0, 0, 0,
+                             WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (scrolls ? WS_VSCROLL : 0), 0, 0, 0,
                              0, parent, nullptr, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)),
                              data);
     // Once created, the panel frees its data when it is destroyed.

@@ -13,8 +13,14 @@ void RegisterPanelClass(HINSTANCE instance);
 
 // Creates a panel as a child of `parent`. With `bevel` it has a raised
 // one-pixel edge; `caption` (may be empty) is drawn centred with `font`.
+// A panel that `scrolls` shows a vertical scroll bar whenever its controls
+// reach below its bottom edge, rather than hide the last of them.
 HWND CreatePanel(HWND parent, const std::u16string& caption, bool bevel, HFONT font,
-                 DWORD extraStyle = 0);
+                 bool scrolls = false);
+
+// Fits a scrolling panel's scroll bar to its controls, after they moved or
+// changed their size.
+void UpdatePanelScroll(HWND panel);
 
 // The money green of the window and its panels, and a brush of it.
 inline constexpr COLORREF kMoneyGreen = RGB(192, 220, 192);

@@ -124,7 +124,8 @@ void TForm1::BuildControls() {
         item.mask = TCIF_TEXT;
         item.pszText = const_cast<wchar_t*>(W(caption));
         SendMessageW(PageControl1, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        *sheets[static_cast<std::size_t>(i)] = CreatePanel(PageControl1, u"", false, font_);
+        // The labels' page scrolls where it is lower than the labels need.
+        *sheets[static_cast<std::size_t>(i)] = CreatePanel(PageControl1, u"", false, font_, i == 0);
     }
 
     // TabSheet1: the labels, one every 24 pixels.
@@ -152,6 +153,7 @@ void TForm1::BuildControls() {
     SetFontOn(Handle, reinterpret_cast<LPARAM>(font_));
     EnumChildWindows(Handle, SetFontOn, reinterpret_cast<LPARAM>(font_));
     for (HWND l : Labels()) SizeLabelToText(l);
+    UpdatePanelScroll(TabSheet1);
     SetActivePage(0);
 }
 
@@ -169,9 +171,6 @@ void TForm1::SizeLabelToText(HWND label) {
     GetTextExtentPoint32W(dc, W(text), static_cast<int>(text.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(label, dc);
-    RECT r;
-    GetWindowRect(label, &r);
-    MapWindowPoints(nullptr, GetParent(label), reinterpret_cast<POINT*>(&r), 2);
     SetWindowPos(label, nullptr, 0, 0, size.cx, std::max<int>(kLabelMHeight, size.cy),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -475,6 +474,7 @@ void TForm1::RunGaibuProc() {
                 }
             });
     }
+    UpdatePanelScroll(TabSheet1);
     // The last text always shows.
     ShowLabelM(labelMText_);
     passRan_ = true;
