@@ -244,6 +244,23 @@ bool TForm1::PreTranslate(const MSG& msg) {
         if (IsUsable(Button1)) SendMessageW(Button1, BM_CLICK, 0, 0);
         return true;
     }
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+        // Tab goes round the close button, the page tabs and the grid of
+        // the page shown; Shift+Tab the other way.
+        std::vector<HWND> order{Button1, PageControl1};
+        const int page = ActivePage();
+        if (page >= 1 && page <= kGridCount && Grids()[static_cast<std::size_t>(page - 1)]) {
+            order.push_back(Grids()[static_cast<std::size_t>(page - 1)]->Handle());
+        }
+        const HWND focus = GetFocus();
+        std::size_t at = 0;
+        while (at < order.size() && order[at] != focus) ++at;
+        const std::size_t n = order.size();
+        const bool back = GetKeyState(VK_SHIFT) < 0;
+        const std::size_t next = at == n ? (back ? n - 1 : 0) : (back ? (at + n - 1) % n : (at + 1) % n);
+        SetFocus(order[next]);
+        return true;
+    }
     if (msg.message == WM_SYSCHAR) {
         const wchar_t ch = static_cast<wchar_t>(msg.wParam);
         if (ch >= L'1' && ch <= L'6') {
@@ -294,6 +311,14 @@ LRESULT TForm1::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case DM_GETDEFID:
             return MAKELRESULT(IDOK, DC_HASDEFID);
+        case WM_NEXTDLGCTL: {
+            // Tab and Shift+Tab, as the dialog keys ask for them: the next
+            // or previous control that takes the focus, or the one given.
+            HWND target = LOWORD(lp) ? reinterpret_cast<HWND>(wp)
+                                     : GetNextDlgTabItem(Handle, GetFocus(), wp != 0);
+            if (target) SetFocus(target);
+            return 0;
+        }
         case WM_NOTIFY: {
             const auto* n = reinterpret_cast<const NMHDR*>(lp);
             if (n->hwndFrom == PageControl1 && n->code == TCN_SELCHANGE) SetActivePage(ActivePage());

@@ -9,7 +9,8 @@
 //   `gaibu count --format text` begins;
 // REPORT.csv: row 0 and every row with a count, of every grid, read
 //   through the grid views, in the form of `gaibu count --format csv`;
-// REPORT.status: the status line's text on the screen, and the page shown.
+// REPORT.status: the status line's text on the screen, and the page shown;
+// REPORT.clip, once the window is closed: the text on the clipboard.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -82,5 +83,17 @@ int wmain(int argc, wchar_t** argv) {
         Form1 = nullptr;
     }
     ProgramFolder.clear();
+
+    std::string clip;
+    if (OpenClipboard(nullptr)) {
+        if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* text = static_cast<const wchar_t*>(GlobalLock(h))) {
+                clip = ToUtf8(U(text));
+                GlobalUnlock(h);
+            }
+        }
+        CloseClipboard();
+    }
+    WriteFile(base + u".clip", clip);
     return result;
 }

@@ -9,7 +9,9 @@
 #    OUTDIR for a person to look at (every Japanese text must be readable).
 # 2. A test build of the same window (q418_dump.exe) in that folder: what
 #    its labels and grids show after the pass equals `gaibu count` on the
-#    same file, and the status line ends with the final text.
+#    same file, and the status line ends with the final text. A range of
+#    cells selected with the keys and copied with Ctrl+C is on the clipboard
+#    as tab-separated text.
 # 3. The test build on a large file, with Escape held down before the pass
 #    starts: the walk stops at once, so the labels show the store's numbers
 #    and every total reads "0".
@@ -154,7 +156,20 @@ for _ in $(seq 150); do
   sleep 0.1
 done
 [ -s "$folder/report.status" ] || fail "the test build reported nothing"
+# Page 2, Tab on to its grid, the last row's last cell, a range of two rows
+# and three columns to the left and up, Ctrl+C.
+xdotool windowfocus "$wid" >/dev/null 2>&1 || true
+xdotool key --window "$wid" alt+2 2>/dev/null
+sleep 0.3
+xdotool key --window "$wid" --delay 100 Tab Tab ctrl+End shift+Left shift+Left shift+Up ctrl+c 2>/dev/null
+sleep 0.5
 close_with_enter "$pid" "$wid"
+# SG1 rows 288 (a separator) and 289 (the totals), columns 11 .. 13 (CSV
+# fields 14 .. 16: name, row and the header column come first).
+total=$(grep '^SG1,289,' "$folder/report.csv" | tr -d '\r' | cut -d, -f14-16 | tr ',' '\t')
+printf '\t\t\r\n%s' "$total" > "$work/want.clip"
+cmp -s "$work/want.clip" "$folder/report.clip" ||
+  fail "Ctrl+C copied [$(od -c "$folder/report.clip" | head -3)], want [$(od -c "$work/want.clip" | head -3)]"
 (cd "$folder" && run_gaibu count --format csv JWC_TEMP.TXT) | tr -d '\r' > "$work/want.csv"
 tr -d '\r' < "$folder/report.csv" > "$work/got.csv"
 diff -u "$work/want.csv" "$work/got.csv" >&2 || fail "the grids differ from gaibu count"
@@ -164,7 +179,7 @@ diff -u "$work/want.labels" "$work/got.labels" >&2 || fail "the labels differ fr
 grep -qx '要素数をカウントしました' "$folder/report.status" || fail "status line: $(cat "$folder/report.status")"
 grep -qx 'page 0' "$folder/report.status" || fail "the pass did not show the labels page"
 [ "$(wc -l < "$work/got.csv")" -gt 50 ] || fail "too few rows counted"
-echo "ok: the window shows what gaibu count counts ($(wc -l < "$work/got.csv") rows)"
+echo "ok: the window shows what gaibu count counts ($(wc -l < "$work/got.csv") rows); Ctrl+C copied a range"
 
 # ---- 3. Escape held down stops the walk ---------------------------------------
 big="$work/big"
