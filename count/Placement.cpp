@@ -57,11 +57,10 @@ TPlacement ReadPlacement(const std::u16string& datFile) {
 void WritePlacement(const std::u16string& datFile, const TPlacement& p) {
     const std::vector<std::u16string> lines{IntToText(p.left), IntToText(p.top), IntToText(p.width),
                                             IntToText(p.height)};
-    if (!SaveTextLines(datFile, lines, true)) {
-        // A half-written file would misplace the next start; none at all
-        // gives the defaults.
-        if (ExistFile(datFile)) RemoveFile(datFile);
-    }
+    // The old file stays until the new one replaces it whole, so a save that
+    // fails (a full disk, a folder it cannot write) or is cut short leaves
+    // the last placement, never part of a file.
+    ReplaceTextLines(datFile, lines, true);
 }
 
 TScreenRect UsablePlacement(int64_t left, int64_t top, int64_t width, int64_t height,

@@ -46,8 +46,8 @@ std::u16string DatFileOf(const std::u16string& exePath);
 TPlacement ReadPlacement(const std::u16string& datFile);
 
 // Writes `p` to `datFile`, replacing it whole or not at all. When it cannot
-// be written, no file of that name is left, so that the next start takes
-// the defaults rather than a damaged file. Nothing is reported.
+// be written (or the process is killed while it is), the file that was
+// there stays as it was. Nothing is reported.
 void WritePlacement(const std::u16string& datFile, const TPlacement& p);
 
 // The smallest outer size that still shows the close button and a usable

@@ -20,6 +20,8 @@
 #include "gaibu/DynArray.h"
 #include "gaibu/ArrayBlockDetail.h"
 
+#include <mutex>
+
 #include "util/platform/VirtualMemory.h"
 
 namespace jwwarray {
@@ -62,11 +64,59 @@ bool Reserve(std::size_t bytes, TArrayBlock& out) noexcept {
     }
 }
 
+// Small reservations given back, kept with their pages for the next store.
+// A store of a few lines reserves, fills and gives back some reservations
+// (the first thousand texts or dimensions already take a few hundred
+// kilobytes); the system calls and page faults of that cost far more than
+// reading the lines. A program that reads many small files in turn (a
+// fuzzer, a batch tool) reuses them; at most kSpareCount of at most
+// kSpareBytes each stay with the process.
+constexpr std::size_t kSpareCount = 4;
+constexpr std::size_t kSpareBytes = std::size_t{1} << 20;
+
+struct TSpares {
+    std::mutex lock;
+    TArrayBlock blocks[kSpareCount];
+    std::size_t n = 0;
+};
+
+TSpares& Spares() {
+    static TSpares* spares = new TSpares;  // never destroyed: blocks may be freed at exit
+    return *spares;
+}
+
+// A kept reservation that holds `bytes` and has the size a new one would
+// have; its content is left over from before.
+bool TakeSpare(std::size_t bytes, TArrayBlock& out) noexcept {
+    TSpares& s = Spares();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    const std::size_t reserved = ReservationFor(bytes);
+    for (std::size_t i = s.n; i-- > 0;) {
+        const TArrayBlock& b = s.blocks[i];
+        if (b.reserved != reserved || b.usable < bytes) continue;
+        out = b;
+        out.clean = b.usable;  // not zero: whatever the last store left
+        s.blocks[i] = s.blocks[--s.n];
+        return true;
+    }
+    return false;
+}
+
+bool KeepSpare(const TArrayBlock& b) noexcept {
+    if (b.usable > kSpareBytes) return false;
+    TSpares& s = Spares();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    if (s.n == kSpareCount) return false;
+    s.blocks[s.n++] = b;
+    return true;
+}
+
 }  // namespace
 
 TArrayBlock NewBlock(std::size_t bytes) {
     if (bytes >= kMapBytes) {
         TArrayBlock b;
+        if (TakeSpare(bytes, b)) return b;
         if (Reserve(bytes, b)) {
             if (ExtendBlock(b, bytes)) return b;
             FreeBlock(b);
@@ -137,7 +187,7 @@ std::size_t SetLeastReservation(std::size_t bytes) noexcept {
 
 void FreeBlock(TArrayBlock& b) noexcept {
     if (b.Mapped()) {
-        jww::platform::ReleaseSpace(b.p, b.reserved);
+        if (!KeepSpare(b)) jww::platform::ReleaseSpace(b.p, b.reserved);
         b = {};
         return;
     }

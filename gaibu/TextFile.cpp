@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "gaibu/TextFileDetail.h"
 #include "util/CodePage.h"
@@ -158,13 +159,13 @@ private:
         while (i < n) {
             std::size_t j = FindLineEnd(p, i, n);
             if (j == n) {
-                partial_.append(p + i, n - i);
+                Gather(p + i, n - i);
                 break;
             }
             if (partial_.empty()) {
                 EmitBytes(std::string_view(p + i, j - i), padded);
             } else {
-                partial_.append(p + i, j - i);
+                Gather(p + i, j - i);
                 EmitPartial();
             }
             if (p[j] == '\r') {
@@ -177,6 +178,15 @@ private:
             i = j + 1;
         }
     }
+
+    // Adds to the line that runs on into the next piece.
+    void Gather(const char* p, std::size_t n)
+    {
+        if (n > kMaxLineBytes - partial_.size()) TooLong();
+        partial_.append(p, n);
+    }
+
+    [[noreturn]] static void TooLong() { throw std::length_error("line longer than kMaxLineBytes"); }
 
     // When `padded`, lineBytes can be read kRawLineLead bytes before its
     // start and kRawLinePadding bytes past its end.
@@ -244,6 +254,7 @@ private:
         } else if (u == u'\n') {
             EmitLine();
         } else {
+            if (line_.size() >= kMaxLineBytes / 2) TooLong();
             line_.push_back(u);
         }
     }
@@ -318,7 +329,8 @@ void EncodeLine(std::u16string_view line, bool utf8, std::string& out)
 
 // ---- TLinesWriter ----------------------------------------------------------------
 
-TLinesWriter::TLinesWriter(const std::u16string& path, bool utf8) : file_(path), utf8_(utf8)
+TLinesWriter::TLinesWriter(const std::u16string& path, bool utf8, TOldFile old)
+    : file_(path, old), utf8_(utf8)
 {
     try {
         buf_.reset(new char[kWritePiece]);
@@ -383,7 +395,7 @@ bool TLinesWriter::Commit()
 }
 
 
-TAtomicFile::TAtomicFile(const std::u16string& path)
+TAtomicFile::TAtomicFile(const std::u16string& path, TOldFile old) : old_(old)
 {
     try {
         if (path.empty() || path.find(u'\0') != std::u16string::npos) return;  // names nothing
@@ -393,11 +405,18 @@ TAtomicFile::TAtomicFile(const std::u16string& path)
         const std::u16string base = target_.substr(folder);
         if (base.empty() || base == u"." || base == u"..") return;
 
+        // From here on a reader must not find the old result: were this save
+        // killed, it would be taken for the new one.
+        if (old_ == TOldFile::RemoveAtStart) jww::platform::DeleteFileAt(target_);
+
         // Keep the temporary name within the length a file name may have.
         const std::u16string tempBase = base.size() > 200 ? base.substr(0, 200) : base;
+        const std::u16string prefix = u"." + tempBase + u".";
+        RemoveStaleTemps(dir, prefix);
+        const std::string pid = std::to_string(jww::platform::ProcessId());
         for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
-            const std::string suffix = TempSuffix();
-            temp_ = dir + u"." + tempBase + u"." + std::u16string(suffix.begin(), suffix.end());
+            const std::string suffix = pid + "." + TempSuffix();
+            temp_ = dir + prefix + std::u16string(suffix.begin(), suffix.end());
             if (!file_.CreateNew(temp_) && jww::platform::IsRegularFile(temp_)) continue;  // taken
             break;
         }
@@ -405,6 +424,34 @@ TAtomicFile::TAtomicFile(const std::u16string& path)
     } catch (...) {
         file_.Close();
         temp_.clear();
+    }
+}
+
+void TAtomicFile::RemoveStaleTemps(const std::u16string& dir, const std::u16string& prefix) noexcept
+{
+    try {
+        const uint32_t self = jww::platform::ProcessId();
+        for (const std::u16string& name : jww::platform::FolderEntriesStartingWith(dir, prefix)) {
+            // The rest must be: process number, ".", six letters or digits.
+            const std::u16string_view rest = std::u16string_view(name).substr(prefix.size());
+            std::size_t i = 0;
+            uint64_t pid = 0;
+            while (i < rest.size() && i < 10 && rest[i] >= u'0' && rest[i] <= u'9') pid = pid * 10 + (rest[i++] - u'0');
+            if (i == 0 || rest.size() != i + 7 || rest[i] != u'.') continue;
+            bool suffix = true;
+            for (std::size_t k = i + 1; k < rest.size(); ++k) {
+                const char16_t c = rest[k];
+                suffix = suffix && ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'));
+            }
+            if (!suffix || pid > 0xFFFFFFFFu) continue;
+            // A running process may be saving it now; this process's own
+            // are removed by the saves that made them.
+            const auto p = static_cast<uint32_t>(pid);
+            if (p == self || jww::platform::ProcessRuns(p)) continue;
+            jww::platform::DeleteFileAt(dir + name);
+        }
+    } catch (...) {
+        // Left for a later save.
     }
 }
 
@@ -428,11 +475,12 @@ bool TAtomicFile::Commit()
         return false;
     }
     const bool closed = file_.Close();
-    // The old file goes first. Renamed over it, the new one would make some
-    // file systems (ext4) allocate and start writing back all its blocks
-    // there and then, which costs a large result file more than writing
-    // it. A reader of the name still sees either no file or a whole one.
-    if (closed) jww::platform::DeleteFileAt(target_);
+    // A result file's old file went when the save started; should one have
+    // come since, it goes now. (Renamed over it, the new one would also make
+    // some file systems (ext4) allocate and start writing back all its
+    // blocks there and then, which costs a large result file more than
+    // writing it.) A file kept until replaced is renamed over in one step.
+    if (closed && old_ == TOldFile::RemoveAtStart) jww::platform::DeleteFileAt(target_);
     if (closed && jww::platform::ReplaceByRename(temp_, target_)) {
         committed_ = true;
         return true;
@@ -449,8 +497,9 @@ void TAtomicFile::Abandon() noexcept
         temp_.clear();
     }
     // The host must never pick up an old or half-written file in place of
-    // the new one, so a failed write leaves no file of that name.
-    if (!target_.empty()) {
+    // the new one, so a failed write leaves no file of that name; a file
+    // kept until replaced stays as it was.
+    if (!target_.empty() && old_ == TOldFile::RemoveAtStart) {
         jww::platform::DeleteFileAt(target_);
         target_.clear();
     }
@@ -466,7 +515,10 @@ bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding*
         if (!file.Open(path)) return false;
         // The padding around the piece lets a line at its start or end be
         // read past its ends; it is zero so that nothing reads unset bytes.
-        std::unique_ptr<char[]> whole(new char[kRawLineLead + chunkSize + kRawLinePadding]());
+        // Only the bytes that can be read are cleared: a small file touches
+        // a page or two of the piece, not all of it.
+        std::unique_ptr<char[]> whole(new char[kRawLineLead + chunkSize + kRawLinePadding]);
+        std::memset(whole.get(), 0, kRawLineLead);
         char* const buf = whole.get() + kRawLineLead;
         TLineDecoder decoder(sink, enc, true);
         for (;;) {
@@ -476,6 +528,7 @@ bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding*
                 break;
             }
             if (got == 0) break;
+            std::memset(buf + got, 0, kRawLinePadding);
             decoder.Feed(std::string_view(buf, static_cast<std::size_t>(got)));
         }
         if (ok) decoder.Finish();
@@ -546,12 +599,28 @@ bool WriteFileAtomically(const std::u16string& path, std::string_view bytes)
     return file.Write(bytes) && file.Commit();
 }
 
-bool SaveTextLines(const std::u16string& path, std::span<const std::u16string> lines,
-                   bool utf8)
+namespace {
+
+bool WriteTextLines(const std::u16string& path, std::span<const std::u16string> lines, bool utf8,
+                    TOldFile old)
 {
-    TLinesWriter out(path, utf8);
+    TLinesWriter out(path, utf8, old);
     for (const auto& line : lines) {
         if (!out.Add(line)) return false;
     }
     return out.Commit();
+}
+
+}  // namespace
+
+bool SaveTextLines(const std::u16string& path, std::span<const std::u16string> lines,
+                   bool utf8)
+{
+    return WriteTextLines(path, lines, utf8, TOldFile::RemoveAtStart);
+}
+
+bool ReplaceTextLines(const std::u16string& path, std::span<const std::u16string> lines,
+                      bool utf8)
+{
+    return WriteTextLines(path, lines, utf8, TOldFile::KeepUntilReplaced);
 }

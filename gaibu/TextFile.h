@@ -41,10 +41,19 @@ std::string EncodeTextLines(std::span<const std::u16string> lines, bool utf8);
 
 // Writes `bytes` as the whole file `path`, replacing any file of that name.
 // The data goes to a temporary file in the same folder that is renamed over
-// the target, so a reader never sees a half-written file. On any failure no
-// file of that name and no temporary file is left; the answer is false.
+// the target, so a reader never sees a half-written file. A file of that
+// name goes as the write starts: on any failure, or when the process is
+// killed, no file of that name is left, old or new, and no temporary file
+// stays for long (the next write of the name removes what a killed one
+// left); the answer is false.
 bool WriteFileAtomically(const std::u16string& path, std::string_view bytes);
 
 // EncodeTextLines and WriteFileAtomically in one step.
 bool SaveTextLines(const std::u16string& path, std::span<const std::u16string> lines,
                    bool utf8);
+
+// The same, except that a file of that name stays until the new one
+// replaces it whole: a reader finds the old bytes or the complete new ones,
+// and on any failure (or a kill) the old file stays as it was.
+bool ReplaceTextLines(const std::u16string& path, std::span<const std::u16string> lines,
+                      bool utf8);

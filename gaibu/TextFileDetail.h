@@ -51,16 +51,38 @@ bool ReadTextLinesChunked(const std::u16string& path,
 // decoding, and costs few fresh pages.
 inline constexpr std::size_t kTextReadChunk = std::size_t{256} << 10;
 
+// The longest line a file may hold: a longer one makes the read fail. No
+// command needs a fraction of it (the longest, "hrgb" with 356 values, is a
+// few kilobytes); the bound keeps the memory a read takes within about five
+// times it, whatever the file (a sparse file of gigabytes of NUL bytes is
+// one such line).
+inline constexpr std::size_t kMaxLineBytes = std::size_t{128} << 20;
+
+// What a save does with the file of the target's name that is there.
+enum class TOldFile {
+    // Removed as the save starts, and no file of the name is left when it
+    // fails or is killed: for a result file, which a host that found the
+    // old one would apply a second time.
+    RemoveAtStart,
+    // Kept until the new file replaces it whole; a save that fails or is
+    // killed leaves it as it was.
+    KeepUntilReplaced,
+};
+
 // A file written whole or not at all, in pieces: they go to a temporary
 // file in the same folder, which Commit renames over the target. When a
 // piece cannot be written, Commit fails or the object goes away without a
-// Commit, neither the temporary file nor any file of the target's name is
-// left (the reader of the target must never take an old or half-written
-// file for the new one); a name that is empty or holds NUL names nothing,
-// and nothing is removed then.
+// Commit, the temporary file is removed and the old file of the target's
+// name is treated as `old` says; a name that is empty or holds NUL names
+// nothing, and nothing is removed then.
+//
+// The temporary file is named "." + the target's name + "." + the process
+// number + "." + six random letters or digits. A save removes such files of
+// its target that a process no longer running left behind (a save killed
+// before it could clean up), so that they do not pile up.
 class TAtomicFile {
 public:
-    explicit TAtomicFile(const std::u16string& path);
+    explicit TAtomicFile(const std::u16string& path, TOldFile old = TOldFile::RemoveAtStart);
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
@@ -71,10 +93,13 @@ public:
 private:
     void Abandon() noexcept;
 
+    void RemoveStaleTemps(const std::u16string& dir, const std::u16string& prefix) noexcept;
+
     std::u16string target_;
     std::u16string temp_;
     jww::platform::TWriteFile file_;
     bool committed_ = false;
+    TOldFile old_ = TOldFile::RemoveAtStart;
 };
 
 // Writes the leading plain-ASCII code units of [s, s + n) as bytes at `d`
@@ -125,7 +150,7 @@ inline constexpr std::size_t kWritePiece = std::size_t{256} << 10;
 // nothing is left.
 class TLinesWriter {
 public:
-    TLinesWriter(const std::u16string& path, bool utf8);
+    TLinesWriter(const std::u16string& path, bool utf8, TOldFile old = TOldFile::RemoveAtStart);
     TLinesWriter(const TLinesWriter&) = delete;
     TLinesWriter& operator=(const TLinesWriter&) = delete;
 

@@ -16,6 +16,7 @@
 #include <chrono>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -479,27 +480,23 @@ TEST_F(Window, PlacementFileThatCannotBeWritten) {
 
 // A program folder the program cannot write (as an installed program's
 // folder usually is): the counts are shown and the window closes as ever;
-// only the placement is not kept, and nothing is left in the folder. Run
-// without rights, so that the folder's permissions bind under root too.
+// only the placement is not kept, and nothing is left in the folder. The
+// window runs without rights, so that the folder's permissions bind under
+// root too: in this test program started anew (a forked copy of a running
+// window would lack its toolkit's threads), as the next test.
 TEST_F(Window, ReadOnlyProgramFolder) {
     UseSample();
-    TJGdata ref;
-    ASSERT_TRUE(ref.OpenTempFile(FromUtf8((dir / "JWC_TEMP.TXT").string())));
-    const auto numbers = LabelNumbers(ref);
     for (const bool placed : {false, true}) {
         SCOPED_TRACE(placed ? "with a placement file" : "without one");
         if (placed) WriteBytes(dat, PlacementBytes(60, 70, 560, 330));
         unprivileged::GiveAway(dir);
         fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-        unprivileged::Run([&] {
-            TForm1 f(Exe());
-            ShowAndCount(f);
-            EXPECT_EQ(f.Label1->text(), QStringLiteral(u"線データ数：") + QString::number(numbers[0]));
-            EXPECT_EQ(f.JG->EntN, ref.EntN);
-            f.Button1->click();
-            EXPECT_FALSE(f.isVisible());
-        });
+        const int status = unprivileged::Exec(
+            {fs::read_symlink("/proc/self/exe").string(),
+             "--gtest_filter=WindowInReadOnlyFolder.DISABLED_CountsAndCloses", "--gtest_also_run_disabled_tests"},
+            {"Q418_READONLY_DIR=" + dir.string()});
+        EXPECT_EQ(status, 0);
         fs::permissions(dir, fs::perms::owner_all);
         if (placed)
             EXPECT_EQ(ReadBytes(dat), PlacementBytes(60, 70, 560, 330));  // as it was
@@ -509,6 +506,26 @@ TEST_F(Window, ReadOnlyProgramFolder) {
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
         EXPECT_EQ(entries, placed ? 2 : 1);  // the exchange file and the placement file
     }
+}
+
+// The part of the test above that runs without rights, in the folder it
+// names; run only by it.
+TEST(WindowInReadOnlyFolder, DISABLED_CountsAndCloses) {
+    const char* folder = std::getenv("Q418_READONLY_DIR");
+    if (folder == nullptr) GTEST_SKIP() << "run by Window.ReadOnlyProgramFolder";
+    const fs::path dir = folder;
+    ASSERT_NE(::access(dir.c_str(), W_OK), 0) << "the folder is writable";
+    TJGdata ref;
+    ASSERT_TRUE(ref.OpenTempFile(FromUtf8((dir / "JWC_TEMP.TXT").string())));
+    const auto numbers = LabelNumbers(ref);
+    TForm1 f(QString::fromStdString((dir / "q418").string()));
+    f.show();
+    for (int i = 0; i < 500 && !f.PassRan(); ++i) QTest::qWait(10);
+    ASSERT_TRUE(f.PassRan());
+    EXPECT_EQ(f.Label1->text(), QStringLiteral(u"線データ数：") + QString::number(numbers[0]));
+    EXPECT_EQ(f.JG->EntN, ref.EntN);
+    f.Button1->click();
+    EXPECT_FALSE(f.isVisible());
 }
 
 TEST_F(Window, CancelClosesWithoutSaving) {

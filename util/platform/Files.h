@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace jww::platform {
 
@@ -28,10 +29,18 @@ bool DeleteFileAt(std::u16string_view name);
 // one step: a reader of `to` sees the old file or the new one, never part.
 bool ReplaceByRename(std::u16string_view from, std::u16string_view to);
 
+// The names (without the folder) of the entries of `folder` (a path with
+// its trailing separator, or empty for the current folder) whose names
+// begin with `prefix`; empty when the folder cannot be read.
+std::vector<std::u16string> FolderEntriesStartingWith(std::u16string_view folder, std::u16string_view prefix);
+
 // The full path of the running executable; empty when it cannot be had.
 std::u16string ExecutablePath();
 // A number of this process, for names that other processes must not take.
 uint32_t ProcessId();
+// False only when no process of that number runs: a process that cannot
+// be asked counts as running.
+bool ProcessRuns(uint32_t pid);
 
 // A file opened for reading, closed with the object.
 class TReadFile {
@@ -41,7 +50,8 @@ public:
     TReadFile(const TReadFile&) = delete;
     TReadFile& operator=(const TReadFile&) = delete;
 
-    // Opens an existing file that is not a folder.
+    // Opens an existing regular file (links followed): never a folder, a
+    // FIFO or a device, whose reads could wait for ever.
     bool Open(std::u16string_view name);
     // Reads up to `n` bytes: the count read, 0 at the end, -1 on an error.
     std::ptrdiff_t Read(char* buf, std::size_t n);

@@ -1,7 +1,9 @@
 // Files on POSIX systems: names are UTF-8 paths.
 #include "util/platform/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +63,25 @@ bool ReplaceByRename(std::u16string_view from, std::u16string_view to)
     return ::rename(f.c_str(), t.c_str()) == 0;
 }
 
+std::vector<std::u16string> FolderEntriesStartingWith(std::u16string_view folder, std::u16string_view prefix)
+{
+    std::vector<std::u16string> out;
+    try {
+        const std::string path = folder.empty() ? std::string(".") : NativePath(folder);
+        if (path.empty()) return out;
+        const std::string want = ToUtf8(prefix);
+        DIR* d = ::opendir(path.c_str());
+        if (d == nullptr) return out;
+        while (const dirent* e = ::readdir(d)) {
+            const std::string_view name(e->d_name);
+            if (name.starts_with(want)) out.push_back(FromUtf8(name));
+        }
+        ::closedir(d);
+    } catch (...) {
+    }
+    return out;
+}
+
 std::u16string ExecutablePath()
 {
     std::string buf(PATH_MAX, '\0');
@@ -77,6 +98,12 @@ std::u16string ExecutablePath()
 
 uint32_t ProcessId() { return static_cast<uint32_t>(::getpid()); }
 
+bool ProcessRuns(uint32_t pid)
+{
+    if (pid == 0 || pid > static_cast<uint32_t>(INT_MAX)) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
 TReadFile::~TReadFile()
 {
     if (handle_ != -1) ::close(Fd(handle_));
@@ -87,10 +114,16 @@ bool TReadFile::Open(std::u16string_view name)
     if (handle_ != -1) return false;
     const std::string path = NativePath(name);
     if (path.empty()) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: opening a FIFO for reading waits for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
         ::close(fd);
         return false;
     }

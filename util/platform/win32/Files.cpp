@@ -72,6 +72,27 @@ bool ReplaceByRename(std::u16string_view from, std::u16string_view to)
     return ::MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+std::vector<std::u16string> FolderEntriesStartingWith(std::u16string_view folder, std::u16string_view prefix)
+{
+    std::vector<std::u16string> out;
+    try {
+        if (folder.find(u'\0') != std::u16string_view::npos || prefix.find(u'\0') != std::u16string_view::npos)
+            return out;
+        std::wstring pattern(folder.begin(), folder.end());
+        pattern.append(L"*");
+        WIN32_FIND_DATAW found{};
+        HANDLE h = ::FindFirstFileW(pattern.c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE) return out;
+        do {
+            const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+            if (name.starts_with(prefix)) out.push_back(name);
+        } while (::FindNextFileW(h, &found));
+        ::FindClose(h);
+    } catch (...) {
+    }
+    return out;
+}
+
 std::u16string ExecutablePath()
 {
     std::wstring buf(MAX_PATH, L'\0');
@@ -85,6 +106,17 @@ std::u16string ExecutablePath()
 }
 
 uint32_t ProcessId() { return static_cast<uint32_t>(::GetCurrentProcessId()); }
+
+bool ProcessRuns(uint32_t pid)
+{
+    if (pid == 0) return false;
+    HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (h == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
+    DWORD code = 0;
+    const bool ended = ::GetExitCodeProcess(h, &code) && code != STILL_ACTIVE;
+    ::CloseHandle(h);
+    return !ended;
+}
 
 TReadFile::~TReadFile()
 {
