@@ -30,17 +30,36 @@ std::size_t FilesIn(const fs::path& dir) {
 TEST(AtomicFile, PiecesMakeTheWholeFileOnlyOnCommit) {
     readertest::ScratchDir dir;
     const fs::path target = dir.Path("out.txt");
-    dir.Write("out.txt", "old content");
-    {
-        TAtomicFile f(FromUtf8(target.string()));
-        ASSERT_TRUE(f.Write("hq\r\n"));
-        ASSERT_TRUE(f.Write(std::string(300000, 'x')));
-        ASSERT_TRUE(f.Write(""));
-        // Until the commit the old file is what a reader sees.
-        EXPECT_EQ(Content(target), "old content");
-        ASSERT_TRUE(f.Commit());
+    for (const TOldFile old : {TOldFile::RemoveAtStart, TOldFile::KeepUntilReplaced}) {
+        dir.Write("out.txt", "old content");
+        {
+            TAtomicFile f(FromUtf8(target.string()), old);
+            ASSERT_TRUE(f.Write("hq\r\n"));
+            ASSERT_TRUE(f.Write(std::string(300000, 'x')));
+            ASSERT_TRUE(f.Write(""));
+            // Until the commit a reader sees no file (a result, which must
+            // not be taken for the new one) or the old one.
+            if (old == TOldFile::RemoveAtStart)
+                EXPECT_FALSE(fs::exists(target));
+            else
+                EXPECT_EQ(Content(target), "old content");
+            ASSERT_TRUE(f.Commit());
+        }
+        EXPECT_EQ(Content(target), "hq\r\n" + std::string(300000, 'x'));
+        EXPECT_EQ(FilesIn(target.parent_path()), 1u);
     }
-    EXPECT_EQ(Content(target), "hq\r\n" + std::string(300000, 'x'));
+}
+
+// A file kept until replaced stays as it was when the new one is given up.
+TEST(AtomicFile, AbandonedKeepsAFileKeptUntilReplaced) {
+    readertest::ScratchDir dir;
+    const fs::path target = dir.Path("q418.dat");
+    dir.Write("q418.dat", "old content");
+    {
+        TAtomicFile f(FromUtf8(target.string()), TOldFile::KeepUntilReplaced);
+        ASSERT_TRUE(f.Write("half a file"));
+    }
+    EXPECT_EQ(Content(target), "old content");
     EXPECT_EQ(FilesIn(target.parent_path()), 1u);
 }
 

@@ -239,7 +239,7 @@ TEST(DiskFull, SaveAnswersFalseAndLeavesNoResult) {
         ++runs;
         ASSERT_TRUE(WIFEXITED(status)) << limit;
         if (limit < full) {
-            EXPECT_EQ(WEXITSTATUS(status), 0) << limit;
+            EXPECT_EQ(WEXITSTATUS(status), 1) << limit;
             EXPECT_FALSE(fs::exists(result)) << limit;
         } else {
             EXPECT_EQ(WEXITSTATUS(status), 0) << limit;
@@ -270,7 +270,7 @@ TEST(DiskFull, PlacementFileKeepsItsOldBytes) {
         });
         ++runs;
         ASSERT_TRUE(WIFEXITED(status)) << limit;
-        EXPECT_EQ(WEXITSTATUS(status), 1) << limit;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << limit;
         EXPECT_EQ(ReadBytes(dat), old) << limit;
         EXPECT_TRUE(dir.Starting(".q418.dat.").empty()) << limit;
     }
