@@ -7,9 +7,11 @@
 // fails when the child reports any failure or does not end normally.
 #pragma once
 
+#if !defined(_WIN32)
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +21,15 @@
 #include <gtest/gtest.h>
 
 namespace unprivileged {
+
+#if defined(_WIN32)
+// Windows binds its own permissions to every user; the part simply runs.
+inline void GiveAway(const std::filesystem::path&) {}
+template <class F>
+void Run(F&& part) {
+    part();
+}
+#else
 
 inline constexpr uid_t kNobody = 65534;
 
@@ -83,5 +94,7 @@ inline int Exec(const std::vector<std::string>& argv, const std::vector<std::str
     if (::waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+#endif
 
 }  // namespace unprivileged

@@ -6,6 +6,8 @@
 // program would leave; the parent then looks at the files.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)  // processes and signals as POSIX systems have them
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -365,3 +367,5 @@ TEST(HugeInput, ReadOrRefusedWithinAMemoryBound) {
     }
 #endif
 }
+
+#endif  // !_WIN32
