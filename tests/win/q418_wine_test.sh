@@ -2,7 +2,7 @@
 # q418.exe under Wine on a virtual X display, as a person uses it:
 #
 # 1. The real q418.exe, copied into a folder with a Japanese name beside a
-#    "JWC_TEMP.TXT": the window shows, counts, stays open on Escape and
+#    "JWC_TEMP.TXT": the window shows with its title, counts, stays open on Escape and
 #    closes on Enter; its placement file holds EF BB BF "50" CR LF "50" CR
 #    LF "550" CR LF "320" CR LF. Started again, it opens where the file
 #    says and Alt+F4 keeps that placement. Screenshots of the labels page and of a grid page are left in
@@ -106,6 +106,8 @@ cp "$sample" "$folder/JWC_TEMP.TXT"
 (cd "$folder" && exec wine ./q418.exe >"$work/q418.log" 2>&1) &
 pid=$!
 wid=$(find_window "$pid") || { cat "$work/q418.log" >&2; fail "no q418 window appeared"; }
+title=$(xdotool getwindowname "$wid")
+[ "$title" = "q418－要素数表示" ] || fail "title: [$title]"
 sleep 2  # the pass starts half a second after the window shows
 import -window root "$outdir/q418_wine.png" 2>/dev/null || true
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
