@@ -99,12 +99,15 @@ TScreenRect UsablePlacement(int64_t left, int64_t top, int64_t width, int64_t he
     // Out of sight: onto the nearest screen, whole, as close as it can be
     // to where it was meant to be.
     const TBox* best = &areas[0];
-    int64_t bestDist = -1;
+    double bestDist = -1;
     for (const TBox& a : areas) {
         const int64_t dx = Gap(want.x, want.x + want.w, a.x, a.x + a.w);
         const int64_t dy = Gap(want.y, want.y + want.h, a.y, a.y + a.h);
-        // Distances are below 2^33, so their squares fit in 64 bits.
-        const int64_t d = dx * dx + dy * dy;
+        // A placement file may hold any 32-bit values: gaps reach 2^33 and
+        // their squares overflow 64 bits, so the comparison is in doubles
+        // (exact for any gap a real screen shows).
+        const double d = static_cast<double>(dx) * static_cast<double>(dx) +
+                         static_cast<double>(dy) * static_cast<double>(dy);
         if (bestDist < 0 || d < bestDist) {
             bestDist = d;
             best = &a;

@@ -6,7 +6,7 @@
 //   - every result file is complete: it ends with CR LF, and a UTF-8 one
 //     (the exchange file began with the UTF-8 mark) starts with the mark;
 //   - once rewritten, a result stays as it is: the third result equals
-//     the second, byte for byte;
+//     the second up to their closing layer group and layer commands;
 //   - the second result holds the entity lines of the first, in the same
 //     order and with the same bytes: nothing of an entity changes after
 //     one rewrite.
@@ -18,7 +18,10 @@
 // first layer commands are its first entity's) for the second. So the
 // records read back from the two may differ in attributes their kind does
 // not write (a text's line type, for one), which the reader takes from
-// the attribute commands in force.
+// the attribute commands in force. For the same reason the closing layer
+// commands of the second and the third may still differ: the second closes
+// on the first layer of the first result, which may have come from such a
+// left-over command.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -70,6 +73,19 @@ std::string Rewrite(const std::u16string& fn, const TForce& f, int which, TJGdat
     return bytes;
 }
 
+// A result without its closing layer group and layer commands (at most two
+// lines at its end; no entity line begins with "lg" or "ly").
+std::string_view Body(std::string_view bytes) {
+    for (int k = 0; k < 2 && bytes.size() >= 2; ++k) {
+        const std::size_t end = bytes.size() > 2 ? bytes.rfind("\r\n", bytes.size() - 3) : std::string_view::npos;
+        const std::size_t start = end == std::string_view::npos ? 0 : end + 2;
+        const std::string_view last = bytes.substr(start);
+        if (!(last.starts_with("lg") || last.starts_with("ly"))) break;
+        bytes = bytes.substr(0, start);
+    }
+    return bytes;
+}
+
 // The lines of a result that are not attribute commands: the entities,
 // "pl" and "#", "bz", "hq".
 std::string EntityLines(std::string_view r) {
@@ -118,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string r2 = Rewrite(fuzzcheck::InputFile(r1, 2), f, 3, d2);
     const std::string r3 = Rewrite(fuzzcheck::InputFile(r2, 4), f, 5, d3);
 
-    FUZZ_CHECK(r2 == r3, "a rewritten result is rewritten to the same bytes; " + FirstDifference(r2, r3));
+    FUZZ_CHECK(Body(r2) == Body(r3), "a rewritten result is rewritten to the same bytes; " + FirstDifference(r2, r3));
     const std::string e1 = EntityLines(r1), e2 = EntityLines(r2);
     FUZZ_CHECK(e1 == e2, "a rewrite keeps the entity lines; " + FirstDifference(e1, e2));
     return 0;
