@@ -22,10 +22,10 @@
 // tokens are the keyword, the four numbers and, because a blank came before
 // the quote, a sixth token that holds the rest of the line as it is.
 //
-// Numbers with more digits than the quick conversion takes (a program that
-// writes the shortest form that reads back the same double writes 16 or 17
-// significant digits) are converted by from_chars, correctly rounded, as
-// TextToReal converts them.
+// Lines with numbers of more digits than the quick conversion takes (a
+// program that writes the shortest form that reads back the same double
+// writes 16 or 17 significant digits) are taken number by number, each
+// converted by from_chars, correctly rounded as TextToReal converts them.
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -94,14 +94,11 @@ inline TMasks Classify(const char* p, std::size_t len) {
     return m;
 }
 
-// A plain number taken apart: its value is mantissa / 10^fraction, or
-// `exact` for a long number converted the slow way.
+// A plain number taken apart: its value is mantissa / 10^fraction.
 struct TPlainNumber {
     uint64_t mantissa = 0;
     unsigned fraction = 0;
     bool negative = false;
-    bool slow = false;
-    double exact = 0;
 };
 
 // The number in bytes [from, to) of p (to <= 63), a run of number
@@ -139,33 +136,9 @@ __attribute__((always_inline)) inline bool TakeApart(const char* p, const TMasks
     return true;
 }
 
-// A run of number characters [from, to) of p that TakeApart refused: a
-// plain number that only has too many digits is converted by from_chars,
-// which rounds correctly, as TextToReal does for such numbers (the sign
-// included, "-0" negative). Anything else stays refused.
-inline bool TakeLong(const char* p, const TMasks& m, unsigned from, unsigned to, TPlainNumber& out) {
-    const uint64_t point = m.points & ((uint64_t{1} << to) - (uint64_t{1} << from));
-    if ((point & (point - 1)) != 0) return false;
-    const unsigned negative = static_cast<unsigned>(m.minus >> from) & 1;
-    if (to - from - negative - (point ? 1 : 0) == 0) return false;  // no digit
-    double v = 0;
-    const auto r = std::from_chars(p + from, p + to, v, std::chars_format::fixed);
-    if (r.ec != std::errc() || r.ptr != p + to) return false;
-    out.slow = true;
-    out.exact = v;
-    return true;
-}
-
-__attribute__((always_inline)) inline bool TakeNumber(const char* p, const TMasks& m, unsigned from, unsigned to,
-                                                      TPlainNumber& out) {
-    if (TakeApart(p, m, from, to, out)) [[likely]] return true;
-    return TakeLong(p, m, from, to, out);
-}
-
 // The division last and the sign without a branch, so that the divisions
 // of the numbers of a line overlap.
 inline double ValueOf(const TPlainNumber& n) {
-    if (n.slow) [[unlikely]] return n.exact;
     const double value = static_cast<double>(n.mantissa) / kPow10[n.fraction];
     return std::bit_cast<double>(std::bit_cast<uint64_t>(value) | (uint64_t{n.negative} << 63));
 }
@@ -178,10 +151,12 @@ inline bool SignsOnlyFirst(const TMasks& m, uint64_t numeric) {
     return (m.minus & numeric & ~starts) == 0;
 }
 
-// Lines longer than the 63 bytes looked at whole (numbers of 16 or 17
-// digits make them so): the numbers of bytes [0, n) of p one by one, runs
-// of plain numbers separated by blanks or tabs, into out; their count, or
-// -1 when anything else is there or there are more than `max`.
+// Lines longer than the 63 bytes looked at whole, or with numbers of more
+// digits than the quick way takes (numbers of 16 or 17 digits do both): the
+// numbers of bytes [0, n) of p one by one, runs of plain numbers separated
+// by blanks or tabs, into out, each converted by from_chars, correctly
+// rounded as TextToReal converts them; their count, or -1 when anything
+// else is there or there are more than `max`.
 int ScanNumberRuns(const char* p, std::size_t n, double* out, int max) {
     int count = 0;
     std::size_t i = 0;
@@ -302,7 +277,8 @@ bool TJwwReader::ReadPlainLine(std::string_view bytes) {
         const auto to = static_cast<unsigned>(std::countr_zero(ends)) + 1;
         starts &= starts - 1;
         ends &= ends - 1;
-        if (!TakeNumber(p, m, from, to, n[count])) return false;
+        // Too many digits for the quick way: number by number.
+        if (!TakeApart(p, m, from, to, n[count])) return ReadLongPlainLine(bytes);
     }
     if (starts != 0) return false;
     switch (key) {
@@ -397,7 +373,7 @@ bool TJwwReader::PrefixNumbers(const char* p, unsigned q, double (&v)[4]) {
         const auto to = static_cast<unsigned>(std::countr_zero(ends)) + 1;
         starts &= starts - 1;
         ends &= ends - 1;
-        if (!TakeNumber(p, m, from, to, n[k])) return false;
+        if (!TakeApart(p, m, from, to, n[k])) return ScanNumberRuns(p + 2, q - 2, v, 4) == 4;
     }
     for (int k = 0; k < 4; ++k) v[k] = ValueOf(n[k]);
     return true;

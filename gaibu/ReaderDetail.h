@@ -69,7 +69,8 @@ private:
     void IndexPoint(std::u16string_view t0);
     void IndexPointNo(std::u16string_view t0);
 
-    // ReadPlainLine for lines of more than 63 bytes, number by number.
+    // ReadPlainLine number by number, for lines of more than 63 bytes or
+    // of numbers with many digits.
     bool ReadLongPlainLine(std::string_view bytes);
     // The four plain numbers between a text line's keyword and its quote,
     // at byte q below 64 (bytes [2, q) blanks, tabs and number characters).
