@@ -12,11 +12,12 @@
 //
 // LineKinds loads, alternately in one run, a file of the varied mix's text
 // lines and one of its coordinate lines (four numbers), 200,000 of each
-// behind the same header, and gives what a line of each costs and their
-// ratio (counter text_per_coordinate_line; target at most 2).
+// behind the same header, and gives what a line of each costs in processor
+// time, the store's release included, and their ratio (counter
+// text_per_coordinate_line; target at most 2).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,8 +135,12 @@ std::pair<std::string, std::string> LineKindFiles(int64_t n) {
     return files;
 }
 
+// The processor time this thread has used, seconds: on a shared machine
+// wall time would count the waits for a processor too.
 double Seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 void LineKinds(benchmark::State& state) {
