@@ -2,7 +2,6 @@
 // UTF-8 (readable in failure messages), a scratch folder, file bytes.
 #pragma once
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "util/CodePage.h"
+#include "tests/TempDir.h"
 
 namespace writertest {
 
@@ -28,14 +28,13 @@ inline std::string ReadBytes(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-inline std::u16string U16(const std::filesystem::path& p) { return FromUtf8(p.string()); }
+inline std::u16string U16(const std::filesystem::path& p) { return p.u16string(); }
 
 // A fresh folder, removed with everything in it at the end of the test.
 class TScratchDir {
 public:
     TScratchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "jwwwriter.XXXXXX").string();
-        if (char* p = ::mkdtemp(tmpl.data())) path_ = p;
+        path_ = testdir::Make("jwwwriter.").string();
     }
     ~TScratchDir() {
         std::error_code ec;
@@ -47,13 +46,13 @@ public:
     TScratchDir& operator=(const TScratchDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / testdir::Utf8Path(name); }
 
     // Names of everything in the folder, to see that nothing was left over.
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(path_)) {
-            names.push_back(e.path().filename().string());
+            names.push_back(testdir::Utf8Name(e.path().filename()));
         }
         return names;
     }

@@ -2,7 +2,9 @@
 // boundary.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <iconv.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -56,6 +58,7 @@ std::string EncodeCp932(std::u16string_view text)
     return out;
 }
 
+#if !defined(_WIN32)  // the C library's converters
 TEST(CodePage, SystemHasTheConversionsUsed)
 {
     for (const char* name : {"CP932", "UTF-16LE", "UTF-16BE"}) {
@@ -64,6 +67,7 @@ TEST(CodePage, SystemHasTheConversionsUsed)
         iconv_close(cd);
     }
 }
+#endif
 
 TEST(AnsiToUtf16, Decodes)
 {
@@ -79,8 +83,12 @@ TEST(AnsiToUtf16, Decodes)
         {"half-width katakana", "\xB1\xDF\xA1", u"\uFF71\uFF9F\uFF61"},
         {"mixed line", "ch 0 0 1 0 \"\x95\xB6\x8E\x9A", u"ch 0 0 1 0 \"文字"},
         {"NUL kept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+#if !defined(_WIN32)
         // Bytes that start no character: one U+FFFD each, then go on.
+        // (Windows' own tables give some of them characters of their own,
+        // each version its own way.)
         {"invalid single bytes", "\x80" "a\xA0" "b\xFD\xFE\xFF", Units({0xFFFD, 'a', 0xFFFD, 'b', 0xFFFD, 0xFFFD, 0xFFFD})},
+#endif
         {"lead byte at the end", "ab\x83", Units({'a', 'b', 0xFFFD})},
         {"lead byte with a bad trail", "\x81\x20x", Units({0xFFFD, ' ', 'x'})},
         {"lead byte before a lead byte at the end", "\x83\x83", u"\u30E3"},
@@ -102,14 +110,14 @@ TEST(AnsiToUtf16, AppendsToWhatIsThere)
 
 TEST(AnsiToUtf16, LongRunsOfDoubleByteCharacters)
 {
-    // Longer than any conversion buffer, with a bad byte in the middle.
+    // Longer than any conversion buffer, with a bad sequence in the middle.
     std::string bytes;
     std::u16string expected;
     for (int k = 0; k < 3000; ++k) {
         bytes += "\x82\xA0";  // あ
         expected += u'あ';
         if (k == 1500) {
-            bytes += '\x80';
+            bytes += "\x85\x40";  // a pair that names no character
             expected += char16_t(0xFFFD);
         }
     }

@@ -1,7 +1,6 @@
 // gaibu count: runs the built tool and checks its output formats against the
 // counting pass run here on the same file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,10 +13,11 @@
 #include "count/CountPass.h"
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
+#include "tests/ToolRun.h"
 
 namespace {
 
-const std::string kTool = JWW_BINARY_DIR "/tools/gaibu";
+const std::string& kTool = toolrun::kTool;
 const std::string kSample = JWW_SOURCE_DIR "/examples/JWC_TEMP.TXT";
 
 struct TResult {
@@ -27,14 +27,7 @@ struct TResult {
 
 TResult RunTool(const std::string& args) {
     TResult r;
-    const std::string cmd = "'" + kTool + "' " + args + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[65536];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int w = pclose(p);
-    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    r.status = toolrun::Capture(toolrun::Quote(kTool) + " " + args + " 2>" + toolrun::kNull, r.out);
     return r;
 }
 
@@ -69,7 +62,7 @@ protected:
 }  // namespace
 
 TEST_F(CountCommand, JsonFollowsTheContract) {
-    const TResult r = RunTool("count --format json '" + kSample + "'");
+    const TResult r = RunTool("count --format json " + toolrun::Quote(kSample));
     ASSERT_EQ(r.status, 0);
     const auto doc = nlohmann::ordered_json::parse(r.out);
     ASSERT_TRUE(doc.is_object());
@@ -106,7 +99,7 @@ TEST_F(CountCommand, JsonFollowsTheContract) {
 }
 
 TEST_F(CountCommand, CsvHasOneRecordPerListedRow) {
-    const TResult r = RunTool("count --format csv '" + kSample + "'");
+    const TResult r = RunTool("count --format csv " + toolrun::Quote(kSample));
     ASSERT_EQ(r.status, 0);
     std::vector<std::string> want;
     for (int32_t g = 0; g < kGridCount; ++g) {
@@ -122,7 +115,7 @@ TEST_F(CountCommand, CsvHasOneRecordPerListedRow) {
 }
 
 TEST_F(CountCommand, TextShowsLabelsAndCountedRows) {
-    const TResult r = RunTool("count '" + kSample + "'");
+    const TResult r = RunTool("count " + toolrun::Quote(kSample));
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("線データ数：" + std::to_string(jg.EntLineN) + "\n"), std::string::npos);
     for (const char* name : {"\nSG1 ", "\nSG2 ", "\nSG3 ", "\nSG4 ", "\nSG5 "}) {
@@ -137,9 +130,9 @@ TEST(CountCommandFailures, MissingOrBadInput) {
         std::string args;
         bool ok;
     } cases[] = {
-        {"count '" + dir + "/no such file.TXT'", false},
-        {"count --format json '" + dir + "/no such file.TXT'", false},
-        {"count '" + dir + "'", false},  // a folder
+        {"count " + toolrun::Quote(dir + "/no such file.TXT"), false},
+        {"count --format json " + toolrun::Quote(dir + "/no such file.TXT"), false},
+        {"count " + toolrun::Quote(dir), false},  // a folder
     };
     for (const auto& t : cases) {
         const TResult r = RunTool(t.args);
@@ -149,7 +142,7 @@ TEST(CountCommandFailures, MissingOrBadInput) {
     // An empty file counts nothing: every total reads "0".
     const std::string empty = dir + "/count_empty.TXT";
     std::ofstream(empty).close();
-    const TResult r = RunTool("count --format json '" + empty + "'");
+    const TResult r = RunTool("count --format json " + toolrun::Quote(empty));
     ASSERT_EQ(r.status, 0);
     const auto doc = nlohmann::json::parse(r.out);
     EXPECT_EQ(doc["EntN"], 0);
@@ -165,8 +158,8 @@ TEST(CountCommandFailures, MissingOrBadInput) {
 // A usage error is one line on stderr and status 2, like every other error of
 // the tool, never the parser's own exit codes; --help is not an error.
 TEST(ToolUsage, ErrorsAreOneLineAndStatusTwo) {
-    const std::string sample = "'" + kSample + "'";
-    const std::string out = "'" + testing::TempDir() + "/usage_out.TXT'";
+    const std::string sample = toolrun::Quote(kSample);
+    const std::string out = toolrun::Quote(testing::TempDir() + "/usage_out.TXT");
     const char* const cases[] = {
         "",                                   // no subcommand
         "frobnicate",                         // unknown subcommand
@@ -181,16 +174,9 @@ TEST(ToolUsage, ErrorsAreOneLineAndStatusTwo) {
         std::string a = args;
         if (a.starts_with("rewrite")) a += sample + " " + out;
         else if (a.starts_with("count ")) a += sample;
-        const std::string cmd = "'" + kTool + "' " + a + " 2>&1 >/dev/null";
-        FILE* p = popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
         std::string err;
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) err.append(buf, n);
-        const int w = pclose(p);
-        ASSERT_TRUE(WIFEXITED(w)) << a;
-        EXPECT_EQ(WEXITSTATUS(w), 2) << a;
+        const int status = toolrun::Capture(toolrun::Quote(kTool) + " " + a + " 2>&1 >" + toolrun::kNull, err);
+        EXPECT_EQ(status, 2) << a;
         ASSERT_FALSE(err.empty()) << a;
         EXPECT_EQ(err.find('\n'), err.size() - 1) << a << ": " << err;
         EXPECT_TRUE(err.starts_with("gaibu: ")) << err;

@@ -5,8 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -23,6 +21,8 @@
 #include <vector>
 
 #include "tools/JsonOut.h"
+#include "tests/TempDir.h"
+#include "tests/ToolRun.h"
 
 namespace {
 
@@ -177,9 +177,7 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
 class DumpTool : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "gaibu_dump_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = testdir::Make("gaibu_dump_");
     }
     void TearDown() override {
         std::error_code ec;
@@ -196,11 +194,12 @@ protected:
     // test's own by default).
     TRun Dump(const fs::path& file, const std::string& outTo = "") {
         const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        const std::string cmd = "'" JWW_BINARY_DIR "/tools/gaibu' dump '" + file.string() + "' >'" +
-                                (outTo.empty() ? out.string() : outTo) + "' 2>'" + err.string() + "'";
-        const int raw = std::system(cmd.c_str());
+        using toolrun::Quote;
+        const std::string cmd = Quote(toolrun::kTool) + " dump " + Quote(testdir::Utf8Name(file)) + " >" +
+                                Quote(outTo.empty() ? testdir::Utf8Name(out) : outTo) + " 2>" +
+                                Quote(testdir::Utf8Name(err));
         TRun r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.status = toolrun::System(cmd);
         if (outTo.empty()) r.out = ReadAll(out);
         r.err = ReadAll(err);
         return r;
@@ -544,11 +543,11 @@ TEST_F(DumpTool, FiftyMegabyteLine) {
 TEST_F(DumpTool, MissingFileIsStatusTwoWithAMessage) {
     // a file that is not there, one in a folder that is not there, a folder
     for (const fs::path& p : {dir_ / "missing.txt", dir_ / fs::u8path("フォルダ/なし.txt"), dir_}) {
-        SCOPED_TRACE(p.string());
+        SCOPED_TRACE(testdir::Utf8Name(p));
         const TRun r = Dump(p);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find(p.string()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(testdir::Utf8Name(p)), std::string::npos) << r.err;
     }
 }
 

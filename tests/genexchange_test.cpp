@@ -4,7 +4,6 @@
 // always gives the same file.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +12,7 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "util/CodePage.h"
+#include "tests/TempDir.h"
 
 // The generator is built only with the benchmarks; compiling it in here lets
 // this test run in every build, the sanitizer build included.
@@ -25,9 +25,7 @@ namespace fs = std::filesystem;
 class GenExchange : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "gen_exchange_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = testdir::Make("gen_exchange_");
     }
     void TearDown() override {
         std::error_code ec;

@@ -124,7 +124,7 @@ TEST(Hostile, NulBytesAreCharacters) {
     ScratchDir dir;
     const std::string bytes("lc3\0\r\n0 0 1\0 1\r\nch 0 0 1 0 \"a\0b\r\n\0\r\n", 36);
     TJGdata d;
-    EXPECT_TRUE(d.OpenTempFile(dir.Write("nul.txt", bytes)));
+    EXPECT_TRUE(d.OpenTempFile(dir.Write("nulbytes.txt", bytes)));
     EXPECT_EQ(d.CurCol, 0);  // "3\0" is not a number
     EXPECT_EQ(d.EntLineN, 1);
     ASSERT_EQ(d.EntTextN, 1);

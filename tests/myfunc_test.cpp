@@ -2,8 +2,13 @@
 // file existence and deletion, the Escape key and colour packing.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
 
 #include <charconv>
 #include <cmath>
@@ -19,7 +24,10 @@
 #include "util/CodePage.h"
 #include "util/KeyState.h"
 #include "util/MyFunc.h"
+#if !defined(_WIN32)
 #include "tests/Unprivileged.h"
+#endif
+#include "tests/TempDir.h"
 
 namespace {
 
@@ -399,9 +407,7 @@ class FileRoutines : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/myfunc_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = testdir::Make("myfunc_test.").string();
     }
     void TearDown() override
     {
@@ -409,7 +415,7 @@ protected:
         std::filesystem::remove_all(dir_, ec);
     }
     std::u16string Name(const std::string& leaf) const { return FromUtf8(dir_ + "/" + leaf); }
-    void MakeFile(const std::string& leaf) const { std::ofstream(dir_ + "/" + leaf) << "x"; }
+    void MakeFile(const std::string& leaf) const { std::ofstream(testdir::Utf8Path(dir_ + "/" + leaf)) << "x"; }
 
     std::string dir_;
 };
@@ -419,16 +425,18 @@ TEST_F(FileRoutines, ExistFile)
     MakeFile("plain.txt");
     MakeFile("図面.txt");
     std::filesystem::create_directory(dir_ + "/folder");
+#if !defined(_WIN32)  // symbolic links need privileges there
     std::filesystem::create_symlink(dir_ + "/plain.txt", dir_ + "/link");
     std::filesystem::create_symlink(dir_ + "/gone", dir_ + "/dangling");
     std::filesystem::create_symlink(dir_ + "/folder", dir_ + "/folderlink");
+    EXPECT_TRUE(ExistFile(Name("link")));  // links are followed
+    EXPECT_FALSE(ExistFile(Name("dangling")));
+    EXPECT_FALSE(ExistFile(Name("folderlink")));
+#endif
 
     EXPECT_TRUE(ExistFile(Name("plain.txt")));
     EXPECT_TRUE(ExistFile(Name("図面.txt")));
-    EXPECT_TRUE(ExistFile(Name("link")));  // links are followed
-    EXPECT_FALSE(ExistFile(Name("dangling")));
     EXPECT_FALSE(ExistFile(Name("folder")));
-    EXPECT_FALSE(ExistFile(Name("folderlink")));
     EXPECT_FALSE(ExistFile(Name("missing")));
     EXPECT_FALSE(ExistFile(Name("plain.txt/x")));
     EXPECT_FALSE(ExistFile(u""));
@@ -455,6 +463,7 @@ TEST_F(FileRoutines, RemoveFile)
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/keep"));
 }
 
+#if !defined(_WIN32)  // POSIX permissions and resource limits
 TEST_F(FileRoutines, RemoveFileDeniedAccess)
 {
     std::filesystem::create_directory(dir_ + "/locked");
@@ -466,6 +475,7 @@ TEST_F(FileRoutines, RemoveFileDeniedAccess)
     ::chmod((dir_ + "/locked").c_str(), 0755);
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/locked/f"));
 }
+#endif
 
 // ---------------------------------------------------------------- Escape key
 

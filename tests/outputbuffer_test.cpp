@@ -1,8 +1,14 @@
 // The output buffer and the result file.
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #include <gmock/gmock.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +22,9 @@
 #include "gaibu/TextFile.h"
 #include "tests/WriterTestUtil.h"
 #include "util/MyFunc.h"
+#if !defined(_WIN32)
 #include "tests/Unprivileged.h"
+#endif
 
 namespace {
 
@@ -219,6 +227,7 @@ TEST(ResultFile, EmptyName) {
     EXPECT_FALSE(d.SaveTempFile(u""));
 }
 
+#if !defined(_WIN32)  // POSIX permissions and resource limits
 TEST(ResultFile, NoPermission) {
     TScratchDir dir;
     const auto sub = dir / "locked";
@@ -232,6 +241,7 @@ TEST(ResultFile, NoPermission) {
     std::filesystem::permissions(sub, std::filesystem::perms::owner_all);
     EXPECT_TRUE(std::filesystem::is_empty(sub));
 }
+#endif
 
 // A count that a caller set beyond the buffer is not read past its end.
 TEST(ResultFile, CountBeyondTheBufferIsNotReadPastItsEnd) {

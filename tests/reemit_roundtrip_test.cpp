@@ -4,7 +4,8 @@
 // the same attributes, less the blocks and the entities that the writer drops
 // as degenerate. Also the command-line tool on real files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+
+#include "tests/ToolRun.h"
 
 #include <cmath>
 #include <cstdint>
@@ -589,12 +590,10 @@ TEST(ReemitRoundTrip, EntAllpKeepsEveryWrittenEntityWithCurvesGrouped) {
 
 // ---- the command-line tool -----------------------------------------------------------------
 
-const char* const kTool = JWW_BINARY_DIR "/tools/gaibu";
+const std::string& kTool = toolrun::kTool;
 
 int RunTool(const std::string& args) {
-    const std::string cmd = std::string("\"") + kTool + "\" rewrite " + args + " 2>/dev/null";
-    const int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return toolrun::System(toolrun::Quote(kTool) + " rewrite " + args + " 2>" + toolrun::kNull);
 }
 
 TEST(RewriteTool, WritesWhatTheLibraryWrites) {

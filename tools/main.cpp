@@ -4,18 +4,28 @@
 
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "tools/Commands.h"
+#include "util/platform/Console.h"
 
 int main(int argc, char** argv) {
+    // Output is bytes in the file's own encoding, and names of any script
+    // reach the commands as UTF-8, on every platform.
+    jww::platform::UseBinaryStandardStreams();
+    std::vector<std::string> args = jww::platform::Utf8Arguments(argc, argv);
+    std::vector<char*> argp;
+    for (std::string& a : args) argp.push_back(a.data());
     CLI::App app{"gaibu: inspect, count and rewrite host CAD exchange files"};
     app.require_subcommand(1);
+    // "/path" is a file, never an option, on Windows as elsewhere.
+    app.allow_windows_style_options(false);
     int status = 0;
     AddDumpCommand(app, status);
     AddCountCommand(app, status);
     AddRewriteCommand(app, status);
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(argp.size()), argp.data());
     } catch (const CLI::Success& e) {
         return app.exit(e);  // --help: the help text and status 0
     } catch (const CLI::ParseError& e) {
