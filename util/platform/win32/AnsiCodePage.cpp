@@ -27,6 +27,24 @@ constexpr bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // starts the next character.
 constexpr bool CanTrail(unsigned char b) { return b >= 0x40 && b != 0x7F && b <= 0xFC; }
 
+// The code page and its lead bytes, asked once: the system's settings do
+// not change while the program runs, and the reader asks for every byte.
+struct TCodePageInfo {
+    unsigned acp = ::GetACP();
+    bool lead[256] = {};
+    TCodePageInfo()
+    {
+        if (acp == CP_UTF8) return;
+        for (int b = 0x80; b < 256; ++b) lead[b] = ::IsDBCSLeadByteEx(acp, static_cast<BYTE>(b)) != 0;
+    }
+};
+
+const TCodePageInfo& Info()
+{
+    static const TCodePageInfo info;
+    return info;
+}
+
 // Decodes a piece; false when it holds an invalid sequence.
 bool DecodePiece(const unsigned char* p, std::size_t n, std::u16string& out)
 {
@@ -45,7 +63,7 @@ bool EncodePiece(const char16_t* p, std::size_t n, std::string& out)
 {
     const auto* s = reinterpret_cast<const wchar_t*>(p);
     const int len = static_cast<int>(n);
-    const bool utf8 = ::GetACP() == CP_UTF8;
+    const bool utf8 = Info().acp == CP_UTF8;
     // UTF-8 takes neither flags nor a default character; only lone
     // surrogates have no form there.
     if (utf8) {
@@ -67,15 +85,15 @@ bool EncodePiece(const char16_t* p, std::size_t n, std::string& out)
 
 }  // namespace
 
-unsigned AnsiCodePage() { return ::GetACP(); }
+unsigned AnsiCodePage() { return Info().acp; }
 
-bool IsAnsiLeadByte(unsigned char b) { return ::GetACP() != CP_UTF8 && ::IsDBCSLeadByte(b) != 0; }
+bool IsAnsiLeadByte(unsigned char b) { return Info().lead[b]; }
 
 void DecodeAnsiRun(const unsigned char* p, std::size_t n, std::u16string& out)
 {
     if (n == 0) return;
     if (n <= INT_MAX && DecodePiece(p, n, out)) return;
-    if (::GetACP() == CP_UTF8) {
+    if (Info().acp == CP_UTF8) {
         // The system's UTF-8 decoder puts U+FFFD for what is invalid.
         for (std::size_t i = 0; i < n; i += 1u << 20) {
             const std::size_t len = n - i < (1u << 20) ? n - i : (1u << 20);
