@@ -197,8 +197,9 @@ cp "$dump" "$big/q418_dump.exe"
 wine notepad >/dev/null 2>&1 &
 npid=$!
 nwid=""
-for _ in $(seq 100); do
-  nwid=$(xdotool search --onlyvisible --name 'Notepad' 2>/dev/null | head -1 || true)
+for _ in $(seq 300); do
+  # Its title follows the system's language ("メモ帳" on a Japanese one).
+  nwid=$(xdotool search --onlyvisible --name 'Notepad|メモ帳' 2>/dev/null | head -1 || true)
   [ -n "$nwid" ] && break
   sleep 0.1
 done
