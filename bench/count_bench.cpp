@@ -27,6 +27,7 @@
 
 #include "count/CountPass.h"
 #include "bench/GenExchange.h"
+#include "bench/GenFolder.h"
 #include "gaibu/JwwGaibu.h"
 #include "util/CodePage.h"
 
@@ -44,36 +45,8 @@ namespace fs = std::filesystem;
 constexpr int64_t kEntities = 1000000;
 constexpr uint64_t kSeed = 1;
 
-// A folder holding a generated "JWC_TEMP.TXT"; removed at the end.
-class TFolder {
-public:
-    ~TFolder() {
-        if (!dir_.empty()) {
-            std::error_code ec;
-            fs::remove_all(dir_, ec);
-        }
-    }
-    // The folder, or an empty path when the file cannot be written.
-    const fs::path& Get() {
-        if (dir_.empty()) {
-            std::string tmpl = (fs::temp_directory_path() / "q418_count_bench_XXXXXX").string();
-            if (!::mkdtemp(tmpl.data())) return dir_;
-            if (!WriteExchangeFile((fs::path(tmpl) / "JWC_TEMP.TXT").string(), kEntities, kSeed)) {
-                fs::remove_all(tmpl);
-                return dir_;
-            }
-            dir_ = tmpl;
-        }
-        return dir_;
-    }
-    std::u16string File() { return FromUtf8((Get() / "JWC_TEMP.TXT").string()); }
-
-private:
-    fs::path dir_;
-};
-
-TFolder& Folder() {
-    static TFolder folder;
+TGenFolder& Folder() {
+    static TGenFolder folder(kEntities, kSeed);
     return folder;
 }
 

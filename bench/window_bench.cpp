@@ -26,6 +26,7 @@
 #include "app/KeyProbe.h"
 #include "app/Unit1.h"
 #include "bench/GenExchange.h"
+#include "bench/GenFolder.h"
 #include "gaibu/JwwGaibu.h"
 #include "util/CodePage.h"
 
@@ -36,39 +37,9 @@ namespace fs = std::filesystem;
 constexpr int64_t kEntities = 1000000;
 constexpr uint64_t kSeed = 1;
 
-// A folder holding a generated "JWC_TEMP.TXT" of one mix; removed at the end.
-class TFolder {
-public:
-    explicit TFolder(TGenMix mix) : mix_(mix) {}
-    ~TFolder() {
-        if (!dir_.empty()) {
-            std::error_code ec;
-            fs::remove_all(dir_, ec);
-        }
-    }
-    // The folder, or an empty path when the file cannot be written.
-    const fs::path& Get() {
-        if (dir_.empty()) {
-            std::string tmpl = (fs::temp_directory_path() / "q418_window_bench_XXXXXX").string();
-            if (!::mkdtemp(tmpl.data())) return dir_;
-            if (!WriteExchangeFile((fs::path(tmpl) / "JWC_TEMP.TXT").string(), kEntities, kSeed,
-                                   nullptr, mix_)) {
-                fs::remove_all(tmpl);
-                return dir_;
-            }
-            dir_ = tmpl;
-        }
-        return dir_;
-    }
-
-private:
-    TGenMix mix_;
-    fs::path dir_;
-};
-
-TFolder& Folder(TGenMix mix) {
-    static TFolder plain(TGenMix::kPlain);
-    static TFolder varied(TGenMix::kVaried);
+TGenFolder& Folder(TGenMix mix) {
+    static TGenFolder plain(kEntities, kSeed, TGenMix::kPlain);
+    static TGenFolder varied(kEntities, kSeed, TGenMix::kVaried);
     return mix == TGenMix::kPlain ? plain : varied;
 }
 

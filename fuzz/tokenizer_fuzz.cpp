@@ -7,31 +7,8 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "gaibu/Tokenizer.h"
+#include "tests/ReferenceTokenizer.h"
 #include "tests/TestAccess.h"
-
-namespace {
-
-// The slots of a line, one code unit at a time, with no limit on their
-// number.
-std::vector<std::u16string> RefSplit(std::u16string_view line) {
-    std::vector<std::u16string> slots(1);
-    bool plain = true;
-    for (const char16_t c : line) {
-        if (plain && (c == u' ' || c == u'\t')) {
-            if (!slots.back().empty()) slots.emplace_back();
-        } else if (plain && c == u'"') {
-            plain = false;
-        } else if (plain && c == u'=') {
-            slots.back() += c;
-            plain = false;
-        } else {
-            slots.back() += c;
-        }
-    }
-    return slots;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Two bytes a code unit, low byte first; an odd last byte stands alone.
@@ -42,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     TJwwTokenizer tk;
     tk.Split(line);
-    const std::vector<std::u16string> ref = RefSplit(line);
+    const std::vector<std::u16string> ref = ReferenceTokens(line);
     const int32_t n = static_cast<int32_t>(std::min<std::size_t>(ref.size(), TJwwTokenizer::kSlots));
     FUZZ_CHECK(tk.N() == n, "token count");
     for (int32_t k = 0; k < n; ++k)

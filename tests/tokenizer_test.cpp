@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gaibu/Tokenizer.h"
+#include "tests/ReferenceTokenizer.h"
 
 namespace {
 
@@ -63,23 +64,9 @@ const TokCase kTokCases[] = {
 INSTANTIATE_TEST_SUITE_P(Lines, TokenizerTable, ::testing::ValuesIn(kTokCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// The rules applied one code unit at a time into 400 growing slots, as
-// plainly as they read; the tokenizer must agree with it on any line.
+// The rules as plainly as they read, cut to the tokenizer's 400 slots.
 std::vector<std::u16string> Reference(std::u16string_view line) {
-    std::vector<std::u16string> slots(1);
-    bool plain = true;
-    for (char16_t c : line) {
-        if (plain && (c == u' ' || c == u'\t')) {
-            if (!slots.back().empty()) slots.emplace_back();
-        } else if (plain && c == u'"') {
-            plain = false;
-        } else if (plain && c == u'=') {
-            slots.back() += c;
-            plain = false;
-        } else {
-            slots.back() += c;
-        }
-    }
+    std::vector<std::u16string> slots = ReferenceTokens(line);
     if (slots.size() > 400) slots.resize(400);
     return slots;
 }
