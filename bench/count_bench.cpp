@@ -26,8 +26,8 @@
 #include <string>
 
 #include "count/CountPass.h"
-#include "bench/GenExchange.h"
-#include "bench/GenFolder.h"
+#include "bench/gen/GenExchange.h"
+#include "bench/gen/GenFolder.h"
 #include "gaibu/JwwGaibu.h"
 #include "util/CodePage.h"
 

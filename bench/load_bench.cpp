@@ -26,7 +26,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "bench/GenExchange.h"
+#include "bench/gen/GenExchange.h"
 #include "gaibu/JwwGaibu.h"
 #include "util/CodePage.h"
 

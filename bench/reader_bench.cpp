@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "gaibu/JwwGaibu.h"
-#include "gaibu/ReaderDetail.h"
-#include "gaibu/Tokenizer.h"
+#include "gaibu/read/ExchangeReader.h"
+#include "gaibu/read/Tokenizer.h"
 
 namespace {
 

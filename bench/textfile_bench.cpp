@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/GenExchange.h"
-#include "gaibu/TextFile.h"
+#include "bench/gen/GenExchange.h"
+#include "gaibu/read/TextDecode.h"
+#include "gaibu/write/TextEncode.h"
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
 

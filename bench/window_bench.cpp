@@ -25,8 +25,8 @@
 
 #include "app/KeyProbe.h"
 #include "app/Unit1.h"
-#include "bench/GenExchange.h"
-#include "bench/GenFolder.h"
+#include "bench/gen/GenExchange.h"
+#include "bench/gen/GenFolder.h"
 #include "gaibu/JwwGaibu.h"
 #include "util/CodePage.h"
 

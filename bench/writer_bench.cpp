@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "gaibu/JwwGaibu.h"
-#include "gaibu/NumberText.h"
+#include "gaibu/write/NumberText.h"
 #include "util/CodePage.h"
 
 namespace {

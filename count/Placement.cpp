@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "gaibu/TextFile.h"
+#include "gaibu/read/TextDecode.h"
+#include "gaibu/write/TextEncode.h"
 #include "util/MyFunc.h"
 #include "util/platform/Files.h"
 

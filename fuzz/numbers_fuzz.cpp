@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
-#include "gaibu/NumberText.h"
+#include "gaibu/write/NumberText.h"
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
-#include "gaibu/ReaderDetail.h"
+#include "gaibu/read/ExchangeReader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "gaibu/Tokenizer.h"
+#include "gaibu/read/Tokenizer.h"
 #include "tests/ReferenceTokenizer.h"
 #include "tests/TestAccess.h"
 

@@ -5,7 +5,7 @@
 // array are valid. New entries are zero-filled (numbers 0, Booleans false,
 // strings empty).
 //
-// Where the entries live (TArrayBlock below, gaibu/ArrayBlock.cpp): a small
+// Where the entries live (TArrayBlock below, gaibu/store/ArrayBlock.cpp): a small
 // array is an ordinary heap block. A larger one (a store of a million lines
 // holds tens of megabytes) is a range of address space of its own, reserved
 // far beyond its length and made usable part by part, in huge pages once it

@@ -19,7 +19,7 @@
 #include "gaibu/JwwRecords.h"
 #include "gaibu/TextLines.h"
 
-class TJwwReader;        // the exchange-file reader (Reader.cpp, EntityBuild.cpp)
+class TJwwReader;        // the exchange-file reader (gaibu/read/)
 struct TJGdataAccess;    // test and diagnostic access to the running state
 
 class TJGdata {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "gaibu/TextFileDetail.h"
+#include "gaibu/write/AtomicFile.h"
 #include "tests/ReaderTestUtil.h"
 #include "util/CodePage.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "gaibu/ArrayBlockDetail.h"
+#include "gaibu/store/ArrayBlockTuning.h"
 #include "gaibu/DynArray.h"
 #include "gaibu/JwwRecords.h"
 

@@ -4,7 +4,6 @@
 // always gives the same file.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,11 +11,8 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "util/CodePage.h"
+#include "bench/gen/GenExchange.h"
 #include "tests/TempDir.h"
-
-// The generator is built only with the benchmarks; compiling it in here lets
-// this test run in every build, the sanitizer build included.
-#include "bench/GenExchange.cpp"
 
 namespace {
 

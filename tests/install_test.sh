@@ -15,14 +15,17 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix/usr" >/dev/null
 
-# The package holds the chief header, the library and its config, and no
-# private header.
+# The package holds the public headers, the library and its config, and no
+# header of the library's own.
 test -f "$prefix/usr/include/gaibu/JwwGaibu.h"
 test -f "$prefix/usr/include/util/CodePage.h"
 ls "$prefix"/usr/lib*/libJwwGaibu.a >/dev/null
 ls "$prefix"/usr/lib*/cmake/JwwGaibu/JwwGaibuConfig.cmake >/dev/null
-if find "$prefix/usr/include" -name '*Detail.h' | grep -q .; then
-  echo "private headers were installed" >&2
+installed="$(cd "$prefix/usr/include" && find . -type f | sort | tr '\n' ' ')"
+wanted="./gaibu/DynArray.h ./gaibu/JwwGaibu.h ./gaibu/JwwRecords.h ./gaibu/TextLines.h ./util/CodePage.h ./util/KeyState.h ./util/MyFunc.h "
+if [ "$installed" != "$wanted" ]; then
+  echo "installed headers: $installed" >&2
+  echo "expected:          $wanted" >&2
   exit 1
 fi
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "gaibu/NumberText.h"
+#include "gaibu/write/NumberText.h"
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
 

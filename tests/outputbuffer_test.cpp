@@ -19,7 +19,7 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "tests/TestAccess.h"
-#include "gaibu/TextFile.h"
+#include "gaibu/write/TextEncode.h"
 #include "tests/WriterTestUtil.h"
 #include "util/MyFunc.h"
 #if !defined(_WIN32)

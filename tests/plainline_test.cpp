@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "gaibu/ReaderDetail.h"
+#include "gaibu/read/ExchangeReader.h"
 #include "tests/ReaderTestUtil.h"
 #include "util/CodePage.h"
 

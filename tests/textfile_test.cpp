@@ -21,8 +21,9 @@
 #include <tuple>
 #include <vector>
 
-#include "gaibu/TextFile.h"
-#include "gaibu/TextFileDetail.h"
+#include "gaibu/read/TextDecode.h"
+#include "gaibu/write/AtomicFile.h"
+#include "gaibu/write/TextEncode.h"
 #include "util/CodePage.h"
 #if !defined(_WIN32)
 #include "tests/Unprivileged.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gaibu/Tokenizer.h"
+#include "gaibu/read/Tokenizer.h"
 #include "tests/ReferenceTokenizer.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// Private helpers of the command writer (OutputBuffer.cpp, AttrCommands.cpp,
-// EntityCommands.cpp): appending a finished line to the output buffer, the
+// Private helpers of the command writer (OutputBuffer.cpp, WriteAttrCommands.cpp,
+// WriteEntityCommands.cpp): appending a finished line to the output buffer, the
 // building of a line of numbers without temporary strings, and the mending
 // of line breaks in a caller's text.
 #pragma once
@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "gaibu/JwwGaibu.h"
-#include "gaibu/NumberText.h"
-#include "gaibu/NumberTextDetail.h"
+#include "gaibu/write/NumberText.h"
+#include "gaibu/write/NumberTextInline.h"
 
 namespace jwwwriter {
 

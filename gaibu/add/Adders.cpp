@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "gaibu/AttrRulesDetail.h"
-#include "gaibu/GeometryDetail.h"
+#include "gaibu/rules/AttrRules.h"
+#include "gaibu/rules/Geometry.h"
 #include "gaibu/JwwGaibu.h"
 #include "util/MyFunc.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "bench/GenExchange.h"
+#include "bench/gen/GenExchange.h"
 
 namespace {
 

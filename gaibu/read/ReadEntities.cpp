@@ -9,7 +9,7 @@
 // another and a dimension stays open for its text.
 #include <cmath>
 
-#include "gaibu/ReaderDetail.h"
+#include "gaibu/read/ExchangeReader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The text form of numbers in written command lines (see NumberText.h).
-#include "gaibu/NumberText.h"
-#include "gaibu/NumberTextDetail.h"
+#include "gaibu/write/NumberText.h"
+#include "gaibu/write/NumberTextInline.h"
 
 #include <array>
 #include <bit>

@@ -18,7 +18,7 @@
 // place; only a block that outgrows its reservation moves, and then to an
 // aligned reservation by remapping, which keeps its pages as they are.
 #include "gaibu/DynArray.h"
-#include "gaibu/ArrayBlockDetail.h"
+#include "gaibu/store/ArrayBlockTuning.h"
 
 #include <mutex>
 

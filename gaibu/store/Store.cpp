@@ -2,7 +2,7 @@
 // list and the appending of records, and the reset of the running attribute
 // state before writing.
 #include "gaibu/JwwGaibu.h"
-#include "gaibu/StoreDetail.h"
+#include "gaibu/store/StoreGrowth.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Reading the exchange file: loading it, recognising each line's command in
 // the fixed order of recognition, and the settings, layer, attribute, index
-// point and structure commands. The entity commands are in EntityBuild.cpp.
+// point and structure commands. The entity commands are in ReadEntities.cpp.
 //
 // The order of recognition (first test that holds wins):
 //    1  t0 contains "file="            24-26  "z3" "z4" "z5"
@@ -35,8 +35,8 @@
 #include <algorithm>
 #include <string>
 
-#include "gaibu/ReaderDetail.h"
-#include "gaibu/TextFileDetail.h"
+#include "gaibu/read/ExchangeReader.h"
+#include "gaibu/read/TextDecode.h"
 
 namespace {
 

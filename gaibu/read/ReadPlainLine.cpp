@@ -31,7 +31,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "gaibu/ReaderDetail.h"
+#include "gaibu/read/ExchangeReader.h"
 #include "util/CodePage.h"
 
 #if defined(__SSE2__) && defined(__x86_64__)

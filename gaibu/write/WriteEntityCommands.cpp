@@ -13,10 +13,10 @@
 #include <string_view>
 #include <utility>
 
-#include "gaibu/GeometryDetail.h"
+#include "gaibu/rules/Geometry.h"
 #include "gaibu/JwwGaibu.h"
-#include "gaibu/NumberText.h"
-#include "gaibu/WriterDetail.h"
+#include "gaibu/write/NumberText.h"
+#include "gaibu/write/Writer.h"
 #include "util/MyFunc.h"
 
 using jwwwriter::PushLine;

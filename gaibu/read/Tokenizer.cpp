@@ -13,7 +13,7 @@
 //     equals sign and the rest of the line.
 // A character outside the Basic Multilingual Plane is never split, because
 // neither of its two code units can be one of the four.
-#include "gaibu/Tokenizer.h"
+#include "gaibu/read/Tokenizer.h"
 
 #include <bit>
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "gaibu/JwwGaibu.h"
-#include "gaibu/TextFileDetail.h"
-#include "gaibu/WriterDetail.h"
+#include "gaibu/write/TextEncode.h"
+#include "gaibu/write/Writer.h"
 
 void TJGdata::SendMem(std::u16string_view s) { jwwwriter::PushLine(*this, s); }
 

@@ -1,6 +1,6 @@
 // Internal to the library: the growth of the store's arrays and the entity
 // order list, shared by the store's own appenders (Store.cpp) and the
-// reader's inline append of line segments (EntityBuild.cpp).
+// reader's inline append of line segments (ReadEntities.cpp).
 #pragma once
 
 #include <cstddef>

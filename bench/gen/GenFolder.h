@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "bench/GenExchange.h"
+#include "bench/gen/GenExchange.h"
 #include "util/CodePage.h"
 
 class TGenFolder {

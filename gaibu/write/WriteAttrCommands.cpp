@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "gaibu/AttrRulesDetail.h"
+#include "gaibu/rules/AttrRules.h"
 #include "gaibu/JwwGaibu.h"
-#include "gaibu/WriterDetail.h"
+#include "gaibu/write/Writer.h"
 
 using jwwwriter::PushLine;
 using jwwwriter::TNumLine;

@@ -1,4 +1,4 @@
-#include "bench/GenExchange.h"
+#include "bench/gen/GenExchange.h"
 
 #include <algorithm>
 #include <array>

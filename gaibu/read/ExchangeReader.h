@@ -3,7 +3,7 @@
 // One reader applies the lines of one file to a store, line by line: it
 // splits a line into tokens, finds the command by the fixed order of
 // recognition and applies it. Settings, attribute and structure commands live
-// in Reader.cpp, the entity commands in EntityBuild.cpp.
+// in ExchangeReader.cpp, the entity commands in ReadEntities.cpp.
 //
 // The reader owns no state of the drawing: everything that lasts from one line
 // to the next (current attributes, polyline and dimension flags, the pending
@@ -17,9 +17,9 @@
 #include <string_view>
 
 #include "gaibu/JwwGaibu.h"
-#include "gaibu/StoreDetail.h"
-#include "gaibu/TextFileDetail.h"
-#include "gaibu/Tokenizer.h"
+#include "gaibu/store/StoreGrowth.h"
+#include "gaibu/read/TextDecode.h"
+#include "gaibu/read/Tokenizer.h"
 #include "util/MyFunc.h"
 
 // The value of a plain decimal number of the exchange file ("-1787.758":
@@ -36,13 +36,13 @@ public:
     // Applies one line of the exchange file, given without its line end.
     void ReadLine(std::u16string_view s);
     // Applies a line of code page 932 or UTF-8 bytes when it is a line of
-    // four plain numbers (PlainLine.cpp); false, applying nothing, for any
+    // four plain numbers (ReadPlainLine.cpp); false, applying nothing, for any
     // other line. kRawLineLead bytes before it and kRawLinePadding bytes
     // past its end can be read.
     bool ReadPlainLine(std::string_view bytes);
     // The same for a text line of plain numbers ("ch 1 2 1 0 "..."), the
     // text behind the quote decoded as UTF-8 when `utf8`, else as code page
-    // 932 (PlainLine.cpp).
+    // 932 (ReadPlainLine.cpp).
     bool ReadTextLine(std::string_view bytes, bool utf8);
 
 private:
@@ -54,7 +54,7 @@ private:
     // is none of them (it may still be a four-number line).
     bool Dispatch(std::u16string_view t0, int32_t n);
 
-    // Settings, layers, attributes, structure (Reader.cpp).
+    // Settings, layers, attributes, structure (ExchangeReader.cpp).
     void PolylineStart();   // "pl"
     void GroupEnd();        // "#"
     void LayerGroup(std::u16string_view t0, int32_t n);
@@ -76,7 +76,7 @@ private:
     // at byte q below 64 (bytes [2, q) blanks, tabs and number characters).
     bool PrefixNumbers(const char* p, unsigned q, double (&v)[4]);
 
-    // Entities (EntityBuild.cpp).
+    // Entities (ReadEntities.cpp).
     void EndEntity();
     void Circle() { Circle(R(1), R(2), R(3)); }
     void Circle(double cx, double cy, double cr);

@@ -1,0 +1,74 @@
+// Text files read as lists of lines: the exchange file and the window
+// placement file.
+//
+// Loading detects a byte-order mark (UTF-8, UTF-16 LE, UTF-16 BE); without
+// one the bytes are code page 932. Lines end at CR LF, LF or CR; the last line
+// needs no line end. Invalid byte sequences become U+FFFD; every other
+// character, NUL included, is kept.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TTextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+// Streams the lines of `path` to `onLine`, first to last, without holding the
+// whole file in memory. Answers false, calling nothing, when the file cannot
+// be opened. `enc`, when given, receives the encoding before the first line.
+bool ReadTextLines(const std::u16string& path,
+                   const std::function<void(std::u16string_view)>& onLine,
+                   TTextEncoding* enc = nullptr);
+
+// Decodes a whole file image (byte-order mark included) the same way.
+void DecodeTextLines(std::string_view bytes,
+                     const std::function<void(std::u16string_view)>& onLine,
+                     TTextEncoding* enc = nullptr);
+
+// Loads every line into `lines` (replacing its content). False when the file
+// cannot be opened; `lines` is then empty.
+bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& lines,
+                   TTextEncoding* enc = nullptr);
+
+// Bytes that can be read before the start and past the end of a line
+// handed to RawLine. Their values mean nothing.
+inline constexpr std::size_t kRawLineLead = 16;
+inline constexpr std::size_t kRawLinePadding = 64;
+
+// Receives the lines of a file, first to last.
+class TLineSink {
+public:
+    virtual ~TLineSink() = default;
+    // A line of a code page 932 or UTF-8 file as its bytes, before it is
+    // decoded. Answers true when it took the line; false to receive it
+    // decoded through Line. Lines of UTF-16 files never come this way.
+    // kRawLineLead bytes before it and kRawLinePadding bytes after its end
+    // can be read. A line longer than kRawLinePadding bytes that crosses a
+    // read boundary is not offered, only decoded.
+    virtual bool RawLine(std::string_view bytes) = 0;
+    virtual void Line(std::u16string_view line) = 0;
+};
+
+// ReadTextLines into a sink, with reads of `chunkSize` bytes (at least 1).
+bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding* enc,
+                     std::size_t chunkSize);
+
+// ReadTextLines with reads of `chunkSize` bytes (at least 1).
+bool ReadTextLinesChunked(const std::u16string& path,
+                          const std::function<void(std::u16string_view)>& onLine,
+                          TTextEncoding* enc, std::size_t chunkSize);
+
+// The read size of ReadTextLines: files are read in pieces, so that even
+// the largest exchange file never sits in memory as a whole. A quarter
+// megabyte stays in the processor's cache between the read and the
+// decoding, and costs few fresh pages.
+inline constexpr std::size_t kTextReadChunk = std::size_t{256} << 10;
+
+// The longest line a file may hold: a longer one makes the read fail. No
+// command needs a fraction of it (the longest, "hrgb" with 356 values, is a
+// few kilobytes); the bound keeps the memory a read takes within about five
+// times it, whatever the file (a sparse file of gigabytes of NUL bytes is
+// one such line).
+inline constexpr std::size_t kMaxLineBytes = std::size_t{128} << 20;

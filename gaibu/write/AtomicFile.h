@@ -1,0 +1,61 @@
+// Files written whole or not at all: the result file and the window
+// placement file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "util/platform/Files.h"
+
+// What a save does with the file of the target's name that is there.
+enum class TOldFile {
+    // Removed as the save starts, and no file of the name is left when it
+    // fails or is killed: for a result file, which a host that found the
+    // old one would apply a second time.
+    RemoveAtStart,
+    // Kept until the new file replaces it whole; a save that fails or is
+    // killed leaves it as it was.
+    KeepUntilReplaced,
+};
+
+// A file written whole or not at all, in pieces: they go to a temporary
+// file in the same folder, which Commit renames over the target. When a
+// piece cannot be written, Commit fails or the object goes away without a
+// Commit, the temporary file is removed and the old file of the target's
+// name is treated as `old` says; a name that is empty or holds NUL names
+// nothing, and nothing is removed then.
+//
+// The temporary file is named "." + the target's name + "." + the process
+// number + "." + six random letters or digits. A save removes such files of
+// its target that a process no longer running left behind (a save killed
+// before it could clean up), so that they do not pile up.
+class TAtomicFile {
+public:
+    explicit TAtomicFile(const std::u16string& path, TOldFile old = TOldFile::RemoveAtStart);
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    bool Write(std::string_view bytes);
+    bool Commit();
+
+private:
+    void Abandon() noexcept;
+
+    void RemoveStaleTemps(const std::u16string& dir, const std::u16string& prefix) noexcept;
+
+    std::u16string target_;
+    std::u16string temp_;
+    jww::platform::TWriteFile file_;
+    bool committed_ = false;
+    TOldFile old_ = TOldFile::RemoveAtStart;
+};
+
+// Writes `bytes` as the whole file `path`, replacing any file of that name.
+// The data goes to a temporary file in the same folder that is renamed over
+// the target, so a reader never sees a half-written file. A file of that
+// name goes as the write starts: on any failure, or when the process is
+// killed, no file of that name is left, old or new, and no temporary file
+// stays for long (the next write of the name removes what a killed one
+// left); the answer is false.
+bool WriteFileAtomically(const std::u16string& path, std::string_view bytes);
