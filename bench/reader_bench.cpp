@@ -12,6 +12,8 @@
 #include "gaibu/read/ExchangeReader.h"
 #include "gaibu/read/Tokenizer.h"
 
+using namespace jww::detail;
+
 namespace {
 
 std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }

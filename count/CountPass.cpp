@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "gaibu/store/EntityKinds.h"
 #include "util/MyFunc.h"
 
 #if defined(__SSE2__)
@@ -646,21 +647,11 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
 
     // Kinds 0 and 1..15; a kind with no record to read has n = 0.
     std::array<TKindRecords, 16> kinds{};
-    kinds[1] = RecordsOf(1, jg.EntLine, jg.EntLineN);
-    kinds[2] = RecordsOf(2, jg.EntCirc, jg.EntCircN);
-    kinds[3] = RecordsOf(3, jg.EntArc, jg.EntArcN);
-    kinds[4] = RecordsOf(4, jg.EntText, jg.EntTextN);
-    kinds[5] = RecordsOf(5, jg.EntPnt, jg.EntPntN);
-    kinds[6] = RecordsOf(6, jg.EntMark, jg.EntMarkN);
-    kinds[7] = RecordsOf(7, jg.EntDim, jg.EntDimN);  // the dimension's own attributes
-    kinds[8] = RecordsOf(8, jg.EntBlk, jg.EntBlkN);
-    kinds[9] = RecordsOf(9, jg.EntSld2, jg.EntSld2N);
-    kinds[10] = RecordsOf(10, jg.EntSld3, jg.EntSld3N);
-    kinds[11] = RecordsOf(11, jg.EntSld4, jg.EntSld4N);
-    kinds[12] = RecordsOf(12, jg.EntSldC, jg.EntSldCN);
-    kinds[13] = RecordsOf(13, jg.EntSldE, jg.EntSldEN);
-    kinds[14] = RecordsOf(14, jg.EntSldO, jg.EntSldON);
-    kinds[15] = RecordsOf(15, jg.EntSldG, jg.EntSldGN);
+    // A dimension is counted by its own attributes.
+    jww::detail::ForEachKind(jg, [&](auto kind, const auto& arr, int32_t count) {
+        const auto yn = static_cast<int32_t>(kind.value);
+        kinds[static_cast<std::size_t>(yn)] = RecordsOf(yn, arr, count);
+    });
     std::array<TKindWalk, 16> walk{};
 
     TExpect expect;

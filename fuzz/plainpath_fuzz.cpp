@@ -9,6 +9,8 @@
 #include "fuzz/FuzzCheck.h"
 #include "gaibu/read/ExchangeReader.h"
 
+using namespace jww::detail;
+
 namespace {
 
 // The lines of a file as OpenTempFile hands them to the reader, with the

@@ -19,8 +19,10 @@
 #include "gaibu/JwwRecords.h"
 #include "gaibu/TextLines.h"
 
+namespace jww::detail {
 class TJwwReader;        // the exchange-file reader (gaibu/read/)
-struct TJGdataAccess;    // test and diagnostic access to the running state
+struct TJGdataAccess;    // the tests' access to the running state; not installed
+}  // namespace jww::detail
 
 class TJGdata {
 public:
@@ -155,8 +157,8 @@ public:
                   double asa, double ada, double ari);
 
 private:
-    friend class TJwwReader;
-    friend struct TJGdataAccess;
+    friend class jww::detail::TJwwReader;
+    friend struct jww::detail::TJGdataAccess;
 
     // Running attribute state, shared by the reader (the attributes the next
     // entity receives; the first six flags: no command of the kind seen yet)
@@ -216,6 +218,8 @@ private:
     void S_EntSldE(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8, int32_t a5);
     void S_EntSldO(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8);
     void S_EntSldG(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8);
+    void ReemitEntity(const TJwwEntNo& e, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
+                      int32_t a5, int32_t a6, int32_t a7, int32_t a8);
 
 public:
     // ---- drawing settings ---------------------------------------------------
@@ -291,8 +295,10 @@ public:
     int32_t aCol = 0;                    // display colour of the colour last given to an adder
     int32_t aSCol = 0;                   // display colour of the solid colour last given
 
-    // Appends an empty record of kind 1..15 as every appender does (order
-    // list entry, count + 1, growth in steps of 1000, att from SetEntAttr) and
-    // answers its index. Used by the reader and the adders.
-    int32_t AppendEnt(int32_t kind);
+private:
+    // Appends an empty record of a kind as every appender does (order list
+    // entry, count + 1, growth in steps of 1000, att from SetEntAttr) and
+    // answers its index. Only the reader and the adders append, each with
+    // the record its command or adder fills in.
+    int32_t AppendEnt(TJwwKind kind);
 };

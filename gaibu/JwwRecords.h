@@ -1,11 +1,29 @@
 // The entity records of the drawing data store, plain value types.
-// Entity kinds (TJwwEntNo::yn): 1 line, 2 circle, 3 arc, 4 text, 5 point,
-// 6 mark, 7 dimension, 8 block reference, 9/10/11 solids with two, three and
-// four corners, 12 "sc", 13 "se", 14 "so", 15 "sg" curved solids.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+// The fifteen entity kinds, as TJwwEntNo::yn holds them (an int32_t, so that
+// a hand-filled order list may hold any number; only these name a record).
+enum class TJwwKind : int32_t {
+    Line = 1,
+    Circle = 2,
+    Arc = 3,     // arc or elliptic arc
+    Text = 4,
+    Point = 5,
+    Mark = 6,
+    Dim = 7,     // dimension
+    Block = 8,   // block reference
+    Solid2 = 9,  // solids with two, three and four corners
+    Solid3 = 10,
+    Solid4 = 11,
+    SolidC = 12,  // curved solids "sc", "se", "so", "sg"
+    SolidE = 13,
+    SolidO = 14,
+    SolidG = 15,
+};
+inline constexpr int32_t kJwwKindCount = 15;
 
 // The attributes every entity carries.
 struct TJwwEntAttr {
@@ -117,7 +135,7 @@ struct TJwwEntSldD {
 
 // One entry of the entity order list.
 struct TJwwEntNo {
-    int32_t yn = 0;  // kind 1..15
+    int32_t yn = 0;  // kind 1..15, a TJwwKind
     int32_t no = 0;  // 0-based index into that kind's array
 };
 

@@ -8,6 +8,8 @@
 
 #include "gaibu/JwwGaibu.h"
 
+namespace jww::detail {
+
 struct TJGdataAccess {
     static auto& w_FlgLGrp(TJGdata& d) { return d.w_FlgLGrp; }
     static auto& w_FlgLay(TJGdata& d) { return d.w_FlgLay; }
@@ -42,4 +44,11 @@ struct TJGdataAccess {
     static void ReadTempLine(TJGdata& d, std::u16string_view s) { d.ReadTempLine(s); }
     static int32_t GetColNo(TJGdata& d, int32_t col) { return d.GetColNo(col); }
     static int32_t GetLtpNo(TJGdata& d, int32_t ltp) { return d.GetLtpNo(ltp); }
+    // An empty record of kind 1..15, as the reader and the adders append
+    // one; -1 for any other number.
+    static int32_t AppendEnt(TJGdata& d, int32_t kind) { return d.AppendEnt(static_cast<TJwwKind>(kind)); }
 };
+
+}  // namespace jww::detail
+
+using jww::detail::TJGdataAccess;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "count/CountPass.h"
+#include "tests/TestAccess.h"
 #include "util/KeyState.h"
 #include "util/MyFunc.h"
 
@@ -18,7 +19,7 @@ namespace {
 // Appends one entity of `kind` with the given attributes.
 void Add(TJGdata& jg, int32_t kind, int32_t lgrp = 0, int32_t lay = 0, int32_t col = 1,
          int32_t ltp = 1, int32_t wid = 0) {
-    const int32_t i = jg.AppendEnt(kind);
+    const int32_t i = TJGdataAccess::AppendEnt(jg, kind);
     ASSERT_GE(i, 0);
     const auto idx = static_cast<std::size_t>(i);
     TJwwEntAttr* a = nullptr;
@@ -598,7 +599,7 @@ void FillCanonical(std::mt19937& rng, TJGdata& jg, int32_t n, int32_t runLength,
     for (int32_t i = 0; i < n; ++i) {
         const int32_t kind = mostlyLines && Between(rng, 0, 9) < 8 ? 1 : Between(rng, 1, 15);
         if (Between(rng, 1, runLength) == 1) ChangeOneAttribute(rng, cur);
-        const int32_t no = jg.AppendEnt(kind);
+        const int32_t no = TJGdataAccess::AppendEnt(jg, kind);
         *RecordAttr(jg, kind, no) = cur;
     }
 }

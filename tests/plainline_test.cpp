@@ -17,6 +17,8 @@
 #include "tests/ReaderTestUtil.h"
 #include "util/CodePage.h"
 
+using namespace jww::detail;
+
 namespace {
 
 using readertest::A;

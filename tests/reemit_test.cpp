@@ -35,7 +35,7 @@ TJwwEntAttr Att(int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid
 
 TJwwEntLine& AddLine(TJGdata& d, const TJwwEntAttr& at, double x1, double y1, double x2,
                      double y2, int32_t crv = 0) {
-    TJwwEntLine& r = d.EntLine[At(d.AppendEnt(1))];
+    TJwwEntLine& r = d.EntLine[At(TJGdataAccess::AppendEnt(d, 1))];
     r.att = at;
     r.CrvNo = crv;
     r.x1 = x1;
@@ -46,7 +46,7 @@ TJwwEntLine& AddLine(TJGdata& d, const TJwwEntAttr& at, double x1, double y1, do
 }
 
 TJwwEntCircle& AddCircle(TJGdata& d, const TJwwEntAttr& at, double cx, double cy, double cr) {
-    TJwwEntCircle& r = d.EntCirc[At(d.AppendEnt(2))];
+    TJwwEntCircle& r = d.EntCirc[At(TJGdataAccess::AppendEnt(d, 2))];
     r.att = at;
     r.cx = cx;
     r.cy = cy;
@@ -55,7 +55,7 @@ TJwwEntCircle& AddCircle(TJGdata& d, const TJwwEntAttr& at, double cx, double cy
 }
 
 TJwwEntPnt& AddPoint(TJGdata& d, const TJwwEntAttr& at, double x, double y) {
-    TJwwEntPnt& r = d.EntPnt[At(d.AppendEnt(5))];
+    TJwwEntPnt& r = d.EntPnt[At(TJGdataAccess::AppendEnt(d, 5))];
     r.att = at;
     r.px = x;
     r.py = y;
@@ -177,7 +177,7 @@ TEST(EntAll, EveryKindWithItsOwnAttributes) {
     d.WidF = true;
     AddCircle(d, Att(1, 0, 3, 2, 5, 1), 1, 2, 3);
     {
-        TJwwEntArc& r = d.EntArc[At(d.AppendEnt(3))];
+        TJwwEntArc& r = d.EntArc[At(TJGdataAccess::AppendEnt(d, 3))];
         r.att = Att(1, 0, 3, 2, 5, 0);
         r.cx = 0;
         r.cy = 0;
@@ -188,7 +188,7 @@ TEST(EntAll, EveryKindWithItsOwnAttributes) {
         r.ka = 30;
     }
     {
-        TJwwEntText& t = d.EntText[At(d.AppendEnt(4))];
+        TJwwEntText& t = d.EntText[At(TJGdataAccess::AppendEnt(d, 4))];
         t.att = Att(1, 0, 6, 9, 9, 2);  // line type and width are not written for a text
         t.no = 1;
         t.cc = 4;
@@ -204,7 +204,7 @@ TEST(EntAll, EveryKindWithItsOwnAttributes) {
         t.st = u" A B";
     }
     {
-        TJwwEntMark& m = d.EntMark[At(d.AppendEnt(6))];
+        TJwwEntMark& m = d.EntMark[At(TJGdataAccess::AppendEnt(d, 6))];
         m.att = Att(1, 0, 7, 9, 4, 0);  // point colour 7; no line type
         m.px = 1;
         m.py = 2;
@@ -214,7 +214,7 @@ TEST(EntAll, EveryKindWithItsOwnAttributes) {
     }
     AddPoint(d, Att(1, 0, 7, 9, 4, 16), 5, 6);
     {
-        TJwwEntSldC& s = d.EntSldC[At(d.AppendEnt(12))];
+        TJwwEntSldC& s = d.EntSldC[At(TJGdataAccess::AppendEnt(d, 12))];
         s.att = Att(1, 0, 3, 9, 9, 0);  // no width
         s.cx = 0;
         s.cy = 0;
@@ -226,21 +226,21 @@ TEST(EntAll, EveryKindWithItsOwnAttributes) {
         s.fl = 100;
     }
     {
-        TJwwEntSldC& s = d.EntSldE[At(d.AppendEnt(13))];
+        TJwwEntSldC& s = d.EntSldE[At(TJGdataAccess::AppendEnt(d, 13))];
         s.att = Att(1, 0, 3, 9, 6, 0);  // width written
         s.cr = 5;
         s.he = 1;
         s.fl = 0;
     }
     {
-        TJwwEntSldD& s = d.EntSldO[At(d.AppendEnt(14))];
+        TJwwEntSldD& s = d.EntSldO[At(TJGdataAccess::AppendEnt(d, 14))];
         s.att = Att(1, 0, 3, 9, 6, 0);
         s.cr = 5;
         s.he = 1;
         s.ri = 2;
     }
     {
-        TJwwEntSldD& s = d.EntSldG[At(d.AppendEnt(15))];
+        TJwwEntSldD& s = d.EntSldG[At(TJGdataAccess::AppendEnt(d, 15))];
         s.att = Att(1, 0, 3, 9, 6, 0);
         s.cr = 5;
         s.he = 1;
@@ -265,7 +265,7 @@ TEST(EntAll, DimensionTakesLayerAndBitsFromItselfAndColourFromItsLine) {
     TJGdata d;
     d.S_Init();
     d.WidF = true;
-    TJwwEntDim& dim = d.EntDim[At(d.AppendEnt(7))];
+    TJwwEntDim& dim = d.EntDim[At(TJGdataAccess::AppendEnt(d, 7))];
     dim.att = Att(4, 5, 9, 9, 9, 4);
     dim.lin.att = Att(9, 9, 6, 3, 2, 1);
     dim.lin.x2 = 3;
@@ -288,7 +288,7 @@ TEST(EntAll, DimensionTakesLayerAndBitsFromItselfAndColourFromItsLine) {
     // Forced text colour: the free style with the stored sizes.
     TJGdata e;
     e.S_Init();
-    TJwwEntDim& f = e.EntDim[At(e.AppendEnt(7))];
+    TJwwEntDim& f = e.EntDim[At(TJGdataAccess::AppendEnt(e, 7))];
     f.lin.x2 = 1;
     f.txt.cn = 3;
     f.txt.mw = 2;
@@ -315,7 +315,7 @@ TEST(EntAll, TextColourForcesTheFreeStyle) {
     for (const auto& c : cases) {
         TJGdata d;
         d.S_Init();
-        TJwwEntText& t = d.EntText[At(d.AppendEnt(4))];
+        TJwwEntText& t = d.EntText[At(TJGdataAccess::AppendEnt(d, 4))];
         t.cn = 3;
         t.cc = 1;
         t.mw = 2.5;
@@ -336,17 +336,17 @@ TEST(EntAll, SolidColours) {
     auto build = [](TJGdata& d) {
         d.S_Init();
         AddLine(d, Att(0, 0, 3, 1), 0, 0, 1, 0);
-        TJwwEntSld2& s2 = d.EntSld2[At(d.AppendEnt(9))];
+        TJwwEntSld2& s2 = d.EntSld2[At(TJGdataAccess::AppendEnt(d, 9))];
         s2.att = Att(0, 0, 10, 1);
         s2.Color = 0x00FF00;
         s2.x2 = 1;
-        TJwwEntSld3& s3 = d.EntSld3[At(d.AppendEnt(10))];
+        TJwwEntSld3& s3 = d.EntSld3[At(TJGdataAccess::AppendEnt(d, 10))];
         s3.att = Att(0, 0, 10, 1);
         s3.Color = 0x00FF00;
         s3.x2 = 1;
         s3.y3 = 1;
         AddCircle(d, Att(0, 0, 3, 1), 0, 0, 1);
-        TJwwEntSld4& s4 = d.EntSld4[At(d.AppendEnt(11))];
+        TJwwEntSld4& s4 = d.EntSld4[At(TJGdataAccess::AppendEnt(d, 11))];
         s4.att = Att(0, 0, 2, 1);
         s4.Color = 0x0000FF;
         s4.x2 = 1;
@@ -386,7 +386,7 @@ TEST(EntAll, SolidColours) {
 TEST(EntAll, SkipsBlocksAndUnknownKinds) {
     TJGdata d;
     d.S_Init();
-    TJwwEntBlk& b = d.EntBlk[At(d.AppendEnt(8))];
+    TJwwEntBlk& b = d.EntBlk[At(TJGdataAccess::AppendEnt(d, 8))];
     b.att = Att(5, 5, 5, 5);
     b.nam = u"door";
     AddLine(d, Att(0, 0, 1, 1), 0, 0, 1, 0);
@@ -680,7 +680,7 @@ void Generate(TJGdata& d, std::mt19937& rng) {
         } else if (k == 8) {
             AddPoint(d, at, x, 1);
         } else {
-            d.EntBlk[At(d.AppendEnt(8))].att = at;
+            d.EntBlk[At(TJGdataAccess::AppendEnt(d, 8))].att = at;
         }
     }
     d.Zusun = pick(0, 1) == 1;

@@ -95,7 +95,7 @@ TEST(Store, ArraysGrowInStepsOfAThousand) {
         TJGdata d;
         int32_t done = 0;
         for (const Step& s : steps) {
-            for (; done < s.appends; ++done) EXPECT_EQ(d.AppendEnt(kind), done);
+            for (; done < s.appends; ++done) EXPECT_EQ(TJGdataAccess::AppendEnt(d, kind), done);
             EXPECT_EQ(d.EntNo.size(), s.length) << kind << " " << s.appends;
             const std::size_t len = kind == 1 ? d.EntLine.size()
                                     : kind == 4 ? d.EntText.size()
@@ -114,10 +114,10 @@ TEST(Store, AppendEntTakesTheRunningAttributesAndAKnownKind) {
     A::w_Col(d) = 7;
     A::w_Attr(d) = 5;
     A::w_IPNo(d) = 9;
-    EXPECT_EQ(d.AppendEnt(0), -1);
-    EXPECT_EQ(d.AppendEnt(16), -1);
+    EXPECT_EQ(TJGdataAccess::AppendEnt(d, 0), -1);
+    EXPECT_EQ(TJGdataAccess::AppendEnt(d, 16), -1);
     EXPECT_EQ(d.EntN, 0);
-    for (int32_t kind = 1; kind <= 15; ++kind) EXPECT_EQ(d.AppendEnt(kind), 0);
+    for (int32_t kind = 1; kind <= 15; ++kind) EXPECT_EQ(TJGdataAccess::AppendEnt(d, kind), 0);
     EXPECT_EQ(d.EntN, 15);
     EXPECT_EQ(d.EntSldO[0].att.LGrp, 3);
     EXPECT_EQ(d.EntSldO[0].att.Col, 7);

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/store/EntityKinds.h"
 #include "tools/Commands.h"
 #include "tools/JsonOut.h"
 #include "util/CodePage.h"
@@ -165,24 +166,9 @@ void Entity(TJsonOut& j, const TJGdata& d, const TJwwEntNo& e) {
     j.BeginObject();
     j.Int("kind", e.yn);
     j.Int("index", e.no);
-    switch (e.yn) {
-        case 1: Record(j, d.EntLine, d.EntLineN, e.no); break;
-        case 2: Record(j, d.EntCirc, d.EntCircN, e.no); break;
-        case 3: Record(j, d.EntArc, d.EntArcN, e.no); break;
-        case 4: Record(j, d.EntText, d.EntTextN, e.no); break;
-        case 5: Record(j, d.EntPnt, d.EntPntN, e.no); break;
-        case 6: Record(j, d.EntMark, d.EntMarkN, e.no); break;
-        case 7: Record(j, d.EntDim, d.EntDimN, e.no); break;
-        case 8: Record(j, d.EntBlk, d.EntBlkN, e.no); break;
-        case 9: Record(j, d.EntSld2, d.EntSld2N, e.no); break;
-        case 10: Record(j, d.EntSld3, d.EntSld3N, e.no); break;
-        case 11: Record(j, d.EntSld4, d.EntSld4N, e.no); break;
-        case 12: Record(j, d.EntSldC, d.EntSldCN, e.no); break;
-        case 13: Record(j, d.EntSldE, d.EntSldEN, e.no); break;
-        case 14: Record(j, d.EntSldO, d.EntSldON, e.no); break;
-        case 15: Record(j, d.EntSldG, d.EntSldGN, e.no); break;
-        default: break;
-    }
+    jww::detail::VisitKind(d, e.yn, [&](auto, const auto& arr, int32_t count) {
+        Record(j, arr, count, e.no);
+    });
     j.EndObject();
 }
 

@@ -146,7 +146,7 @@ void TJGdata::A_Attr(int32_t att) {
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
     if (SamePoint(ax1, ay1, ax2, ay2)) return;
-    TJwwEntLine& r = EntLine[At(AppendEnt(1))];
+    TJwwEntLine& r = EntLine[At(AppendEnt(TJwwKind::Line))];
     r.CrvNo = 0;
     r.x1 = ax1;
     r.y1 = ay1;
@@ -156,7 +156,7 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
     if (RadiusZero(ar)) return;
-    TJwwEntCircle& r = EntCirc[At(AppendEnt(2))];
+    TJwwEntCircle& r = EntCirc[At(AppendEnt(TJwwKind::Circle))];
     r.cx = ax;
     r.cy = ay;
     r.cr = ar;
@@ -166,7 +166,7 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
                      double aka) {
     if (RadiusZero(ar)) return;
     if (NearZero(ah)) ah = 1.0;
-    TJwwEntArc& r = EntArc[At(AppendEnt(3))];
+    TJwwEntArc& r = EntArc[At(AppendEnt(TJwwKind::Arc))];
     r.cx = ax;
     r.cy = ay;
     r.cr = ar;
@@ -212,14 +212,14 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
     // Copied first: `am` may name a text held in the store, which the append
     // below can move.
     const std::u16string text = am;
-    TJwwEntText& t = EntText[At(AppendEnt(4))];
+    TJwwEntText& t = EntText[At(AppendEnt(TJwwKind::Text))];
     const TJwwMojisyu* style = (w_Mjs >= 1 && w_Mjs <= 10) ? &Mojisyu[At(w_Mjs)] : nullptr;
     FillText(t, ano, w_Mjs, w_Mbs, w_MjsW, w_MjsH, w_MjsD, w_MjsC, style, w_Font, ax1, ay1, ax2,
              ay2, text);
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
-    TJwwEntPnt& r = EntPnt[At(AppendEnt(5))];
+    TJwwEntPnt& r = EntPnt[At(AppendEnt(TJwwKind::Point))];
     r.att.Col = w_PtCol;
     r.px = ax;
     r.py = ay;
@@ -228,7 +228,7 @@ void TJGdata::A_Ten(double ax, double ay) {
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod) {
     if (acod < -7 || acod > 11) acod = -3;
     if (NearZero(abai)) abai = 1.0;
-    TJwwEntMark& r = EntMark[At(AppendEnt(6))];
+    TJwwEntMark& r = EntMark[At(AppendEnt(TJwwKind::Mark))];
     r.att.Col = w_PtCol;
     r.px = ax;
     r.py = ay;
@@ -243,7 +243,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     if (NearZero(tx2) && NearZero(ty2)) return;
     const std::u16string text =
         RemoveBlanks(m).empty() ? LengthText(lx1, ly1, lx2, ly2) : m;
-    TJwwEntDim& d = EntDim[At(AppendEnt(7))];
+    TJwwEntDim& d = EntDim[At(AppendEnt(TJwwKind::Dim))];
     SetEntAttr(d.lin.att);
     d.lin.CrvNo = 0;
     d.lin.x1 = lx1;
@@ -258,7 +258,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
     if (SamePoint(ax1, ay1, ax2, ay2)) return;
-    TJwwEntSld2& r = EntSld2[At(AppendEnt(9))];
+    TJwwEntSld2& r = EntSld2[At(AppendEnt(TJwwKind::Solid2))];
     r.Color = w_SlCol;
     r.x1 = ax1;
     r.y1 = ay1;
@@ -270,7 +270,7 @@ void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax
     if (SamePoint(ax1, ay1, ax2, ay2) || SamePoint(ax2, ay2, ax3, ay3) ||
         SamePoint(ax3, ay3, ax1, ay1))
         return;
-    TJwwEntSld3& r = EntSld3[At(AppendEnt(10))];
+    TJwwEntSld3& r = EntSld3[At(AppendEnt(TJwwKind::Solid3))];
     r.Color = w_SlCol;
     r.x1 = ax1;
     r.y1 = ay1;
@@ -302,7 +302,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
         A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
         return;
     }
-    TJwwEntSld4& r = EntSld4[At(AppendEnt(11))];
+    TJwwEntSld4& r = EntSld4[At(AppendEnt(TJwwKind::Solid4))];
     r.Color = w_SlCol;
     r.x1 = ax1;
     r.y1 = ay1;
@@ -340,7 +340,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
                        double ada, int32_t acod) {
     if (RadiusZero(ar) || NearZero(ah)) return;
     if (acod != 0 && acod != 5 && acod != 100 && acod != -1) return;
-    TJwwEntSldC& r = EntSldC[At(AppendEnt(12))];
+    TJwwEntSldC& r = EntSldC[At(AppendEnt(TJwwKind::SolidC))];
     FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     r.fl = acod;
 }
@@ -349,7 +349,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
                        double ada, int32_t acod) {
     if (RadiusZero(ar) || NearZero(ah)) return;
     if (acod != 0 && acod != 100) return;
-    TJwwEntSldC& r = EntSldE[At(AppendEnt(13))];
+    TJwwEntSldC& r = EntSldE[At(AppendEnt(TJwwKind::SolidE))];
     FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     r.fl = acod;
 }
@@ -357,7 +357,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
     if (!RingOk(ar, ari, ah)) return;
-    TJwwEntSldD& r = EntSldO[At(AppendEnt(14))];
+    TJwwEntSldD& r = EntSldO[At(AppendEnt(TJwwKind::SolidO))];
     FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     r.ri = ari;
 }
@@ -365,7 +365,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
     if (!RingOk(ar, ari, ah)) return;
-    TJwwEntSldD& r = EntSldG[At(AppendEnt(15))];
+    TJwwEntSldD& r = EntSldG[At(AppendEnt(TJwwKind::SolidG))];
     FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     r.ri = ari;
 }

@@ -38,6 +38,8 @@
 #include "gaibu/read/ExchangeReader.h"
 #include "gaibu/read/TextDecode.h"
 
+namespace jww::detail {
+
 namespace {
 
 // The entry at idx of one of the store's tables, or null when idx lies
@@ -229,10 +231,10 @@ bool TJwwReader::Dispatch(std::u16string_view t0, int32_t n) {
                     if (n != 5 && n != 7 && n < 9) return false;
                     Solid(n);
                     return true;
-                case u'c': if (n < 9) return false; CurvedSolid(12); return true;
-                case u'e': if (n < 9) return false; CurvedSolid(13); return true;
-                case u'o': if (n < 9) return false; CurvedSolid(14); return true;
-                case u'g': if (n < 9) return false; CurvedSolid(15); return true;
+                case u'c': if (n < 9) return false; CurvedSolid(TJwwKind::SolidC); return true;
+                case u'e': if (n < 9) return false; CurvedSolid(TJwwKind::SolidE); return true;
+                case u'o': if (n < 9) return false; CurvedSolid(TJwwKind::SolidO); return true;
+                case u'g': if (n < 9) return false; CurvedSolid(TJwwKind::SolidG); return true;
                 default: return false;
             }
         }
@@ -405,8 +407,10 @@ void TJwwReader::IndexPointNo(std::u16string_view t0) {
     d_.w_IPNo = t0.size() > 3 ? TextToInt(t0.substr(3, f)) : 0;
 }
 
+}  // namespace jww::detail
+
 void TJGdata::ReadTempLine(std::u16string_view s) {
-    TJwwReader reader(*this);
+    jww::detail::TJwwReader reader(*this);
     reader.ReadLine(s);
 }
 
@@ -420,7 +424,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
         // So are texts up to their quote.
         class TSink final : public TLineSink {
         public:
-            TSink(TJwwReader& r, const TTextEncoding& enc) : r_(r), enc_(enc) {}
+            TSink(jww::detail::TJwwReader& r, const TTextEncoding& enc) : r_(r), enc_(enc) {}
             bool RawLine(std::string_view bytes) override {
                 // The encoding is known before the first line comes. A line
                 // that begins with "c" but not "ci" is no plain line.
@@ -431,10 +435,10 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
             void Line(std::u16string_view line) override { r_.ReadLine(line); }
 
         private:
-            TJwwReader& r_;
+            jww::detail::TJwwReader& r_;
             const TTextEncoding& enc_;
         };
-        TJwwReader reader(*this);
+        jww::detail::TJwwReader reader(*this);
         TTextEncoding enc = TTextEncoding::Ansi;
         TSink sink(reader, enc);
         const bool loaded = ReadTextLinesTo(fn, sink, &enc, kTextReadChunk);

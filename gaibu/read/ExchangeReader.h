@@ -22,6 +22,8 @@
 #include "gaibu/read/Tokenizer.h"
 #include "util/MyFunc.h"
 
+namespace jww::detail {
+
 // The value of a plain decimal number of the exchange file ("-1787.758":
 // an optional minus sign, then digits with at most one point, at most
 // eight digits on each side), the same that TextToReal gives. False for any
@@ -92,7 +94,7 @@ private:
     void Mark();
     void Block();
     void Solid(int32_t n);
-    void CurvedSolid(int32_t kind);
+    void CurvedSolid(TJwwKind kind);
     void FourNumberLine() { FourNumberLine(R(0), R(1), R(2), R(3)); }
     void FourNumberLine(double x1, double y1, double x2, double y2);
 
@@ -107,7 +109,7 @@ __attribute__((always_inline)) inline void TJwwReader::FourNumberLine(double x1,
         // AppendEnt(1) spelled out: three entities in four of a large
         // drawing come this way, and the calls cost more than the work.
         const int32_t i = d_.EntLineN;
-        jwwstore::AddToOrder(d_, 1, i);
+        jwwstore::AddToOrder(d_, static_cast<int32_t>(TJwwKind::Line), i);
         ++d_.EntLineN;
         jwwstore::GrowFor(d_.EntLine, d_.EntLineN);
         TJwwEntLine& l = d_.EntLine[static_cast<std::size_t>(i)];
@@ -131,3 +133,5 @@ __attribute__((always_inline)) inline void TJwwReader::FourNumberLine(double x1,
     d_.w_Attr = 0;
     d_.w_IPNo = 0;
 }
+
+}  // namespace jww::detail

@@ -11,6 +11,8 @@
 
 #include "gaibu/read/ExchangeReader.h"
 
+namespace jww::detail {
+
 namespace {
 
 struct TPt {
@@ -36,7 +38,7 @@ void TJwwReader::EndEntity() {
 }
 
 void TJwwReader::Circle(double cx, double cy, double cr) {
-    const int32_t i = d_.AppendEnt(2);
+    const int32_t i = d_.AppendEnt(TJwwKind::Circle);
     TJwwEntCircle& c = d_.EntCirc[static_cast<std::size_t>(i)];
     c.cx = cx;
     c.cy = cy;
@@ -45,7 +47,7 @@ void TJwwReader::Circle(double cx, double cy, double cr) {
 }
 
 void TJwwReader::Arc(const double (&v)[7]) {
-    const int32_t i = d_.AppendEnt(3);
+    const int32_t i = d_.AppendEnt(TJwwKind::Arc);
     TJwwEntArc& a = d_.EntArc[static_cast<std::size_t>(i)];
     a.cx = v[0];
     a.cy = v[1];
@@ -61,7 +63,7 @@ TJwwEntText& TJwwReader::BeginText(bool cs, int32_t code) {
     TJwwEntText* t;
     if (d_.w_DimFl && cs) {
         // "msg", the pending line, and now the "cs" text: one dimension.
-        const int32_t i = d_.AppendEnt(7);
+        const int32_t i = d_.AppendEnt(TJwwKind::Dim);
         TJwwEntDim& dm = d_.EntDim[static_cast<std::size_t>(i)];
         const TJwwEntLine& sun = d_.EntSunLine;
         dm.lin.att = sun.att;
@@ -74,7 +76,7 @@ TJwwEntText& TJwwReader::BeginText(bool cs, int32_t code) {
         dm.txt.no = 2;
         t = &dm.txt;
     } else {
-        const int32_t i = d_.AppendEnt(4);
+        const int32_t i = d_.AppendEnt(TJwwKind::Text);
         t = &d_.EntText[static_cast<std::size_t>(i)];
         t->no = code;
     }
@@ -108,7 +110,7 @@ void TJwwReader::Text(std::u16string_view t0, int32_t code) {
 }
 
 void TJwwReader::Point(double px, double py) {
-    const int32_t i = d_.AppendEnt(5);
+    const int32_t i = d_.AppendEnt(TJwwKind::Point);
     TJwwEntPnt& p = d_.EntPnt[static_cast<std::size_t>(i)];
     p.px = px;
     p.py = py;
@@ -117,7 +119,7 @@ void TJwwReader::Point(double px, double py) {
 }
 
 void TJwwReader::Mark() {
-    const int32_t i = d_.AppendEnt(6);
+    const int32_t i = d_.AppendEnt(TJwwKind::Mark);
     TJwwEntMark& m = d_.EntMark[static_cast<std::size_t>(i)];
     m.px = R(1);
     m.py = R(2);
@@ -129,7 +131,7 @@ void TJwwReader::Mark() {
 }
 
 void TJwwReader::Block() {
-    const int32_t i = d_.AppendEnt(8);
+    const int32_t i = d_.AppendEnt(TJwwKind::Block);
     TJwwEntBlk& b = d_.EntBlk[static_cast<std::size_t>(i)];
     b.px = R(1);
     b.py = R(2);
@@ -141,7 +143,7 @@ void TJwwReader::Solid(int32_t n) {
     const TPt p1{R(1), R(2)}, p2{R(3), R(4)}, p3{R(5), R(6)}, p4{R(7), R(8)};
 
     auto two = [this](const TPt& a, const TPt& b) {
-        const int32_t i = d_.AppendEnt(9);
+        const int32_t i = d_.AppendEnt(TJwwKind::Solid2);
         TJwwEntSld2& s = d_.EntSld2[static_cast<std::size_t>(i)];
         s.Color = d_.w_SlCol;
         s.x1 = a.x;
@@ -150,7 +152,7 @@ void TJwwReader::Solid(int32_t n) {
         s.y2 = b.y;
     };
     auto three = [this](const TPt& a, const TPt& b, const TPt& c) {
-        const int32_t i = d_.AppendEnt(10);
+        const int32_t i = d_.AppendEnt(TJwwKind::Solid3);
         TJwwEntSld3& s = d_.EntSld3[static_cast<std::size_t>(i)];
         s.Color = d_.w_SlCol;
         s.x1 = a.x;
@@ -176,7 +178,7 @@ void TJwwReader::Solid(int32_t n) {
         else if (Same(p3, p1) || Same(p3, p2)) three(p1, p2, p4);
         else if (Same(p2, p1)) three(p1, p3, p4);
         else {
-            const int32_t i = d_.AppendEnt(11);
+            const int32_t i = d_.AppendEnt(TJwwKind::Solid4);
             TJwwEntSld4& s = d_.EntSld4[static_cast<std::size_t>(i)];
             s.Color = d_.w_SlCol;
             s.x1 = p1.x;
@@ -192,7 +194,7 @@ void TJwwReader::Solid(int32_t n) {
     EndEntity();
 }
 
-void TJwwReader::CurvedSolid(int32_t kind) {
+void TJwwReader::CurvedSolid(TJwwKind kind) {
     auto fill = [this](auto& s) {
         s.Color = d_.w_SlCol;
         s.cx = R(1);
@@ -206,10 +208,12 @@ void TJwwReader::CurvedSolid(int32_t kind) {
     const int32_t i = d_.AppendEnt(kind);
     const auto k = static_cast<std::size_t>(i);
     switch (kind) {
-        case 12: fill(d_.EntSldC[k]); d_.EntSldC[k].fl = I(8); break;
-        case 13: fill(d_.EntSldE[k]); d_.EntSldE[k].fl = I(8); break;
-        case 14: fill(d_.EntSldO[k]); d_.EntSldO[k].ri = R(8); break;
+        case TJwwKind::SolidC: fill(d_.EntSldC[k]); d_.EntSldC[k].fl = I(8); break;
+        case TJwwKind::SolidE: fill(d_.EntSldE[k]); d_.EntSldE[k].fl = I(8); break;
+        case TJwwKind::SolidO: fill(d_.EntSldO[k]); d_.EntSldO[k].ri = R(8); break;
         default: fill(d_.EntSldG[k]); d_.EntSldG[k].ri = R(8); break;
     }
     EndEntity();
 }
+
+}  // namespace jww::detail

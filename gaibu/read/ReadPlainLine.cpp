@@ -41,6 +41,8 @@
 
 #if defined(JWW_PLAIN_LINES)
 
+namespace jww::detail {
+
 namespace {
 
 // The value of eight decimal digits, one per byte (digit values, not
@@ -392,3 +394,5 @@ bool TJwwReader::ReadLongPlainLine(std::string_view) { return false; }
 bool TJwwReader::PrefixNumbers(const char*, unsigned, double (&)[4]) { return false; }
 
 #endif
+
+}  // namespace jww::detail

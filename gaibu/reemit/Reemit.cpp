@@ -273,6 +273,29 @@ void TJGdata::S_EntSldG(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
 
 // ---- the whole store ---------------------------------------------------------------
 
+// One entry of the order list written back with the forced attributes each
+// kind takes. Blocks are not written; numbers that name no kind neither.
+void TJGdata::ReemitEntity(const TJwwEntNo& e, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
+                           int32_t a5, int32_t a6, int32_t a7, int32_t a8) {
+    switch (static_cast<TJwwKind>(e.yn)) {
+        case TJwwKind::Line: S_EntLine(e.no, a1, a2, a3, a4, a5); break;
+        case TJwwKind::Circle: S_EntCirc(e.no, a1, a2, a3, a4, a5); break;
+        case TJwwKind::Arc: S_EntArc(e.no, a1, a2, a3, a4, a5); break;
+        case TJwwKind::Text: S_EntText(e.no, a1, a2, a6, a7); break;
+        case TJwwKind::Point: S_EntPnt(e.no, a1, a2, a3, a5); break;
+        case TJwwKind::Mark: S_EntMark(e.no, a1, a2, a3, a5); break;
+        case TJwwKind::Dim: S_EntDim(e.no, a1, a2, a3, a4, a5, a6, a7); break;
+        case TJwwKind::Block: break;
+        case TJwwKind::Solid2: S_EntSld2(e.no, a1, a2, a3, a8, a5); break;
+        case TJwwKind::Solid3: S_EntSld3(e.no, a1, a2, a3, a8); break;
+        case TJwwKind::Solid4: S_EntSld4(e.no, a1, a2, a3, a8); break;
+        case TJwwKind::SolidC: S_EntSldC(e.no, a1, a2, a3, a8); break;
+        case TJwwKind::SolidE: S_EntSldE(e.no, a1, a2, a3, a8, a5); break;
+        case TJwwKind::SolidO: S_EntSldO(e.no, a1, a2, a3, a8); break;
+        case TJwwKind::SolidG: S_EntSldG(e.no, a1, a2, a3, a8); break;
+    }
+}
+
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                        int32_t a7, int32_t a8) {
     if (Zusun) SendMem(u"bz");
@@ -283,23 +306,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
             break;
         }
         const TJwwEntNo e = EntNo[At(i)];
-        switch (e.yn) {
-            case 1: S_EntLine(e.no, a1, a2, a3, a4, a5); break;
-            case 2: S_EntCirc(e.no, a1, a2, a3, a4, a5); break;
-            case 3: S_EntArc(e.no, a1, a2, a3, a4, a5); break;
-            case 4: S_EntText(e.no, a1, a2, a6, a7); break;
-            case 5: S_EntPnt(e.no, a1, a2, a3, a5); break;
-            case 6: S_EntMark(e.no, a1, a2, a3, a5); break;
-            case 7: S_EntDim(e.no, a1, a2, a3, a4, a5, a6, a7); break;
-            case 9: S_EntSld2(e.no, a1, a2, a3, a8, a5); break;
-            case 10: S_EntSld3(e.no, a1, a2, a3, a8); break;
-            case 11: S_EntSld4(e.no, a1, a2, a3, a8); break;
-            case 12: S_EntSldC(e.no, a1, a2, a3, a8); break;
-            case 13: S_EntSldE(e.no, a1, a2, a3, a8, a5); break;
-            case 14: S_EntSldO(e.no, a1, a2, a3, a8); break;
-            case 15: S_EntSldG(e.no, a1, a2, a3, a8); break;
-            default: break;  // blocks are not written; unknown kinds neither
-        }
+        ReemitEntity(e, a1, a2, a3, a4, a5, a6, a7, a8);
     }
     // The host is left on the layer that was current when it wrote the file.
     S_LGrp(CurLGrp);
@@ -331,8 +338,8 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
             break;
         }
         const TJwwEntNo e = EntNo[At(i)];
-        switch (e.yn) {
-            case 1:
+        switch (static_cast<TJwwKind>(e.yn)) {
+            case TJwwKind::Line:
                 if (Holds(EntLine, EntLineN, e.no) && EntLine[At(e.no)].CrvNo > 0) {
                     const int32_t crv = EntLine[At(e.no)].CrvNo;
                     m = std::max(m, crv);
@@ -341,20 +348,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
                     S_EntLinep(e.no, i, c, a1, a2, a3, a4, a5);
                 }
                 break;
-            case 2: S_EntCirc(e.no, a1, a2, a3, a4, a5); break;
-            case 3: S_EntArc(e.no, a1, a2, a3, a4, a5); break;
-            case 4: S_EntText(e.no, a1, a2, a6, a7); break;
-            case 5: S_EntPnt(e.no, a1, a2, a3, a5); break;
-            case 6: S_EntMark(e.no, a1, a2, a3, a5); break;
-            case 7: S_EntDim(e.no, a1, a2, a3, a4, a5, a6, a7); break;
-            case 9: S_EntSld2(e.no, a1, a2, a3, a8, a5); break;
-            case 10: S_EntSld3(e.no, a1, a2, a3, a8); break;
-            case 11: S_EntSld4(e.no, a1, a2, a3, a8); break;
-            case 12: S_EntSldC(e.no, a1, a2, a3, a8); break;
-            case 13: S_EntSldE(e.no, a1, a2, a3, a8, a5); break;
-            case 14: S_EntSldO(e.no, a1, a2, a3, a8); break;
-            case 15: S_EntSldG(e.no, a1, a2, a3, a8); break;
-            default: break;
+            default: ReemitEntity(e, a1, a2, a3, a4, a5, a6, a7, a8); break;
         }
     }
 

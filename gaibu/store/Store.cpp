@@ -2,6 +2,7 @@
 // list and the appending of records, and the reset of the running attribute
 // state before writing.
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/store/EntityKinds.h"
 #include "gaibu/store/StoreGrowth.h"
 
 namespace {
@@ -9,16 +10,6 @@ namespace {
 const char16_t kDefaultFont[] = u"<ＭＳ ゴシック>";
 
 using jwwstore::GrowFor;
-
-template <class A>
-int32_t AppendTo(TJGdata& d, int32_t kind, int32_t& count, A& arr) {
-    const int32_t idx = count;
-    d.SetEntNo(kind, idx);
-    ++count;
-    GrowFor(arr, count);
-    d.SetEntAttr(arr[static_cast<std::size_t>(idx)].att);
-    return idx;
-}
 
 }  // namespace
 
@@ -192,23 +183,14 @@ void TJGdata::S_Init() {
     w_SlCol = 0;
 }
 
-int32_t TJGdata::AppendEnt(int32_t kind) {
-    switch (kind) {
-        case 1: return AppendTo(*this, 1, EntLineN, EntLine);
-        case 2: return AppendTo(*this, 2, EntCircN, EntCirc);
-        case 3: return AppendTo(*this, 3, EntArcN, EntArc);
-        case 4: return AppendTo(*this, 4, EntTextN, EntText);
-        case 5: return AppendTo(*this, 5, EntPntN, EntPnt);
-        case 6: return AppendTo(*this, 6, EntMarkN, EntMark);
-        case 7: return AppendTo(*this, 7, EntDimN, EntDim);
-        case 8: return AppendTo(*this, 8, EntBlkN, EntBlk);
-        case 9: return AppendTo(*this, 9, EntSld2N, EntSld2);
-        case 10: return AppendTo(*this, 10, EntSld3N, EntSld3);
-        case 11: return AppendTo(*this, 11, EntSld4N, EntSld4);
-        case 12: return AppendTo(*this, 12, EntSldCN, EntSldC);
-        case 13: return AppendTo(*this, 13, EntSldEN, EntSldE);
-        case 14: return AppendTo(*this, 14, EntSldON, EntSldO);
-        case 15: return AppendTo(*this, 15, EntSldGN, EntSldG);
-        default: return -1;
-    }
+int32_t TJGdata::AppendEnt(TJwwKind kind) {
+    int32_t idx = -1;
+    jww::detail::VisitKind(*this, static_cast<int32_t>(kind), [&](auto k, auto& arr, int32_t& count) {
+        idx = count;
+        SetEntNo(static_cast<int32_t>(k.value), idx);
+        ++count;
+        GrowFor(arr, count);
+        SetEntAttr(arr[static_cast<std::size_t>(idx)].att);
+    });
+    return idx;
 }
