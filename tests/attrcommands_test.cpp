@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/CaseName.h"
 #include "gaibu/JwwGaibu.h"
 #include "tests/TestAccess.h"
 #include "tests/WriterTestUtil.h"
@@ -196,7 +197,10 @@ INSTANTIATE_TEST_SUITE_P(Table, IndexMappingTest,
                          ::testing::Values(MapCase{-5, 5, 6}, MapCase{0, 5, 6}, MapCase{1, 1, 1},
                                            MapCase{9, 9, 9}, MapCase{10, 101, 11}, MapCase{11, 102, 12},
                                            MapCase{18, 109, 19}, MapCase{19, 110, 31},
-                                           MapCase{20, 111, 32}, MapCase{25, 116, 37}));
+                                           MapCase{20, 111, 32}, MapCase{25, 116, 37}),
+                         [](const auto& p) {
+                             return testname::CaseName(p.index, std::to_string(p.param.index));
+                         });
 
 // Indexes near the top of the integer range must not overflow (the
 // sanitizer build checks this).

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/CaseName.h"
 #include "tests/ReaderTestUtil.h"
 
 namespace {
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{u"z1", false}, CloseCase{u"hp1 0 0", false},
                       CloseCase{u"hhp2", false}, CloseCase{u"hk 1", false},
                       CloseCase{u"hzs 1 1", false}, CloseCase{u"bz", false},
-                      CloseCase{u"unknown", false}, CloseCase{u"", false}));
+                      CloseCase{u"unknown", false}, CloseCase{u"", false}),
+    [](const auto& p) { return testname::CaseName(p.index, p.param.between); });
 
 TEST(Polyline, AttributeBitsInsideApplyToOneSegment) {
     TJGdata d;

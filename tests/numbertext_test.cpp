@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "tests/CaseName.h"
 #include "gaibu/write/NumberText.h"
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{1000000000.5, "1000000000.5"}, RealCase{0.1234567, "0.1234567"},
         RealCase{1234.5, "1234.5"}, RealCase{-500000.001, "-500000.001"},
         RealCase{kInf, "INF"}, RealCase{-kInf, "-INF"},
-        RealCase{std::numeric_limits<double>::quiet_NaN(), "NAN"}));
+        RealCase{std::numeric_limits<double>::quiet_NaN(), "NAN"}),
+    [](const auto& p) { return testname::CaseName(p.index, std::string_view(p.param.text)); });
 
 // The fast path must give exactly the text of RealToText, which the rest of
 // the system uses; these are the values where shortcuts tend to go wrong:
@@ -132,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{255, "255", "FF"}, IntCase{-8, "-8", "FFFFFFF8"},
                       IntCase{-1, "-1", "FFFFFFFF"},
                       IntCase{2147483647, "2147483647", "7FFFFFFF"},
-                      IntCase{std::numeric_limits<int32_t>::min(), "-2147483648", "80000000"}));
+                      IntCase{std::numeric_limits<int32_t>::min(), "-2147483648", "80000000"}),
+    [](const auto& p) { return testname::CaseName(p.index, std::string_view(p.param.dec)); });
 
 TEST(NumberText, AppendsWithoutTouchingWhatIsThere) {
     std::u16string s = u"lc";

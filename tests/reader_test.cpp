@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/CaseName.h"
 #include "tests/ReaderTestUtil.h"
 
 namespace {
@@ -276,7 +277,9 @@ const OrderCase kOrderCases[] = {
     {u"ci 1 2 3", false},  {u"BL 1 2 3", false}, {u"hzs 1 2 3", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Reader, Order, ::testing::ValuesIn(kOrderCases));
+INSTANTIATE_TEST_SUITE_P(Reader, Order, ::testing::ValuesIn(kOrderCases), [](const auto& p) {
+    return testname::CaseName(p.index, p.param.line);
+});
 
 TEST(Reader, WrongTokenCountsMakeNothing) {
     TJGdata d;
