@@ -9,12 +9,8 @@
 set -euo pipefail
 
 probe=$1
-for tool in xvfb-run xdotool xauth; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed" >&2
-    exit 77
-  fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../VirtualDisplay.sh"
+need_tools xvfb-run xdotool xauth
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,7 +36,7 @@ EOS
 
 # -noreset: the server keeps its key state when xdotool, its only client,
 # disconnects after pressing the key.
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$work/session.sh" "$probe" "$work"
+XVFB_OPTIONS=-noreset on_virtual_display bash "$work/session.sh" "$probe" "$work"
 
 read -r _ hw _ hn _ hs < "$work/held"
 read -r _ fw _ fn _ fs < "$work/free"

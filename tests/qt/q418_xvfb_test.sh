@@ -13,12 +13,8 @@ q418=$1
 sample=$2
 outdir=$3
 
-for tool in xvfb-run xdotool xauth; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed" >&2
-    exit 77
-  fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../VirtualDisplay.sh"
+need_tools xvfb-run xdotool xauth
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -67,7 +63,7 @@ status=$?
 [ "$status" -eq 0 ] || { echo "q418 ended with status $status" >&2; cat "$work/q418.log" >&2; exit 1; }
 EOF
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$work" "$shot"
+on_virtual_display bash "$work/session.sh" "$work" "$shot"
 
 # Without a window manager the frame adds nothing: the defaults come back.
 expected=$(printf '\xef\xbb\xbf50\r\n50\r\n550\r\n320\r\n' | od -An -tx1)
@@ -78,7 +74,7 @@ if [ "$actual" != "$expected" ]; then
 fi
 
 # A second run opens where the first closed and writes the same again.
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$work" "$work/second.png"
+on_virtual_display bash "$work/session.sh" "$work" "$work/second.png"
 actual=$(od -An -tx1 "$work/q418.dat" 2>/dev/null || true)
 if [ "$actual" != "$expected" ]; then
   echo "placement file after a second run: got [$actual], want [$expected]" >&2
@@ -102,7 +98,7 @@ EOF
   printf '\xef\xbb\xbf300\r\n200\r\n700\r\n500\r\n' > "$work/q418.dat"
   expected=$(od -An -tx1 "$work/q418.dat")
   for run in 1 2; do
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/wm-session.sh" "$work"
+    on_virtual_display bash "$work/wm-session.sh" "$work"
     actual=$(od -An -tx1 "$work/q418.dat" 2>/dev/null || true)
     if [ "$actual" != "$expected" ]; then
       echo "placement file under a window manager, run $run: got [$actual], want [$expected]" >&2

@@ -28,12 +28,8 @@ gaibu=$(realpath "$3")
 sample=$(realpath "$4")
 outdir=$5
 
-for tool in wine xvfb-run xdotool xauth; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed" >&2
-    exit 77
-  fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../VirtualDisplay.sh"
+need_tools wine xvfb-run xdotool xauth
 
 work=$(mktemp -d)
 cleanup() {
@@ -229,5 +225,5 @@ grep -q '^SG5,30003,合計,0,0,0,0,0,0,0,0,0,0,0,0,0' "$big/report.csv" || fail 
 echo "ok: Escape held down stopped the walk over 300000 entities"
 EOF
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh" "$work" "$q418" "$dump" "$gaibu" "$sample" "$outdir"
+on_virtual_display bash "$work/session.sh" "$work" "$q418" "$dump" "$gaibu" "$sample" "$outdir"
 echo "q418.exe under Wine: screenshots in $outdir (q418_wine.png, q418_wine_page2.png, q418_wine_page6.png)"
