@@ -25,7 +25,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace jwwarray {
+namespace jww::detail {
 
 // The raw memory under one array.
 struct TArrayBlock {
@@ -54,7 +54,7 @@ bool ExtendBlock(TArrayBlock& b, std::size_t bytes) noexcept;
 void ResizeBlock(TArrayBlock& b, std::size_t keep, std::size_t bytes);
 void FreeBlock(TArrayBlock& b) noexcept;
 
-}  // namespace jwwarray
+}  // namespace jww::detail
 
 template <class T, bool Plain = std::is_trivially_copyable_v<T>>
 class TDynArray;
@@ -78,7 +78,7 @@ public:
         }
         return *this;
     }
-    ~TDynArray() { jwwarray::FreeBlock(b_); }
+    ~TDynArray() { jww::detail::FreeBlock(b_); }
 
     // Sets the length; kept entries stay, new ones are zero-filled.
     void SetLength(std::size_t n) {
@@ -87,8 +87,8 @@ public:
         if (n > MaxLength()) throw std::bad_alloc();
         const std::size_t bytes = n * sizeof(T);
         if (bytes > b_.usable) {
-            if (!b_.p) b_ = jwwarray::NewBlock(bytes);
-            else if (!jwwarray::ExtendBlock(b_, bytes)) jwwarray::ResizeBlock(b_, n_ * sizeof(T), bytes);
+            if (!b_.p) b_ = jww::detail::NewBlock(bytes);
+            else if (!jww::detail::ExtendBlock(b_, bytes)) jww::detail::ResizeBlock(b_, n_ * sizeof(T), bytes);
         }
         if (n > n_) {
             // Only entries that held something once need the fill.
@@ -101,7 +101,7 @@ public:
         }
         n_ = n;
     }
-    void clear() noexcept { jwwarray::FreeBlock(b_); n_ = 0; }
+    void clear() noexcept { jww::detail::FreeBlock(b_); n_ = 0; }
 
     std::size_t size() const noexcept { return n_; }
     bool empty() const noexcept { return n_ == 0; }
@@ -119,13 +119,13 @@ private:
 
     void CopyFrom(const TDynArray& o) {
         if (o.n_ == 0) return;
-        b_ = jwwarray::NewBlock(o.n_ * sizeof(T));
+        b_ = jww::detail::NewBlock(o.n_ * sizeof(T));
         std::memcpy(b_.p, o.b_.p, o.n_ * sizeof(T));
         if (b_.clean < o.n_ * sizeof(T)) b_.clean = o.n_ * sizeof(T);
         n_ = o.n_;
     }
 
-    jwwarray::TArrayBlock b_;
+    jww::detail::TArrayBlock b_;
     std::size_t n_ = 0;  // entries; n_ * sizeof(T) never exceeds b_.usable
 };
 
@@ -166,18 +166,18 @@ public:
         }
         if (n > MaxLength()) throw std::bad_alloc();
         const std::size_t bytes = n * sizeof(T);
-        if (bytes > b_.usable && !jwwarray::ExtendBlock(b_, bytes)) {
+        if (bytes > b_.usable && !jww::detail::ExtendBlock(b_, bytes)) {
             // A heap block that outgrows itself takes twice its length
             // ahead, so that steps of a thousand do not move it every time.
             const std::size_t want = n_ != 0 && bytes < 2 * n_ * sizeof(T) ? 2 * n_ * sizeof(T) : bytes;
-            MoveTo(jwwarray::NewBlock(want));
+            MoveTo(jww::detail::NewBlock(want));
         }
         for (; n_ < n; ++n_) ::new (static_cast<void*>(data() + n_)) T();
     }
     void clear() noexcept {
         std::destroy(data(), data() + n_);
         n_ = 0;
-        jwwarray::FreeBlock(b_);
+        jww::detail::FreeBlock(b_);
     }
 
     std::size_t size() const noexcept { return n_; }
@@ -196,19 +196,19 @@ private:
     static constexpr std::size_t MaxLength() { return ~std::size_t{0} / 2 / sizeof(T); }
 
     // Moves the entries into `nb` (usable for at least n_ entries).
-    void MoveTo(jwwarray::TArrayBlock nb) noexcept {
+    void MoveTo(jww::detail::TArrayBlock nb) noexcept {
         T* to = static_cast<T*>(nb.p);
         for (std::size_t i = 0; i < n_; ++i) {
             ::new (static_cast<void*>(to + i)) T(std::move(data()[i]));
             data()[i].~T();
         }
-        jwwarray::FreeBlock(b_);
+        jww::detail::FreeBlock(b_);
         b_ = nb;
     }
 
     void CopyFrom(const TDynArray& o) {
         if (o.n_ == 0) return;
-        b_ = jwwarray::NewBlock(o.n_ * sizeof(T));
+        b_ = jww::detail::NewBlock(o.n_ * sizeof(T));
         try {
             for (; n_ < o.n_; ++n_) ::new (static_cast<void*>(data() + n_)) T(o.data()[n_]);
         } catch (...) {
@@ -217,6 +217,6 @@ private:
         }
     }
 
-    jwwarray::TArrayBlock b_;
+    jww::detail::TArrayBlock b_;
     std::size_t n_ = 0;  // constructed entries; n_ * sizeof(T) never exceeds b_.usable
 };

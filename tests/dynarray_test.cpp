@@ -145,8 +145,8 @@ namespace {
 // records by remapping their pages, strings one by one.
 class DynArrayOutgrown : public ::testing::Test {
 protected:
-    void SetUp() override { before_ = jwwarray::SetLeastReservation(std::size_t{2} << 20); }
-    void TearDown() override { jwwarray::SetLeastReservation(before_); }
+    void SetUp() override { before_ = jww::detail::SetLeastReservation(std::size_t{2} << 20); }
+    void TearDown() override { jww::detail::SetLeastReservation(before_); }
     std::size_t before_ = 0;
 };
 

@@ -109,9 +109,9 @@ __attribute__((always_inline)) inline void TJwwReader::FourNumberLine(double x1,
         // AppendEnt(1) spelled out: three entities in four of a large
         // drawing come this way, and the calls cost more than the work.
         const int32_t i = d_.EntLineN;
-        jwwstore::AddToOrder(d_, static_cast<int32_t>(TJwwKind::Line), i);
+        AddToOrder(d_, static_cast<int32_t>(TJwwKind::Line), i);
         ++d_.EntLineN;
-        jwwstore::GrowFor(d_.EntLine, d_.EntLineN);
+        GrowFor(d_.EntLine, d_.EntLineN);
         TJwwEntLine& l = d_.EntLine[static_cast<std::size_t>(i)];
         l.att = TJwwEntAttr{d_.w_IPNo, d_.w_LGrp, d_.w_Lay, d_.w_Col, d_.w_Ltp, d_.w_Wid, d_.w_Attr};
         l.CrvNo = d_.w_CrvFl ? d_.w_CrvNo : 0;

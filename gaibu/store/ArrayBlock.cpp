@@ -24,7 +24,7 @@
 
 #include "util/platform/VirtualMemory.h"
 
-namespace jwwarray {
+namespace jww::detail {
 namespace {
 
 using jww::platform::kLargePage;
@@ -195,4 +195,4 @@ void FreeBlock(TArrayBlock& b) noexcept {
     b = {};
 }
 
-}  // namespace jwwarray
+}  // namespace jww::detail

@@ -5,10 +5,10 @@
 
 #include <cstddef>
 
-namespace jwwarray {
+namespace jww::detail {
 
 // Sets the least reservation (rounded up to whole huge pages) and answers
 // the one before. Not for use while another thread grows an array.
 std::size_t SetLeastReservation(std::size_t bytes) noexcept;
 
-}  // namespace jwwarray
+}  // namespace jww::detail

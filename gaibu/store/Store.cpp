@@ -9,7 +9,7 @@ namespace {
 
 const char16_t kDefaultFont[] = u"<ＭＳ ゴシック>";
 
-using jwwstore::GrowFor;
+using jww::detail::GrowFor;
 
 }  // namespace
 
@@ -150,7 +150,7 @@ void TJGdata::DataFree() {
     t_PLine.clear();
 }
 
-void TJGdata::SetEntNo(int32_t a_yn, int32_t a_no) { jwwstore::AddToOrder(*this, a_yn, a_no); }
+void TJGdata::SetEntNo(int32_t a_yn, int32_t a_no) { jww::detail::AddToOrder(*this, a_yn, a_no); }
 
 void TJGdata::SetEntAttr(TJwwEntAttr& at) {
     at.IPNo = w_IPNo;

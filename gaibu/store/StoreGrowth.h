@@ -8,7 +8,7 @@
 
 #include "gaibu/JwwGaibu.h"
 
-namespace jwwstore {
+namespace jww::detail {
 
 // Growth in steps of 1000: when a count becomes 1, 1001, 2001 ..., the
 // array's length becomes count + 999. An array that is shorter than its count
@@ -28,4 +28,4 @@ inline void AddToOrder(TJGdata& d, int32_t yn, int32_t no) {
     d.EntNo[static_cast<std::size_t>(d.EntN - 1)] = TJwwEntNo{yn, no};
 }
 
-}  // namespace jwwstore
+}  // namespace jww::detail
