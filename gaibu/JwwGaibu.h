@@ -21,6 +21,9 @@
 
 class TJwwReader;        // the exchange-file reader (gaibu/read/)
 struct TJGdataAccess;    // test and diagnostic access to the running state
+namespace jww::detail {
+struct TRunningState;    // the running state as the shared rules read it (gaibu/rules/)
+}
 
 class TJGdata {
 public:
@@ -157,6 +160,7 @@ public:
 private:
     friend class TJwwReader;
     friend struct TJGdataAccess;
+    friend struct jww::detail::TRunningState;
 
     // Running attribute state, shared by the reader (the attributes the next
     // entity receives; the first six flags: no command of the kind seen yet)

@@ -6,6 +6,8 @@
 // that everything added here is written out again by the re-emitters.
 #include <cmath>
 #include <cstddef>
+#include <string>
+#include <utility>
 
 #include "gaibu/rules/AttrRules.h"
 #include "gaibu/rules/Geometry.h"
@@ -17,6 +19,7 @@ namespace {
 using jwwgeom::RadiusZero;
 using jwwgeom::NearZero;
 constexpr auto SamePoint = jwwgeom::Coincide;
+namespace rules = jww::detail;
 
 // The dimension text of a blank dimension: its measured length.
 std::u16string LengthText(double lx1, double ly1, double lx2, double ly2) {
@@ -80,67 +83,47 @@ void TJGdata::A_LGrp(int32_t lgrp) { w_LGrp = lgrp; }
 void TJGdata::A_Lay(int32_t lay) { w_Lay = lay; }
 
 void TJGdata::A_Col(int32_t col, int32_t mode) {
-    if (mode == 1) col = GetColNo(col);
-    w_Col = col;
-    aCol = GetColorDisp(col);
+    w_Col = rules::ColourNo(*this, col, mode);
+    aCol = GetColorDisp(w_Col);
 }
 
-void TJGdata::A_Ltp(int32_t ltp, int32_t mode) {
-    if (mode == 1) ltp = GetLtpNo(ltp);
-    w_Ltp = ltp;
-}
+void TJGdata::A_Ltp(int32_t ltp, int32_t mode) { w_Ltp = rules::LineTypeNo(*this, ltp, mode); }
 
-void TJGdata::A_Wid(int32_t wid) {
-    w_Wid = jwwattr::Width(*this, wid);
-}
+void TJGdata::A_Wid(int32_t wid) { w_Wid = rules::LineWidth(*this, wid); }
 
 void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
-    if (mode == 1) col = GetColNo(col);
-    jwwattr::Style(*this, mjs, mw, mh, md, col);
+    const rules::TTextStyle s =
+        rules::CheckedStyle(*this, {mjs, mw, mh, md, rules::ColourNo(*this, col, mode)});
     // The sizes are kept for every style number, not only for the free one.
-    w_MjsW = mw;
-    w_MjsH = mh;
-    w_MjsD = md;
-    w_MjsC = col;
-    w_Mjs = mjs;
-    aCol = GetColorDisp(col);
+    w_MjsW = s.w;
+    w_MjsH = s.h;
+    w_MjsD = s.d;
+    w_MjsC = s.col;
+    w_Mjs = s.no;
+    aCol = GetColorDisp(s.col);
 }
 
-void TJGdata::A_Mbs(int32_t mbs) {
-    w_Mbs = jwwattr::TextBase(mbs);
-}
+void TJGdata::A_Mbs(int32_t mbs) { w_Mbs = rules::TextBase(mbs); }
 
-void TJGdata::A_Font(const std::u16string& fnt) {
-    if (fnt.empty() || fnt == u"<>")
-        w_Font = CurFont;
-    else
-        w_Font = fnt;
-}
+void TJGdata::A_Font(const std::u16string& fnt) { w_Font = rules::FontName(*this, fnt); }
 
 void TJGdata::A_PCol(int32_t col, int32_t mode) {
-    if (mode == 1) col = GetColNo(col);
-    w_PtCol = col;
-    aCol = GetColorDisp(col);
+    w_PtCol = rules::ColourNo(*this, col, mode);
+    aCol = GetColorDisp(w_PtCol);
 }
 
 void TJGdata::A_SCol(int32_t col) {
-    w_SlCol = jwwattr::SolidColour(col);
+    w_SlCol = rules::SolidColour(col);
     aSCol = w_SlCol;
 }
 
 void TJGdata::A_SColRGB(int32_t r, int32_t g, int32_t b) {
-    const int32_t v = jwwattr::Rgb(r, g, b);
+    const int32_t v = rules::Rgb(r, g, b);
     w_SlCol = v;
     aSCol = v;
 }
 
-void TJGdata::A_Attr(int32_t att) {
-    // "z4" and "z5" exclude each other: the bit of value 8 only counts
-    // without the bit of value 16.
-    int32_t v = att & (1 | 2 | 4 | 16);
-    if ((att & 8) != 0 && (att & 16) == 0) v += 8;
-    w_Attr = v;
-}
+void TJGdata::A_Attr(int32_t att) { w_Attr = rules::AttrBits(att); }
 
 // ---- adders without an attribute record ------------------------------------------
 
@@ -176,32 +159,17 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
     r.ka = aka;
 }
 
-// Fills the fields of a text (an entity of its own or the text of a
-// dimension) from the running text style, base code and font.
-static void FillText(TJwwEntText& t, int32_t no, int32_t mjs, int32_t mbs, double mjsW,
-                     double mjsH, double mjsD, int32_t mjsC, const TJwwMojisyu* style,
-                     const std::u16string& font, double ax1, double ay1, double ax2,
-                     double ay2, const std::u16string& text) {
+// Fills a new text (an entity of its own or the text of a dimension): the
+// running style, base code and font, then where it stands and what it says.
+static void FillText(const TJGdata& d, TJwwEntText& t, int32_t no, double ax1, double ay1,
+                     double ax2, double ay2, std::u16string text) {
+    rules::TakeRunningTextStyle(d, t);
     t.no = no;
-    t.cc = mbs;
-    t.cn = mjs;
-    if (style != nullptr) {
-        t.mw = style->W;
-        t.mh = style->H;
-        t.md = style->D;
-        t.att.Col = style->C;
-    } else {
-        t.mw = mjsW;
-        t.mh = mjsH;
-        t.md = mjsD;
-        t.att.Col = mjsC;
-    }
     t.x1 = ax1;
     t.y1 = ay1;
     t.x2 = ax2;
     t.y2 = ay2;
-    t.fo = font;
-    t.st = text;
+    t.st = std::move(text);
 }
 
 void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
@@ -211,11 +179,9 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
     if (RemoveBlanks(am).empty()) return;
     // Copied first: `am` may name a text held in the store, which the append
     // below can move.
-    const std::u16string text = am;
+    std::u16string text = am;
     TJwwEntText& t = EntText[At(AppendEnt(4))];
-    const TJwwMojisyu* style = (w_Mjs >= 1 && w_Mjs <= 10) ? &Mojisyu[At(w_Mjs)] : nullptr;
-    FillText(t, ano, w_Mjs, w_Mbs, w_MjsW, w_MjsH, w_MjsD, w_MjsC, style, w_Font, ax1, ay1, ax2,
-             ay2, text);
+    FillText(*this, t, ano, ax1, ay1, ax2, ay2, std::move(text));
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
@@ -241,8 +207,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
                     double tx2, double ty2, const std::u16string& m) {
     if (SamePoint(lx1, ly1, lx2, ly2)) return;
     if (NearZero(tx2) && NearZero(ty2)) return;
-    const std::u16string text =
-        RemoveBlanks(m).empty() ? LengthText(lx1, ly1, lx2, ly2) : m;
+    std::u16string text = RemoveBlanks(m).empty() ? LengthText(lx1, ly1, lx2, ly2) : m;
     TJwwEntDim& d = EntDim[At(AppendEnt(7))];
     SetEntAttr(d.lin.att);
     d.lin.CrvNo = 0;
@@ -251,9 +216,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     d.lin.x2 = lx2;
     d.lin.y2 = ly2;
     SetEntAttr(d.txt.att);
-    const TJwwMojisyu* style = (w_Mjs >= 1 && w_Mjs <= 10) ? &Mojisyu[At(w_Mjs)] : nullptr;
-    FillText(d.txt, 2, w_Mjs, w_Mbs, w_MjsW, w_MjsH, w_MjsD, w_MjsC, style, w_Font, tx1, ty1, tx2,
-             ty2, text);
+    FillText(*this, d.txt, 2, tx1, ty1, tx2, ty2, std::move(text));
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
@@ -414,7 +377,7 @@ void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, d
     d.lin.att = a;
     d.txt.att = a;
     // The text of a dimension keeps the colour of its style.
-    if (d.txt.cn >= 1 && d.txt.cn <= 10) d.txt.att.Col = Mojisyu[At(d.txt.cn)].C;
+    if (rules::IsTableStyle(d.txt.cn)) d.txt.att.Col = Mojisyu[At(d.txt.cn)].C;
 }
 
 void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
