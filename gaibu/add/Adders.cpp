@@ -1,30 +1,23 @@
 // Adding entities to the store in memory: the display colour of a colour
 // number, the setters of the running attribute state and the adders.
 //
-// The adders apply the same degeneracy tests as the entity commands of the
-// writer, with the same tolerance held and compared in extended precision, so
-// that everything added here is written out again by the re-emitters.
+// The adders apply the rules of the entity commands of the writer
+// (gaibu/rules/), the same functions, so that everything added here is
+// written out again by the re-emitters.
 #include <cmath>
 #include <cstddef>
 #include <string>
 #include <utility>
 
 #include "gaibu/rules/AttrRules.h"
+#include "gaibu/rules/EntityRules.h"
 #include "gaibu/rules/Geometry.h"
 #include "gaibu/JwwGaibu.h"
 #include "util/MyFunc.h"
 
 namespace {
 
-using jwwgeom::RadiusZero;
-using jwwgeom::NearZero;
-constexpr auto SamePoint = jwwgeom::Coincide;
 namespace rules = jww::detail;
-
-// The dimension text of a blank dimension: its measured length.
-std::u16string LengthText(double lx1, double ly1, double lx2, double ly2) {
-    return RealToText(jwwgeom::DimLength(lx1, ly1, lx2, ly2));
-}
 
 std::size_t At(int32_t idx) { return static_cast<std::size_t>(idx); }
 
@@ -128,7 +121,7 @@ void TJGdata::A_Attr(int32_t att) { w_Attr = rules::AttrBits(att); }
 // ---- adders without an attribute record ------------------------------------------
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
-    if (SamePoint(ax1, ay1, ax2, ay2)) return;
+    if (rules::Coincide(ax1, ay1, ax2, ay2)) return;
     TJwwEntLine& r = EntLine[At(AppendEnt(1))];
     r.CrvNo = 0;
     r.x1 = ax1;
@@ -138,7 +131,7 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
-    if (RadiusZero(ar)) return;
+    if (rules::RadiusZero(ar)) return;
     TJwwEntCircle& r = EntCirc[At(AppendEnt(2))];
     r.cx = ax;
     r.cy = ay;
@@ -147,8 +140,8 @@ void TJGdata::A_Circle(double ax, double ay, double ar) {
 
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah,
                      double aka) {
-    if (RadiusZero(ar)) return;
-    if (NearZero(ah)) ah = 1.0;
+    if (rules::RadiusZero(ar)) return;
+    if (rules::NearZero(ah)) ah = 1.0;
     TJwwEntArc& r = EntArc[At(AppendEnt(3))];
     r.cx = ax;
     r.cy = ay;
@@ -174,14 +167,12 @@ static void FillText(const TJGdata& d, TJwwEntText& t, int32_t no, double ax1, d
 
 void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
                      const std::u16string& am) {
-    if (ano < 0 || ano > 9) ano = 0;
-    if (NearZero(ax2) && NearZero(ay2)) return;
-    if (RemoveBlanks(am).empty()) return;
+    if (rules::NoDirection(ax2, ay2) || !rules::HasText(am)) return;
     // Copied first: `am` may name a text held in the store, which the append
     // below can move.
     std::u16string text = am;
     TJwwEntText& t = EntText[At(AppendEnt(4))];
-    FillText(*this, t, ano, ax1, ay1, ax2, ay2, std::move(text));
+    FillText(*this, t, rules::TextKind(ano), ax1, ay1, ax2, ay2, std::move(text));
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
@@ -192,22 +183,21 @@ void TJGdata::A_Ten(double ax, double ay) {
 }
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod) {
-    if (acod < -7 || acod > 11) acod = -3;
-    if (NearZero(abai)) abai = 1.0;
     TJwwEntMark& r = EntMark[At(AppendEnt(6))];
     r.att.Col = w_PtCol;
     r.px = ax;
     r.py = ay;
-    r.bai = abai;
+    r.bai = rules::MarkSize(abai);
     r.ang = aang;
-    r.cod = acod;
+    r.cod = rules::MarkCode(acod);
 }
 
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
-    if (SamePoint(lx1, ly1, lx2, ly2)) return;
-    if (NearZero(tx2) && NearZero(ty2)) return;
-    std::u16string text = RemoveBlanks(m).empty() ? LengthText(lx1, ly1, lx2, ly2) : m;
+    if (rules::Coincide(lx1, ly1, lx2, ly2) || rules::NoDirection(tx2, ty2)) return;
+    // Copied first, as for a text.
+    char16_t measured[jww::detail::kMaxRealText];
+    std::u16string text(rules::DimText(m, lx1, ly1, lx2, ly2, measured));
     TJwwEntDim& d = EntDim[At(AppendEnt(7))];
     SetEntAttr(d.lin.att);
     d.lin.CrvNo = 0;
@@ -220,7 +210,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
-    if (SamePoint(ax1, ay1, ax2, ay2)) return;
+    if (rules::Coincide(ax1, ay1, ax2, ay2)) return;
     TJwwEntSld2& r = EntSld2[At(AppendEnt(9))];
     r.Color = w_SlCol;
     r.x1 = ax1;
@@ -230,9 +220,7 @@ void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
-    if (SamePoint(ax1, ay1, ax2, ay2) || SamePoint(ax2, ay2, ax3, ay3) ||
-        SamePoint(ax3, ay3, ax1, ay1))
-        return;
+    if (rules::TriangleDegenerate(ax1, ay1, ax2, ay2, ax3, ay3)) return;
     TJwwEntSld3& r = EntSld3[At(AppendEnt(10))];
     r.Color = w_SlCol;
     r.x1 = ax1;
@@ -245,36 +233,25 @@ void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax
 
 void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
                        double ax4, double ay4) {
-    // Coinciding corners reduce the solid in the same order as the writer
-    // does, so that the stored solid is the one the writer would emit.
-    if (SamePoint(ax2, ay2, ax1, ay1)) {
-        A_Solid3(ax1, ay1, ax3, ay3, ax4, ay4);
+    // Coinciding corners reduce the solid as the writer reduces it, so that
+    // the stored solid is the one the writer would emit.
+    const rules::TSolidCorners s = rules::ReduceSolid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4);
+    const double* c = s.c;
+    if (s.n == 3) {
+        A_Solid3(c[0], c[1], c[2], c[3], c[4], c[5]);
         return;
     }
-    if (SamePoint(ax3, ay3, ax1, ay1)) return;
-    if (SamePoint(ax4, ay4, ax1, ay1)) {
-        A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-        return;
-    }
-    if (SamePoint(ax3, ay3, ax2, ay2)) {
-        A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
-        return;
-    }
-    if (SamePoint(ax4, ay4, ax2, ay2)) return;
-    if (SamePoint(ax4, ay4, ax3, ay3)) {
-        A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-        return;
-    }
+    if (s.n != 4) return;
     TJwwEntSld4& r = EntSld4[At(AppendEnt(11))];
     r.Color = w_SlCol;
-    r.x1 = ax1;
-    r.y1 = ay1;
-    r.x2 = ax2;
-    r.y2 = ay2;
-    r.x3 = ax3;
-    r.y3 = ay3;
-    r.x4 = ax4;
-    r.y4 = ay4;
+    r.x1 = c[0];
+    r.y1 = c[1];
+    r.x2 = c[2];
+    r.y2 = c[3];
+    r.x3 = c[4];
+    r.y3 = c[5];
+    r.x4 = c[6];
+    r.y4 = c[7];
 }
 
 namespace {
@@ -292,17 +269,11 @@ void FillCurvedSolid(R& r, int32_t color, double ax, double ay, double ar, doubl
     r.da = ada;
 }
 
-// The inner radius must lie strictly inside the outer one.
-bool RingOk(double ar, double ari, double ah) {
-    return !jwwgeom::RingDegenerate(ar, ah, ari);
-}
-
 }  // namespace
 
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
-    if (RadiusZero(ar) || NearZero(ah)) return;
-    if (acod != 0 && acod != 5 && acod != 100 && acod != -1) return;
+    if (rules::ArcDegenerate(ar, ah) || !rules::SolidCCode(acod)) return;
     TJwwEntSldC& r = EntSldC[At(AppendEnt(12))];
     FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     r.fl = acod;
@@ -310,8 +281,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
-    if (RadiusZero(ar) || NearZero(ah)) return;
-    if (acod != 0 && acod != 100) return;
+    if (rules::ArcDegenerate(ar, ah) || !rules::SolidDCode(acod)) return;
     TJwwEntSldC& r = EntSldE[At(AppendEnt(13))];
     FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     r.fl = acod;
@@ -319,7 +289,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
-    if (!RingOk(ar, ari, ah)) return;
+    if (rules::RingDegenerate(ar, ah, ari)) return;
     TJwwEntSldD& r = EntSldO[At(AppendEnt(14))];
     FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     r.ri = ari;
@@ -327,7 +297,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
-    if (!RingOk(ar, ari, ah)) return;
+    if (rules::RingDegenerate(ar, ah, ari)) return;
     TJwwEntSldD& r = EntSldG[At(AppendEnt(15))];
     FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     r.ri = ari;
