@@ -22,6 +22,7 @@
 namespace jww::detail {
 class TJwwReader;        // the exchange-file reader (gaibu/read/)
 struct TJGdataAccess;    // the tests' access to the running state; not installed
+struct TRunningState;    // the running state as the shared rules read it (gaibu/rules/)
 }  // namespace jww::detail
 
 class TJGdata {
@@ -159,6 +160,7 @@ public:
 private:
     friend class jww::detail::TJwwReader;
     friend struct jww::detail::TJGdataAccess;
+    friend struct jww::detail::TRunningState;
 
     // Running attribute state, shared by the reader (the attributes the next
     // entity receives; the first six flags: no command of the kind seen yet)

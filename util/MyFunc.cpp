@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "util/CodePage.h"
+#include "util/RealText.h"
 #include "util/platform/Files.h"
 
 namespace {
@@ -211,53 +212,9 @@ double TextToReal(std::u16string_view s)
 
 std::u16string RealToText(double v)
 {
-    if (std::isnan(v)) return u"NAN";
-    if (std::isinf(v)) return v < 0 ? u"-INF" : u"INF";
-    if (v == 0.0) return u"0";
-
-    // Fifteen significant digits, correctly rounded: d.dddddddddddddde±x.
-    char sci[40];
-    const auto res = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14);
-    const char* p = sci;
-    const char* end = res.ptr;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    char digits[16];
-    int nd = 0;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') digits[nd++] = *p;
-    int exp10 = 0;
-    if (p < end) std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exp10);
-    while (nd > 1 && digits[nd - 1] == '0') --nd;
-    const int E = exp10 + 1;  // value = 0.d1d2... * 10^E
-
-    char out[48];
-    int o = 0;
-    if (negative) out[o++] = '-';
-    if (E >= -3 && E <= 15) {
-        if (E <= 0) {
-            out[o++] = '0';
-            out[o++] = '.';
-            for (int z = 0; z < -E; ++z) out[o++] = '0';
-            for (int d = 0; d < nd; ++d) out[o++] = digits[d];
-        } else {
-            for (int d = 0; d < E; ++d) out[o++] = d < nd ? digits[d] : '0';
-            if (nd > E) {
-                out[o++] = '.';
-                for (int d = E; d < nd; ++d) out[o++] = digits[d];
-            }
-        }
-    } else {
-        out[o++] = digits[0];
-        if (nd > 1) {
-            out[o++] = '.';
-            for (int d = 1; d < nd; ++d) out[o++] = digits[d];
-        }
-        out[o++] = 'E';
-        const auto er = std::to_chars(out + o, out + sizeof out, E - 1);
-        o = static_cast<int>(er.ptr - out);
-    }
-    return Widen(out, out + o);
+    // The writer's command lines hold the same text: one formatter for both.
+    char16_t buf[jww::detail::kMaxRealText];
+    return std::u16string(buf, jww::detail::PutReal(buf, v));
 }
 
 double RoundReal(double value, int32_t digits, int32_t mode)

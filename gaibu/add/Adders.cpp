@@ -1,27 +1,23 @@
 // Adding entities to the store in memory: the display colour of a colour
 // number, the setters of the running attribute state and the adders.
 //
-// The adders apply the same degeneracy tests as the entity commands of the
-// writer, with the same tolerance held and compared in extended precision, so
-// that everything added here is written out again by the re-emitters.
+// The adders apply the rules of the entity commands of the writer
+// (gaibu/rules/), the same functions, so that everything added here is
+// written out again by the re-emitters.
 #include <cmath>
 #include <cstddef>
+#include <string>
+#include <utility>
 
 #include "gaibu/rules/AttrRules.h"
+#include "gaibu/rules/EntityRules.h"
 #include "gaibu/rules/Geometry.h"
 #include "gaibu/JwwGaibu.h"
 #include "util/MyFunc.h"
 
 namespace {
 
-using jwwgeom::RadiusZero;
-using jwwgeom::NearZero;
-constexpr auto SamePoint = jwwgeom::Coincide;
-
-// The dimension text of a blank dimension: its measured length.
-std::u16string LengthText(double lx1, double ly1, double lx2, double ly2) {
-    return RealToText(jwwgeom::DimLength(lx1, ly1, lx2, ly2));
-}
+namespace rules = jww::detail;
 
 std::size_t At(int32_t idx) { return static_cast<std::size_t>(idx); }
 
@@ -80,72 +76,52 @@ void TJGdata::A_LGrp(int32_t lgrp) { w_LGrp = lgrp; }
 void TJGdata::A_Lay(int32_t lay) { w_Lay = lay; }
 
 void TJGdata::A_Col(int32_t col, int32_t mode) {
-    if (mode == 1) col = GetColNo(col);
-    w_Col = col;
-    aCol = GetColorDisp(col);
+    w_Col = rules::ColourNo(*this, col, mode);
+    aCol = GetColorDisp(w_Col);
 }
 
-void TJGdata::A_Ltp(int32_t ltp, int32_t mode) {
-    if (mode == 1) ltp = GetLtpNo(ltp);
-    w_Ltp = ltp;
-}
+void TJGdata::A_Ltp(int32_t ltp, int32_t mode) { w_Ltp = rules::LineTypeNo(*this, ltp, mode); }
 
-void TJGdata::A_Wid(int32_t wid) {
-    w_Wid = jwwattr::Width(*this, wid);
-}
+void TJGdata::A_Wid(int32_t wid) { w_Wid = rules::LineWidth(*this, wid); }
 
 void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
-    if (mode == 1) col = GetColNo(col);
-    jwwattr::Style(*this, mjs, mw, mh, md, col);
+    const rules::TTextStyle s =
+        rules::CheckedStyle(*this, {mjs, mw, mh, md, rules::ColourNo(*this, col, mode)});
     // The sizes are kept for every style number, not only for the free one.
-    w_MjsW = mw;
-    w_MjsH = mh;
-    w_MjsD = md;
-    w_MjsC = col;
-    w_Mjs = mjs;
-    aCol = GetColorDisp(col);
+    w_MjsW = s.w;
+    w_MjsH = s.h;
+    w_MjsD = s.d;
+    w_MjsC = s.col;
+    w_Mjs = s.no;
+    aCol = GetColorDisp(s.col);
 }
 
-void TJGdata::A_Mbs(int32_t mbs) {
-    w_Mbs = jwwattr::TextBase(mbs);
-}
+void TJGdata::A_Mbs(int32_t mbs) { w_Mbs = rules::TextBase(mbs); }
 
-void TJGdata::A_Font(const std::u16string& fnt) {
-    if (fnt.empty() || fnt == u"<>")
-        w_Font = CurFont;
-    else
-        w_Font = fnt;
-}
+void TJGdata::A_Font(const std::u16string& fnt) { w_Font = rules::FontName(*this, fnt); }
 
 void TJGdata::A_PCol(int32_t col, int32_t mode) {
-    if (mode == 1) col = GetColNo(col);
-    w_PtCol = col;
-    aCol = GetColorDisp(col);
+    w_PtCol = rules::ColourNo(*this, col, mode);
+    aCol = GetColorDisp(w_PtCol);
 }
 
 void TJGdata::A_SCol(int32_t col) {
-    w_SlCol = jwwattr::SolidColour(col);
+    w_SlCol = rules::SolidColour(col);
     aSCol = w_SlCol;
 }
 
 void TJGdata::A_SColRGB(int32_t r, int32_t g, int32_t b) {
-    const int32_t v = jwwattr::Rgb(r, g, b);
+    const int32_t v = rules::Rgb(r, g, b);
     w_SlCol = v;
     aSCol = v;
 }
 
-void TJGdata::A_Attr(int32_t att) {
-    // "z4" and "z5" exclude each other: the bit of value 8 only counts
-    // without the bit of value 16.
-    int32_t v = att & (1 | 2 | 4 | 16);
-    if ((att & 8) != 0 && (att & 16) == 0) v += 8;
-    w_Attr = v;
-}
+void TJGdata::A_Attr(int32_t att) { w_Attr = rules::AttrBits(att); }
 
 // ---- adders without an attribute record ------------------------------------------
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
-    if (SamePoint(ax1, ay1, ax2, ay2)) return;
+    if (rules::Coincide(ax1, ay1, ax2, ay2)) return;
     TJwwEntLine& r = EntLine[At(AppendEnt(TJwwKind::Line))];
     r.CrvNo = 0;
     r.x1 = ax1;
@@ -155,7 +131,7 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
-    if (RadiusZero(ar)) return;
+    if (rules::RadiusZero(ar)) return;
     TJwwEntCircle& r = EntCirc[At(AppendEnt(TJwwKind::Circle))];
     r.cx = ax;
     r.cy = ay;
@@ -164,8 +140,8 @@ void TJGdata::A_Circle(double ax, double ay, double ar) {
 
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah,
                      double aka) {
-    if (RadiusZero(ar)) return;
-    if (NearZero(ah)) ah = 1.0;
+    if (rules::RadiusZero(ar)) return;
+    if (rules::NearZero(ah)) ah = 1.0;
     TJwwEntArc& r = EntArc[At(AppendEnt(TJwwKind::Arc))];
     r.cx = ax;
     r.cy = ay;
@@ -176,46 +152,27 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
     r.ka = aka;
 }
 
-// Fills the fields of a text (an entity of its own or the text of a
-// dimension) from the running text style, base code and font.
-static void FillText(TJwwEntText& t, int32_t no, int32_t mjs, int32_t mbs, double mjsW,
-                     double mjsH, double mjsD, int32_t mjsC, const TJwwMojisyu* style,
-                     const std::u16string& font, double ax1, double ay1, double ax2,
-                     double ay2, const std::u16string& text) {
+// Fills a new text (an entity of its own or the text of a dimension): the
+// running style, base code and font, then where it stands and what it says.
+static void FillText(const TJGdata& d, TJwwEntText& t, int32_t no, double ax1, double ay1,
+                     double ax2, double ay2, std::u16string text) {
+    rules::TakeRunningTextStyle(d, t);
     t.no = no;
-    t.cc = mbs;
-    t.cn = mjs;
-    if (style != nullptr) {
-        t.mw = style->W;
-        t.mh = style->H;
-        t.md = style->D;
-        t.att.Col = style->C;
-    } else {
-        t.mw = mjsW;
-        t.mh = mjsH;
-        t.md = mjsD;
-        t.att.Col = mjsC;
-    }
     t.x1 = ax1;
     t.y1 = ay1;
     t.x2 = ax2;
     t.y2 = ay2;
-    t.fo = font;
-    t.st = text;
+    t.st = std::move(text);
 }
 
 void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
                      const std::u16string& am) {
-    if (ano < 0 || ano > 9) ano = 0;
-    if (NearZero(ax2) && NearZero(ay2)) return;
-    if (RemoveBlanks(am).empty()) return;
+    if (rules::NoDirection(ax2, ay2) || !rules::HasText(am)) return;
     // Copied first: `am` may name a text held in the store, which the append
     // below can move.
-    const std::u16string text = am;
+    std::u16string text = am;
     TJwwEntText& t = EntText[At(AppendEnt(TJwwKind::Text))];
-    const TJwwMojisyu* style = (w_Mjs >= 1 && w_Mjs <= 10) ? &Mojisyu[At(w_Mjs)] : nullptr;
-    FillText(t, ano, w_Mjs, w_Mbs, w_MjsW, w_MjsH, w_MjsD, w_MjsC, style, w_Font, ax1, ay1, ax2,
-             ay2, text);
+    FillText(*this, t, rules::TextKind(ano), ax1, ay1, ax2, ay2, std::move(text));
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
@@ -226,23 +183,21 @@ void TJGdata::A_Ten(double ax, double ay) {
 }
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod) {
-    if (acod < -7 || acod > 11) acod = -3;
-    if (NearZero(abai)) abai = 1.0;
     TJwwEntMark& r = EntMark[At(AppendEnt(TJwwKind::Mark))];
     r.att.Col = w_PtCol;
     r.px = ax;
     r.py = ay;
-    r.bai = abai;
+    r.bai = rules::MarkSize(abai);
     r.ang = aang;
-    r.cod = acod;
+    r.cod = rules::MarkCode(acod);
 }
 
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
-    if (SamePoint(lx1, ly1, lx2, ly2)) return;
-    if (NearZero(tx2) && NearZero(ty2)) return;
-    const std::u16string text =
-        RemoveBlanks(m).empty() ? LengthText(lx1, ly1, lx2, ly2) : m;
+    if (rules::Coincide(lx1, ly1, lx2, ly2) || rules::NoDirection(tx2, ty2)) return;
+    // Copied first, as for a text.
+    char16_t measured[jww::detail::kMaxRealText];
+    std::u16string text(rules::DimText(m, lx1, ly1, lx2, ly2, measured));
     TJwwEntDim& d = EntDim[At(AppendEnt(TJwwKind::Dim))];
     SetEntAttr(d.lin.att);
     d.lin.CrvNo = 0;
@@ -251,13 +206,11 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     d.lin.x2 = lx2;
     d.lin.y2 = ly2;
     SetEntAttr(d.txt.att);
-    const TJwwMojisyu* style = (w_Mjs >= 1 && w_Mjs <= 10) ? &Mojisyu[At(w_Mjs)] : nullptr;
-    FillText(d.txt, 2, w_Mjs, w_Mbs, w_MjsW, w_MjsH, w_MjsD, w_MjsC, style, w_Font, tx1, ty1, tx2,
-             ty2, text);
+    FillText(*this, d.txt, 2, tx1, ty1, tx2, ty2, std::move(text));
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
-    if (SamePoint(ax1, ay1, ax2, ay2)) return;
+    if (rules::Coincide(ax1, ay1, ax2, ay2)) return;
     TJwwEntSld2& r = EntSld2[At(AppendEnt(TJwwKind::Solid2))];
     r.Color = w_SlCol;
     r.x1 = ax1;
@@ -267,9 +220,7 @@ void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
-    if (SamePoint(ax1, ay1, ax2, ay2) || SamePoint(ax2, ay2, ax3, ay3) ||
-        SamePoint(ax3, ay3, ax1, ay1))
-        return;
+    if (rules::TriangleDegenerate(ax1, ay1, ax2, ay2, ax3, ay3)) return;
     TJwwEntSld3& r = EntSld3[At(AppendEnt(TJwwKind::Solid3))];
     r.Color = w_SlCol;
     r.x1 = ax1;
@@ -282,36 +233,25 @@ void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax
 
 void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
                        double ax4, double ay4) {
-    // Coinciding corners reduce the solid in the same order as the writer
-    // does, so that the stored solid is the one the writer would emit.
-    if (SamePoint(ax2, ay2, ax1, ay1)) {
-        A_Solid3(ax1, ay1, ax3, ay3, ax4, ay4);
+    // Coinciding corners reduce the solid as the writer reduces it, so that
+    // the stored solid is the one the writer would emit.
+    const rules::TSolidCorners s = rules::ReduceSolid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4);
+    const double* c = s.c;
+    if (s.n == 3) {
+        A_Solid3(c[0], c[1], c[2], c[3], c[4], c[5]);
         return;
     }
-    if (SamePoint(ax3, ay3, ax1, ay1)) return;
-    if (SamePoint(ax4, ay4, ax1, ay1)) {
-        A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-        return;
-    }
-    if (SamePoint(ax3, ay3, ax2, ay2)) {
-        A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
-        return;
-    }
-    if (SamePoint(ax4, ay4, ax2, ay2)) return;
-    if (SamePoint(ax4, ay4, ax3, ay3)) {
-        A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-        return;
-    }
+    if (s.n != 4) return;
     TJwwEntSld4& r = EntSld4[At(AppendEnt(TJwwKind::Solid4))];
     r.Color = w_SlCol;
-    r.x1 = ax1;
-    r.y1 = ay1;
-    r.x2 = ax2;
-    r.y2 = ay2;
-    r.x3 = ax3;
-    r.y3 = ay3;
-    r.x4 = ax4;
-    r.y4 = ay4;
+    r.x1 = c[0];
+    r.y1 = c[1];
+    r.x2 = c[2];
+    r.y2 = c[3];
+    r.x3 = c[4];
+    r.y3 = c[5];
+    r.x4 = c[6];
+    r.y4 = c[7];
 }
 
 namespace {
@@ -329,17 +269,11 @@ void FillCurvedSolid(R& r, int32_t color, double ax, double ay, double ar, doubl
     r.da = ada;
 }
 
-// The inner radius must lie strictly inside the outer one.
-bool RingOk(double ar, double ari, double ah) {
-    return !jwwgeom::RingDegenerate(ar, ah, ari);
-}
-
 }  // namespace
 
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
-    if (RadiusZero(ar) || NearZero(ah)) return;
-    if (acod != 0 && acod != 5 && acod != 100 && acod != -1) return;
+    if (rules::ArcDegenerate(ar, ah) || !rules::SolidCCode(acod)) return;
     TJwwEntSldC& r = EntSldC[At(AppendEnt(TJwwKind::SolidC))];
     FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     r.fl = acod;
@@ -347,8 +281,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
-    if (RadiusZero(ar) || NearZero(ah)) return;
-    if (acod != 0 && acod != 100) return;
+    if (rules::ArcDegenerate(ar, ah) || !rules::SolidDCode(acod)) return;
     TJwwEntSldC& r = EntSldE[At(AppendEnt(TJwwKind::SolidE))];
     FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     r.fl = acod;
@@ -356,7 +289,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
-    if (!RingOk(ar, ari, ah)) return;
+    if (rules::RingDegenerate(ar, ah, ari)) return;
     TJwwEntSldD& r = EntSldO[At(AppendEnt(TJwwKind::SolidO))];
     FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     r.ri = ari;
@@ -364,7 +297,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
-    if (!RingOk(ar, ari, ah)) return;
+    if (rules::RingDegenerate(ar, ah, ari)) return;
     TJwwEntSldD& r = EntSldG[At(AppendEnt(TJwwKind::SolidG))];
     FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     r.ri = ari;
@@ -414,7 +347,7 @@ void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, d
     d.lin.att = a;
     d.txt.att = a;
     // The text of a dimension keeps the colour of its style.
-    if (d.txt.cn >= 1 && d.txt.cn <= 10) d.txt.att.Col = Mojisyu[At(d.txt.cn)].C;
+    if (rules::IsTableStyle(d.txt.cn)) d.txt.att.Col = Mojisyu[At(d.txt.cn)].C;
 }
 
 void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {

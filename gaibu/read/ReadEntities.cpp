@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "gaibu/read/ExchangeReader.h"
+#include "gaibu/rules/AttrRules.h"
 
 namespace jww::detail {
 
@@ -80,22 +81,8 @@ TJwwEntText& TJwwReader::BeginText(bool cs, int32_t code) {
         t = &d_.EntText[static_cast<std::size_t>(i)];
         t->no = code;
     }
-    t->cc = d_.w_Mbs;
-    t->cn = d_.w_Mjs;
-    // A text takes the colour of its style, not the line colour.
-    if (t->cn >= 1 && t->cn <= 10) {
-        const TJwwMojisyu& m = d_.Mojisyu[static_cast<std::size_t>(t->cn)];
-        t->mw = m.W;
-        t->mh = m.H;
-        t->md = m.D;
-        t->att.Col = m.C;
-    } else {
-        t->mw = d_.w_MjsW;
-        t->mh = d_.w_MjsH;
-        t->md = d_.w_MjsD;
-        t->att.Col = d_.w_MjsC;
-    }
-    t->fo = d_.w_Font;
+    // The style, base code and font as an added text takes them.
+    jww::detail::TakeRunningTextStyle(d_, *t);
     return *t;
 }
 

@@ -6,11 +6,11 @@
 //   - hexadecimal integers (layer groups and layers only): upper-case digits,
 //     no prefix, no leading zeros; a negative value gives the eight digits of
 //     its 32-bit two's complement ("0", "F", "1A", "FFFFFFFF");
-//   - reals: the general format of RealToText (util/MyFunc.h), 15 significant
-//     digits, fixed notation for decimal exponents -3 .. 15 and "E" notation
-//     otherwise, "." as the decimal point whatever the locale ("0.1", "100",
-//     "0.0001", "1E-5", "1E15", "-1.5E20"). Non-finite values give "INF",
-//     "-INF" and "NAN", as RealToText does.
+//   - reals: the text of RealToText (util/MyFunc.h), written by the same
+//     formatter (util/RealText.h): 15 significant digits, fixed notation for
+//     decimal exponents -3 .. 15 and "E" notation otherwise, "." as the
+//     decimal point whatever the locale ("0.1", "100", "0.0001", "1E-5",
+//     "1E15", "-1.5E20"). Non-finite values give "INF", "-INF" and "NAN".
 //
 // The Put* functions write into a caller's buffer and answer the end of what
 // they wrote, so that a command line of numbers is built without a single
@@ -21,8 +21,10 @@
 #include <cstdint>
 #include <string>
 
+#include "util/RealText.h"
+
 // The longest text any of the three forms writes: "-1.23456789012345E-308".
-inline constexpr std::size_t kMaxNumberText = 24;
+inline constexpr std::size_t kMaxNumberText = jww::detail::kMaxRealText;
 
 // Each writes at most kMaxNumberText code units at `p` and answers the end.
 char16_t* PutIntText(char16_t* p, int32_t v);

@@ -17,6 +17,8 @@ using jwwwriter::TNumLine;
 
 namespace {
 
+namespace rules = jww::detail;
+
 // Index arithmetic of the mappings on values far outside any sensible range
 // wraps around instead of overflowing.
 int32_t AddWrapping(int32_t a, int32_t b) {
@@ -64,7 +66,7 @@ void TJGdata::S_Lay(int32_t lay) {
 }
 
 void TJGdata::S_Col(int32_t col, int32_t mode) {
-    const int32_t v = mode == 1 ? GetColNo(col) : col;
+    const int32_t v = rules::ColourNo(*this, col, mode);
     if (!w_FlgCol && v == w_Col) return;
     TNumLine(u"lc").Glued().Int(v).SendTo(*this);
     w_Col = v;
@@ -73,7 +75,7 @@ void TJGdata::S_Col(int32_t col, int32_t mode) {
 }
 
 void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
-    const int32_t v = mode == 1 ? GetLtpNo(ltp) : ltp;
+    const int32_t v = rules::LineTypeNo(*this, ltp, mode);
     if (!w_FlgLtp && v == w_Ltp) return;
     TNumLine(u"lt").Glued().Int(v).SendTo(*this);
     w_Ltp = v;
@@ -83,7 +85,7 @@ void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
 void TJGdata::S_Wid(int32_t wid) {
     // Widths go back only to a host that sent one in its exchange file.
     if (!WidF) return;
-    const int32_t v = jwwattr::Width(*this, wid);
+    const int32_t v = rules::LineWidth(*this, wid);
     if (!w_FlgWid && v == w_Wid) return;
     TNumLine(u"lw").Glued().Int(v).SendTo(*this);
     w_Wid = v;
@@ -91,26 +93,27 @@ void TJGdata::S_Wid(int32_t wid) {
 }
 
 void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
-    if (mode == 1) col = GetColNo(col);
-    jwwattr::Style(*this, mjs, mw, mh, md, col);
-    const bool sizesDiffer = mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
-    if (!w_FlgMjs && mjs == w_Mjs && !sizesDiffer) return;
-    if (mjs != 0) {
-        TNumLine(u"cn").Glued().Int(mjs).SendTo(*this);
+    const rules::TTextStyle s =
+        rules::CheckedStyle(*this, {mjs, mw, mh, md, rules::ColourNo(*this, col, mode)});
+    const bool sizesDiffer =
+        s.no == 0 && (s.w != w_MjsW || s.h != w_MjsH || s.d != w_MjsD || s.col != w_MjsC);
+    if (!w_FlgMjs && s.no == w_Mjs && !sizesDiffer) return;
+    if (s.no != 0) {
+        TNumLine(u"cn").Glued().Int(s.no).SendTo(*this);
     } else {
         // Text style 0 carries its own sizes and colour.
-        TNumLine(u"cn0").Real(mw).Real(mh).Real(md).Int(col).SendTo(*this);
-        w_MjsW = mw;
-        w_MjsH = mh;
-        w_MjsD = md;
-        w_MjsC = col;
+        TNumLine(u"cn0").Real(s.w).Real(s.h).Real(s.d).Int(s.col).SendTo(*this);
+        w_MjsW = s.w;
+        w_MjsH = s.h;
+        w_MjsD = s.d;
+        w_MjsC = s.col;
     }
-    w_Mjs = mjs;
+    w_Mjs = s.no;
     w_FlgMjs = false;
 }
 
 void TJGdata::S_Mbs(int32_t mbs) {
-    const int32_t v = jwwattr::TextBase(mbs);
+    const int32_t v = rules::TextBase(mbs);
     if (!w_FlgMbs && v == w_Mbs) return;
     TNumLine(u"cc").Glued().Int(v).SendTo(*this);
     w_Mbs = v;
@@ -118,7 +121,7 @@ void TJGdata::S_Mbs(int32_t mbs) {
 }
 
 void TJGdata::S_Font(const std::u16string& fnt) {
-    const std::u16string& given = (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
+    const std::u16string& given = rules::FontName(*this, fnt);
     // The common case, an unchanged name, costs no copy.
     if (!w_FlgFont && given == w_Font) return;
     // The name as it will stand in the line is the value remembered, so that
@@ -137,7 +140,7 @@ void TJGdata::S_Font(const std::u16string& fnt) {
 }
 
 void TJGdata::S_PCol(int32_t col, int32_t mode) {
-    const int32_t v = mode == 1 ? GetColNo(col) : col;
+    const int32_t v = rules::ColourNo(*this, col, mode);
     if (!w_FlgPCol && v == w_PtCol) return;
     TNumLine(u"pn").Glued().Int(v).SendTo(*this);
     w_PtCol = v;
@@ -148,7 +151,7 @@ void TJGdata::S_PCol(int32_t col, int32_t mode) {
 // RGB value, so it is written again whenever the line colour has moved away
 // from 10, and it leaves the line colour at 10.
 void TJGdata::S_SCol(int32_t col) {
-    const int32_t v = jwwattr::SolidColour(col);
+    const int32_t v = rules::SolidColour(col);
     if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && v == w_SlCol) return;
     TNumLine(u"lc10").Int(v).SendTo(*this);
     w_SlCol = v;
@@ -158,20 +161,22 @@ void TJGdata::S_SCol(int32_t col) {
 }
 
 void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) {
-    S_SCol(jwwattr::Rgb(r, g, b));
+    S_SCol(rules::Rgb(r, g, b));
 }
 
+// One line for each attribute bit that counts, "z1" for 1 to "z5" for 16;
+// "z4" and "z5" are never written together, "z5" wins.
 void TJGdata::S_Attr(int32_t att) {
-    S_Attr((att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);
+    const int32_t bits = rules::AttrBits(att);
+    if ((bits & 1) != 0) PushLine(*this, u"z1");
+    if ((bits & 2) != 0) PushLine(*this, u"z2");
+    if ((bits & 4) != 0) PushLine(*this, u"z3");
+    if ((bits & 8) != 0) PushLine(*this, u"z4");
+    if ((bits & 16) != 0) PushLine(*this, u"z5");
 }
 
 void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) {
-    if (at1) PushLine(*this, u"z1");
-    if (at2) PushLine(*this, u"z2");
-    if (at3) PushLine(*this, u"z3");
-    // "z4" and "z5" are never written together; "z5" wins.
-    if (at4 && !at5) PushLine(*this, u"z4");
-    if (at5) PushLine(*this, u"z5");
+    S_Attr((at1 ? 1 : 0) | (at2 ? 2 : 0) | (at3 ? 4 : 0) | (at4 ? 8 : 0) | (at5 ? 16 : 0));
 }
 
 void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5) {

@@ -13,24 +13,17 @@
 #include <string_view>
 #include <utility>
 
+#include "gaibu/rules/EntityRules.h"
 #include "gaibu/rules/Geometry.h"
 #include "gaibu/JwwGaibu.h"
-#include "gaibu/write/NumberText.h"
 #include "gaibu/write/Writer.h"
-#include "util/MyFunc.h"
 
 using jwwwriter::PushLine;
 using jwwwriter::TNumLine;
 
 namespace {
 
-using jwwgeom::Coincide;
-using jwwgeom::RadiusZero;
-using jwwgeom::RingDegenerate;
-constexpr auto IsZero = jwwgeom::NearZero;
-
-// Whether a text holds anything visible: RemoveBlanks leaves something.
-bool HasText(const std::u16string& m) { return !RemoveBlanks(m).empty(); }
+namespace rules = jww::detail;
 
 // A line of numbers followed by the text marker (a blank and a double quote)
 // and a caller's text. The quote makes the rest of the line one token, blanks
@@ -48,7 +41,7 @@ void SendWithText(TJGdata& d, const TNumLine& head, std::u16string_view text) {
 }  // namespace
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
-    if (Coincide(x1, y1, x2, y2)) return;
+    if (rules::Coincide(x1, y1, x2, y2)) return;
     // A line segment has no keyword: four numbers make one.
     TNumLine(u"").Real(x1).Real(y1).Real(x2).Real(y2).SendTo(*this);
 }
@@ -91,20 +84,17 @@ void TJGdata::S_PLineReset() {
 void TJGdata::S_Ten(double x, double y) { TNumLine(u"pt").Real(x).Real(y).SendTo(*this); }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
-    // A code outside the host's range -7 .. 11 becomes mark -3; a mark of
-    // no size would not show and gets size 1.
-    if (cod < -7 || cod > 11) cod = -3;
-    if (IsZero(bai)) bai = 1.0;
-    TNumLine(u"pt").Real(x).Real(y).Real(bai).Real(ang).Int(cod).SendTo(*this);
+    TNumLine(u"pt").Real(x).Real(y).Real(rules::MarkSize(bai)).Real(ang).Int(rules::MarkCode(cod))
+        .SendTo(*this);
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
-    if (RadiusZero(r)) return;
+    if (rules::RadiusZero(r)) return;
     TNumLine(u"ci").Real(x).Real(y).Real(r).SendTo(*this);
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
-    if (RadiusZero(r) || IsZero(h)) return;
+    if (rules::ArcDegenerate(r, h)) return;
     // Always the seven-number form, even for a full circle: the reader tells
     // the two forms apart by their number of fields.
     TNumLine(u"ci").Real(x).Real(y).Real(r).Real(sa).Real(ea).Real(h).Real(ka).SendTo(*this);
@@ -112,11 +102,10 @@ void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h
 
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
                      const std::u16string& m) {
-    if (IsZero(x2) && IsZero(y2)) return;  // no direction
-    if (!HasText(m)) return;
+    if (rules::NoDirection(x2, y2) || !rules::HasText(m)) return;
     static constexpr std::u16string_view kKeys[] = {u"ch", u"cv", u"cs", u"cr", u"co",
                                                     u"cp", u"ct", u"ck", u"cz", u"c2"};
-    const std::u16string_view key = (no >= 1 && no <= 9) ? kKeys[no] : kKeys[0];
+    const std::u16string_view key = kKeys[rules::TextKind(no)];
     TNumLine head(key);
     head.Real(x1).Real(y1).Real(x2).Real(y2);
     SendWithText(*this, head, m);
@@ -124,77 +113,59 @@ void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2,
                     double tx1, double ty1, double tx2, double ty2, const std::u16string& m) {
-    if (Coincide(lx1, ly1, lx2, ly2) || (IsZero(tx2) && IsZero(ty2))) return;
+    if (rules::Coincide(lx1, ly1, lx2, ly2) || rules::NoDirection(tx2, ty2)) return;
     TNumLine head(u"cs");
     head.Real(tx1).Real(ty1).Real(tx2).Real(ty2);
-    std::u16string_view text = m;
-    char16_t measured[kMaxNumberText];
-    if (!HasText(m)) {
-        // No text of its own: the dimension shows its measured length.
-        const double v = jwwgeom::DimLength(lx1, ly1, lx2, ly2);
-        text = std::u16string_view(measured, static_cast<std::size_t>(PutRealText(measured, v) - measured));
-    }
+    char16_t measured[jww::detail::kMaxRealText];
+    const std::u16string_view text = rules::DimText(m, lx1, ly1, lx2, ly2, measured);
     PushLine(*this, u"msg");
     TNumLine(u"").Real(lx1).Real(ly1).Real(lx2).Real(ly2).SendTo(*this);
     SendWithText(*this, head, text);
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
-    if (Coincide(x1, y1, x2, y2)) return;
+    if (rules::Coincide(x1, y1, x2, y2)) return;
     TNumLine(u"sl").Real(x1).Real(y1).Real(x2).Real(y2).SendTo(*this);
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
-    if (Coincide(x1, y1, x2, y2) || Coincide(x2, y2, x3, y3) || Coincide(x3, y3, x1, y1)) return;
+    if (rules::TriangleDegenerate(x1, y1, x2, y2, x3, y3)) return;
     TNumLine(u"sl").Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).SendTo(*this);
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2,
                        double x3, double y3, double x4, double y4) {
-    // The first pair of coinciding corners decides. Corners 1 and 3, or 2
-    // and 4, are opposite: a quadrilateral folded onto its diagonal has no
-    // area and is dropped; the others lose the doubled corner.
-    if (Coincide(x1, y1, x2, y2)) {
-        S_Solid3(x1, y1, x3, y3, x4, y4);
-    } else if (Coincide(x1, y1, x3, y3)) {
-        return;
-    } else if (Coincide(x1, y1, x4, y4)) {
-        S_Solid3(x1, y1, x2, y2, x3, y3);
-    } else if (Coincide(x2, y2, x3, y3)) {
-        S_Solid3(x1, y1, x2, y2, x4, y4);
-    } else if (Coincide(x2, y2, x4, y4)) {
-        return;
-    } else if (Coincide(x3, y3, x4, y4)) {
-        S_Solid3(x1, y1, x2, y2, x3, y3);
-    } else {
-        TNumLine(u"sl").Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).Real(x4).Real(y4)
-            .SendTo(*this);
+    const rules::TSolidCorners s = rules::ReduceSolid4(x1, y1, x2, y2, x3, y3, x4, y4);
+    const double* c = s.c;
+    if (s.n == 3) {
+        S_Solid3(c[0], c[1], c[2], c[3], c[4], c[5]);
+    } else if (s.n == 4) {
+        TNumLine(u"sl").Real(c[0]).Real(c[1]).Real(c[2]).Real(c[3]).Real(c[4]).Real(c[5]).Real(c[6])
+            .Real(c[7]).SendTo(*this);
     }
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod) {
-    if (RadiusZero(r) || IsZero(h)) return;
-    if (cod != -1 && cod != 0 && cod != 5 && cod != 100) return;
+    if (rules::ArcDegenerate(r, h) || !rules::SolidCCode(cod)) return;
     TNumLine(u"sc").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Int(cod).SendTo(*this);
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod) {
-    if (RadiusZero(r) || IsZero(h)) return;
-    if (cod != 0 && cod != 100) return;
+    if (rules::ArcDegenerate(r, h) || !rules::SolidDCode(cod)) return;
     TNumLine(u"se").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Int(cod).SendTo(*this);
 }
 
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
-    if (RingDegenerate(r, h, ri)) return;
+    if (rules::RingDegenerate(r, h, ri)) return;
     TNumLine(u"so").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Real(ri).SendTo(*this);
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
-    if (RingDegenerate(r, h, ri)) return;
+    if (rules::RingDegenerate(r, h, ri)) return;
     TNumLine(u"sg").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Real(ri).SendTo(*this);
 }

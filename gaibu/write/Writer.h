@@ -12,7 +12,7 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/write/NumberText.h"
-#include "gaibu/write/NumberTextInline.h"
+#include "util/RealText.h"
 
 namespace jwwwriter {
 
@@ -72,10 +72,13 @@ public:
     // Glued() asked for it to follow the keyword directly ("lc5", "lgA").
     // Inline, so that a line's numbers are formed side by side with their
     // slots known where the line is built.
+    // The two halves of jww::detail::PutReal are called here one by one:
+    // so the compiler keeps the slot in the register it started in, one
+    // instruction a number less than through PutReal itself.
     [[gnu::always_inline]] TNumLine& Real(double v) {
         if (char16_t* s = Slot()) {
-            char16_t* const end = jwwnumber::PutSixDecimals(s + 1, v);
-            Close(end != nullptr ? end : jwwnumber::PutOtherRealText(s + 1, v));
+            char16_t* const end = jww::detail::PutSixDecimals(s + 1, v);
+            Close(end != nullptr ? end : jww::detail::PutOtherReal(s + 1, v));
         }
         return *this;
     }

@@ -1,5 +1,13 @@
-// Private to the library: the number text of the usual coordinate, inline,
-// for the writer's lines of numbers (see NumberText.h for the forms).
+// Private to the library: the one formatter of real numbers. RealToText
+// (util/MyFunc.h) and the number text of the writer's command lines
+// (gaibu/write/NumberText.h) both write through it, so that a value written
+// into a command line has the same text as anywhere else in the system.
+//
+// The form: 15 significant digits, rounded correctly, without trailing
+// zeros; fixed notation for decimal exponents -3 .. 15 and "E" notation
+// otherwise; "." as the decimal point whatever the locale ("0.1", "100",
+// "0.0001", "1E-5", "1E15", "-1.5E20"). Zero of either sign is "0", and
+// non-finite values give "INF", "-INF" and "NAN".
 #pragma once
 
 #include <array>
@@ -9,7 +17,12 @@
 #include <cstdint>
 #include <cstring>
 
-namespace jwwnumber {
+namespace jww::detail {
+
+// The longest text PutReal writes: "-1.23456789012345E-308". A caller's
+// buffer needs this room even for a short text, which is written in whole
+// words and may be scribbled on past its end.
+inline constexpr std::size_t kMaxRealText = 24;
 
 // The three digits of 0 .. 999 as three code units in one word, the first
 // in the lowest bits.
@@ -90,7 +103,16 @@ inline void PutWord(char16_t* p, uint64_t w) {
     return p + (frac != 0u ? 7 - zeros : 0);
 }
 
-// PutRealText for what PutSixDecimals turns away.
-char16_t* PutOtherRealText(char16_t* p, double v);
+// PutReal for what PutSixDecimals turns away: the rounding to 15 digits in
+// general, zero and the non-finite values.
+char16_t* PutOtherReal(char16_t* p, double v);
 
-}  // namespace jwwnumber
+// Writes the text of v at p, which has room for kMaxRealText units, and
+// answers its end. Inline, so that the usual value costs no call.
+[[gnu::always_inline]] inline char16_t* PutReal(char16_t* p, double v) {
+    // The usual value first: its range test turns away 0, NAN and INF too.
+    char16_t* const end = PutSixDecimals(p, v);
+    return end != nullptr ? end : PutOtherReal(p, v);
+}
+
+}  // namespace jww::detail
