@@ -89,6 +89,7 @@ inline TMasks Classify(const char* p, std::size_t len) {
         m.minus |= uint64_t{BytesEqualAny(v, '-')} << shift;
         m.blanks |= uint64_t{BytesEqualAny(v, ' ', '\t')} << shift;
     }
+    // Number characters: digits, points and minus signs.
     m.numeric = digits | m.points | m.minus;
     return m;
 }
@@ -109,7 +110,7 @@ struct TPlainNumber {
 __attribute__((always_inline)) inline bool TakeApart(const char* p, const TMasks& m, unsigned from, unsigned to,
                                                      TPlainNumber& out) {
     const uint64_t point = m.points & ((uint64_t{1} << to) - (uint64_t{1} << from));
-    // More than one bit set (power-of-two test).
+    // Two points or more: a bit left once the lowest is cleared (power-of-two test).
     if ((point & (point - 1)) != 0) return false;
     const unsigned negative = static_cast<unsigned>(m.minus >> from) & 1;
     const unsigned q = static_cast<unsigned>(std::countr_zero(point | (uint64_t{1} << to)));
