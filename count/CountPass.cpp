@@ -7,10 +7,7 @@
 
 #include "gaibu/store/EntityKinds.h"
 #include "util/MyFunc.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "util/VectorOps.h"
 
 namespace {
 
@@ -348,9 +345,7 @@ public:
         uint64_t lead = slot_[lead_];
         uint64_t bad = 0;
         int32_t i = from;
-#if defined(__SSE2__)
         bad |= Blocks(list, i, to, lead);
-#endif
         for (; i < to; ++i) bad |= Step(Entry(list, i), lead);
         slot_[lead_] = lead;
         return bad == 0;
@@ -372,55 +367,31 @@ private:
         const auto k = static_cast<std::size_t>(e & 15);
         const uint64_t isLead = leadMask_[k];
         uint64_t x = slot_[k];
-        x ^= (x ^ lead) & isLead;
+        x ^= (x ^ lead) & isLead;  // the lead's when isLead is all ones (masked select)
         lead += isLead & kOne;
         slot_[writeSlot_[k]] = x + kOne;
         return e ^ x;
     }
 
-#if defined(__SSE2__)
     // Eight entries at a time: those of the lead kind in vector lanes, each
     // against the lead's number plus the count of lead entries before it in
     // the eight; at most two others through the table, without a branch. A
     // block with more others goes entry by entry.
     uint64_t Blocks(const unsigned char* list, int32_t& i, int32_t to, uint64_t& lead) {
         uint64_t bad = 0;
-        const __m128i leadKind = _mm_set1_epi32(static_cast<int32_t>(lead_));
         for (; to - i >= 8; i += 8) {
             const unsigned char* blk = list + static_cast<std::size_t>(i) * 8;
-            const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(blk));
-            const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(blk + 16));
-            const __m128 c = _mm_loadu_ps(reinterpret_cast<const float*>(blk + 32));
-            const __m128 d = _mm_loadu_ps(reinterpret_cast<const float*>(blk + 48));
-            // Kinds and numbers of entries 0..3 and 4..7.
-            const __m128i y0 = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-            const __m128i n0 = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-            const __m128i y1 = _mm_castps_si128(_mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 0, 2, 0)));
-            const __m128i n1 = _mm_castps_si128(_mm_shuffle_ps(c, d, _MM_SHUFFLE(3, 1, 3, 1)));
-            const __m128i l0 = _mm_cmpeq_epi32(y0, leadKind);  // all ones in lead lanes
-            const __m128i l1 = _mm_cmpeq_epi32(y1, leadKind);
-            const auto leads = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(l0)) |
-                                                     _mm_movemask_ps(_mm_castsi128_ps(l1)) << 4);
-            const uint32_t others = ~leads & 0xFF;
-            const uint32_t second = others & (others - 1);  // others without the first
+            const jww::detail::TKeyRun8 run = jww::detail::KeyRun8(blk, lead_, static_cast<uint32_t>(lead >> 32));
+            const uint32_t others = ~run.keyed & 0xFF;
+            // Others without the first; more than two when that still has
+            // two bits (x & (x - 1) clears the lowest set bit).
+            const uint32_t second = others & (others - 1);
             if ((second & (second - 1)) != 0) [[unlikely]] {
                 for (int32_t j = 0; j < 8; ++j) bad |= Step(Entry(list, i + j), lead);
                 continue;
             }
-            // Lead entries before and up to each lane, negated (lanes hold -1).
-            __m128i p0 = _mm_add_epi32(l0, _mm_slli_si128(l0, 4));
-            p0 = _mm_add_epi32(p0, _mm_slli_si128(p0, 8));
-            __m128i p1 = _mm_add_epi32(l1, _mm_slli_si128(l1, 4));
-            p1 = _mm_add_epi32(p1, _mm_slli_si128(p1, 8));
-            p1 = _mm_add_epi32(p1, _mm_shuffle_epi32(p0, 0xFF));
-            const __m128i next = _mm_set1_epi32(static_cast<int32_t>(lead >> 32));
-            const __m128i e0 = _mm_add_epi32(next, _mm_sub_epi32(l0, p0));
-            const __m128i e1 = _mm_add_epi32(next, _mm_sub_epi32(l1, p1));
-            const __m128i wrong = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi32(n0, e0), l0),
-                                               _mm_andnot_si128(_mm_cmpeq_epi32(n1, e1), l1));
-            bad |= static_cast<uint32_t>(_mm_movemask_epi8(wrong));
-            // p1's last lane is minus the count of lead entries.
-            lead -= uint64_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(p1, 0xFF)))} << 32;
+            bad |= run.broken;
+            lead += uint64_t{run.count} << 32;
             // The other entries, 0, 1 or 2 of them; a missing one reads as
             // entry 0 of kind 0 and writes a spare slot.
             const auto q1 = static_cast<uint32_t>(__builtin_ctz(others | 0x100));
@@ -441,7 +412,6 @@ private:
         slot_[k + (~valid & kNoneSpare)] = x + kOne;
         return (e ^ x) & valid;
     }
-#endif
 
     std::array<uint64_t, kSlots> slot_{};
     std::array<uint64_t, 16> leadMask_{};

@@ -1,11 +1,8 @@
 #include "util/CodePage.h"
 
 #include "util/AnsiTable.h"
+#include "util/VectorOps.h"
 #include "util/platform/AnsiCodePage.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <bit>
 #include <cstdint>
@@ -27,14 +24,7 @@ void AppendAscii(const unsigned char* p, std::size_t len, std::u16string& out)
     out.resize(old + len);
     char16_t* dst = out.data() + old;
     std::size_t k = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; k + 16 <= len; k += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k + 8), _mm_unpackhi_epi8(v, zero));
-    }
-#endif
+    for (; k + 16 <= len; k += 16) jww::detail::WidenBytes16(p + k, dst + k);
     for (; k < len; ++k) dst[k] = p[k];
 }
 
@@ -42,13 +32,12 @@ void AppendAscii(const unsigned char* p, std::size_t len, std::u16string& out)
 std::size_t AsciiRun(const unsigned char* p, std::size_t n)
 {
     std::size_t i = 0;
-#if defined(__SSE2__)
     for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
-        if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+        const unsigned high = jww::detail::BytesNonAscii(jww::detail::LoadBytes16(p + i));
+        if (high != 0) return i + static_cast<std::size_t>(std::countr_zero(high));
     }
-#endif
+    // The rest eight bytes at a time: a high bit in any byte of the word
+    // (SWAR high-bit test).
     while (i + 8 <= n) {
         uint64_t w;
         std::memcpy(&w, p + i, 8);

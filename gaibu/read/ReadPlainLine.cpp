@@ -33,9 +33,11 @@
 
 #include "gaibu/read/ExchangeReader.h"
 #include "util/CodePage.h"
+#include "util/VectorOps.h"
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
+// The quick way wants the byte masks in a few instructions and 64-bit
+// little-endian words: x86-64.
+#if JWW_VECTOR_SSE2 && defined(__x86_64__)
 #define JWW_PLAIN_LINES 1
 #endif
 
@@ -46,7 +48,9 @@ namespace jww::detail {
 namespace {
 
 // The value of eight decimal digits, one per byte (digit values, not
-// characters), the first digit in the lowest byte.
+// characters), the first digit in the lowest byte: pairs, then fours, then
+// the eight, each step a multiply and a shift of the whole word (SWAR
+// eight-digit conversion).
 __attribute__((always_inline)) inline uint64_t EightDigits(uint64_t v) {
     v = v * 10 + (v >> 8);
     return (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
@@ -74,25 +78,21 @@ struct TMasks {
 };
 
 inline TMasks Classify(const char* p, std::size_t len) {
+    using namespace jww::detail;
     TMasks m;
+    uint64_t digits = 0;
     // The fourth block only for the rare line that reaches into it.
     const int blocks = len > 48 ? 4 : 3;
     for (int k = 0; k < blocks; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        // '-' '.' '/' '0' ... '9' are 0x2D ... 0x39: a range less the slash.
-        const __m128i numeric =
-            _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')),
-                             _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('-' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1))));
-        const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+        const TBytes16 v = LoadBytes16(p + 16 * k);
         const int shift = 16 * k;
-        const auto bits = [shift](__m128i x) {
-            return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x))) << shift;
-        };
-        m.numeric |= bits(numeric);
-        m.points |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
-        m.minus |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
-        m.blanks |= bits(blank);
+        digits |= uint64_t{BytesInRange(v, '0', '9')} << shift;
+        m.points |= uint64_t{BytesEqualAny(v, '.')} << shift;
+        m.minus |= uint64_t{BytesEqualAny(v, '-')} << shift;
+        m.blanks |= uint64_t{BytesEqualAny(v, ' ', '\t')} << shift;
     }
+    // Number characters: digits, points and minus signs.
+    m.numeric = digits | m.points | m.minus;
     return m;
 }
 
@@ -112,6 +112,7 @@ struct TPlainNumber {
 __attribute__((always_inline)) inline bool TakeApart(const char* p, const TMasks& m, unsigned from, unsigned to,
                                                      TPlainNumber& out) {
     const uint64_t point = m.points & ((uint64_t{1} << to) - (uint64_t{1} << from));
+    // Two points or more: a bit left once the lowest is cleared (power-of-two test).
     if ((point & (point - 1)) != 0) return false;
     const unsigned negative = static_cast<unsigned>(m.minus >> from) & 1;
     const unsigned q = static_cast<unsigned>(std::countr_zero(point | (uint64_t{1} << to)));
@@ -139,7 +140,8 @@ __attribute__((always_inline)) inline bool TakeApart(const char* p, const TMasks
 }
 
 // The division last and the sign without a branch, so that the divisions
-// of the numbers of a line overlap.
+// of the numbers of a line overlap. Exact mantissa, exact power of ten: one
+// correctly rounded division (the exact fast path of decimal conversion).
 inline double ValueOf(const TPlainNumber& n) {
     const double value = static_cast<double>(n.mantissa) / kPow10[n.fraction];
     return std::bit_cast<double>(std::bit_cast<uint64_t>(value) | (uint64_t{n.negative} << 63));
@@ -149,6 +151,7 @@ inline double ValueOf(const TPlainNumber& n) {
 // minus sign or hold one only there: false when a minus sign stands
 // anywhere but at the start of a number.
 inline bool SignsOnlyFirst(const TMasks& m, uint64_t numeric) {
+    // The first bit of each run of set bits (run starts by shift-and-mask).
     const uint64_t starts = numeric & ~(numeric << 1);
     return (m.minus & numeric & ~starts) == 0;
 }

@@ -10,11 +10,8 @@
 #include <stdexcept>
 
 #include "util/CodePage.h"
+#include "util/VectorOps.h"
 #include "util/platform/Files.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -24,17 +21,13 @@ constexpr char16_t kReplacement = 0xFFFD;
 // sixteen (or eight) bytes are looked at in one step.
 std::size_t FindLineEnd(const char* p, std::size_t i, std::size_t n)
 {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
     while (i + 16 <= n) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const auto hits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        const unsigned hits = jww::detail::BytesEqualAny(jww::detail::LoadBytes16(p + i), '\r', '\n');
         if (hits) return i + static_cast<std::size_t>(std::countr_zero(hits));
         i += 16;
     }
-#endif
+    // The last few bytes eight at a time: a zero byte in the word xor the
+    // character repeated (has-zero-byte test, SWAR).
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint64_t kOnes = 0x0101010101010101ull;
         constexpr uint64_t kHighs = 0x8080808080808080ull;

@@ -17,9 +17,7 @@
 
 #include <bit>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "util/VectorOps.h"
 
 // A quote or an equals sign at q ends the plain part of the line: the rest of
 // the line belongs to slot i, which began at `from`.
@@ -67,20 +65,12 @@ void TJwwTokenizer::Split(std::u16string_view line) {
         return true;
     };
 
+    // A mask of the four code units among sixteen (then eight), acted on
+    // lowest bit first (movemask + count-trailing-zeros scan; `bits &= bits
+    // - 1` clears the lowest set bit).
     std::size_t k = 0;
-#if defined(__SSE2__)
-    const __m128i blank = _mm_set1_epi16(u' ');
-    const __m128i tab = _mm_set1_epi16(u'\t');
-    const __m128i quote = _mm_set1_epi16(u'"');
-    const __m128i equals = _mm_set1_epi16(u'=');
-    auto marks = [&](std::size_t at8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at8));
-        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, blank), _mm_cmpeq_epi16(v, tab)),
-                            _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, equals)));
-    };
     for (; k + 16 <= len; k += 16) {
-        // One bit per code unit: pack the two 16-bit masks into bytes.
-        auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(marks(k), marks(k + 8))));
+        auto bits = jww::detail::UnitsEqualAny16(p + k, u' ', u'\t', u'"', u'=');
         while (bits) {
             const std::size_t q = k + static_cast<std::size_t>(std::countr_zero(bits));
             bits &= bits - 1;
@@ -88,7 +78,7 @@ void TJwwTokenizer::Split(std::u16string_view line) {
         }
     }
     if (k + 8 <= len) {
-        auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(marks(k), _mm_setzero_si128())));
+        auto bits = jww::detail::UnitsEqualAny8(p + k, u' ', u'\t', u'"', u'=');
         while (bits) {
             const std::size_t q = k + static_cast<std::size_t>(std::countr_zero(bits));
             bits &= bits - 1;
@@ -96,7 +86,6 @@ void TJwwTokenizer::Split(std::u16string_view line) {
         }
         k += 8;
     }
-#endif
     for (; k < len; ++k) {
         const char16_t c = p[k];
         if ((c == u' ' || c == u'\t' || c == u'"' || c == u'=') && at(k)) return;

@@ -10,10 +10,7 @@
 #include <string_view>
 
 #include "gaibu/write/AtomicFile.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "util/VectorOps.h"
 
 // Writes the leading plain-ASCII code units of [s, s + n) as bytes at `d`
 // and answers how many there were. Most lines are keywords and numbers,
@@ -22,28 +19,12 @@
 inline std::size_t PutAsciiPrefix(const char16_t* s, std::size_t n, char* d)
 {
     std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= n) {
-        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
-        const __m128i any = _mm_and_si128(_mm_or_si128(v0, v1), high);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, zero)) != 0xFFFF) break;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(v0, v1));
-        i += 16;
-    }
-    auto eight = [&](std::size_t at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xFFFF) return false;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + at), _mm_packus_epi16(v, v));
-        return true;
-    };
-    if (i + 8 <= n && eight(i)) i += 8;
+    while (i + 16 <= n && jww::detail::NarrowAscii16(s + i, d + i)) i += 16;
+    if (i + 8 <= n && jww::detail::NarrowAscii8(s + i, d + i)) i += 8;
     // The last few units of a line of eight or more: the eight that end it,
-    // overlapping what is done already, instead of one unit at a time.
-    if (i < n && n >= 8 && i + 8 > n && eight(n - 8)) i = n;
-#endif
+    // overlapping what is done already, instead of one unit at a time
+    // (overlapping tail block).
+    if (i < n && n >= 8 && i + 8 > n && jww::detail::NarrowAscii8(s + n - 8, d + n - 8)) i = n;
     for (; i < n && s[i] < 0x80; ++i) d[i] = static_cast<char>(s[i]);
     return i;
 }
