@@ -25,6 +25,8 @@
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
 
+using namespace jww::detail;
+
 namespace {
 
 constexpr int64_t kEntities = 1000000;

@@ -36,6 +36,8 @@
 #include "gaibu/write/NumberText.h"
 #include "util/CodePage.h"
 
+using namespace jww::detail;
+
 namespace {
 
 constexpr int kEntities = 1000000;

@@ -7,6 +7,8 @@
 #include "util/MyFunc.h"
 #include "util/platform/Files.h"
 
+using namespace jww::detail;
+
 namespace {
 
 int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }

@@ -23,6 +23,8 @@
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
 
+using namespace jww::detail;
+
 namespace {
 
 bool Digit(char16_t c) { return c >= u'0' && c <= u'9'; }

@@ -10,6 +10,8 @@
 #include "tests/ReferenceTokenizer.h"
 #include "tests/TestAccess.h"
 
+using namespace jww::detail;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Two bytes a code unit, low byte first; an odd last byte stands alone.
     std::u16string line;

@@ -15,7 +15,7 @@ namespace {
 
 std::u16string Cached(const std::string& b) {
     std::u16string out = u"x";  // appended to what is there
-    jww::DecodeAnsiRunCached(reinterpret_cast<const unsigned char*>(b.data()), b.size(), out);
+    jww::detail::DecodeAnsiRunCached(reinterpret_cast<const unsigned char*>(b.data()), b.size(), out);
     return out;
 }
 
@@ -27,7 +27,7 @@ std::u16string Converted(const std::string& b) {
 
 std::string Cached(const std::u16string& u) {
     std::string out = "x";
-    jww::EncodeAnsiRunCached(u.data(), u.size(), out);
+    jww::detail::EncodeAnsiRunCached(u.data(), u.size(), out);
     return out;
 }
 
@@ -38,10 +38,10 @@ std::string Converted(const std::u16string& u) {
 }
 
 TEST(AnsiTable, ServesCodePage932AndNotUtf8) {
-    EXPECT_TRUE(jww::AnsiTableServes(932));
-    EXPECT_TRUE(jww::AnsiTableServes(1252));
-    EXPECT_FALSE(jww::AnsiTableServes(65001));
-    EXPECT_FALSE(jww::AnsiTableServes(54936));
+    EXPECT_TRUE(jww::detail::AnsiTableServes(932));
+    EXPECT_TRUE(jww::detail::AnsiTableServes(1252));
+    EXPECT_FALSE(jww::detail::AnsiTableServes(65001));
+    EXPECT_FALSE(jww::detail::AnsiTableServes(54936));
 }
 
 TEST(AnsiTable, EveryByteAndEveryTwoBytesDecodeAsTheConverterDecodes) {

@@ -12,6 +12,8 @@
 #include "tests/ReaderTestUtil.h"
 #include "util/CodePage.h"
 
+using namespace jww::detail;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -13,6 +13,8 @@
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
 
+using namespace jww::detail;
+
 namespace {
 
 std::string Real(double v) {

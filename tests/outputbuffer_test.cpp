@@ -26,6 +26,8 @@
 #include "tests/Unprivileged.h"
 #endif
 
+using namespace jww::detail;
+
 namespace {
 
 using ::testing::ElementsAre;

@@ -30,6 +30,8 @@
 #endif
 #include "tests/TempDir.h"
 
+using namespace jww::detail;
+
 namespace {
 
 using Lines = std::vector<std::u16string>;

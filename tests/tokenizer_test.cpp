@@ -10,6 +10,8 @@
 #include "gaibu/read/Tokenizer.h"
 #include "tests/ReferenceTokenizer.h"
 
+using namespace jww::detail;
+
 namespace {
 
 std::vector<std::u16string> Tokens(const TJwwTokenizer& t) {

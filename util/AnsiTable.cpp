@@ -6,7 +6,7 @@
 
 #include "util/platform/AnsiCodePage.h"
 
-namespace jww {
+namespace jww::detail {
 namespace {
 
 // One entry of a table: 0 while the converter has not been asked. Else
@@ -227,4 +227,4 @@ void EncodeAnsiRunCached(const char16_t* p, std::size_t n, std::string& out) {
     out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
-}  // namespace jww
+}  // namespace jww::detail

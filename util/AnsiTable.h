@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-namespace jww {
+namespace jww::detail {
 
 // Whether the tables serve this code page.
 bool AnsiTableServes(unsigned codePage);
@@ -32,4 +32,4 @@ void DecodeAnsiRunCached(const unsigned char* p, std::size_t n, std::u16string& 
 bool DecodeAnsiCached(std::string_view bytes, std::u16string& out);
 void EncodeAnsiRunCached(const char16_t* p, std::size_t n, std::string& out);
 
-}  // namespace jww
+}  // namespace jww::detail

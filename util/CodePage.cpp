@@ -71,7 +71,7 @@ void AppendUtf8(uint32_t cp, std::string& out)
 
 void AnsiToUtf16(std::string_view bytes, std::u16string& out)
 {
-    if (jww::DecodeAnsiCached(bytes, out)) return;
+    if (jww::detail::DecodeAnsiCached(bytes, out)) return;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
@@ -87,7 +87,7 @@ void AnsiToUtf16(std::string_view bytes, std::u16string& out)
         // byte after it into the run.
         std::size_t j = i;
         while (j < n && p[j] >= 0x80) j += (jww::platform::IsAnsiLeadByte(p[j]) && j + 1 < n) ? 2 : 1;
-        jww::DecodeAnsiRunCached(p + i, j - i, out);
+        jww::detail::DecodeAnsiRunCached(p + i, j - i, out);
         i = j;
     }
 }
@@ -161,7 +161,7 @@ void Utf16ToAnsi(std::u16string_view text, std::string& out)
         // Surrogates are above U+007F, so a pair never splits between runs.
         std::size_t j = i;
         while (j < n && p[j] >= 0x80) ++j;
-        jww::EncodeAnsiRunCached(p + i, j - i, out);
+        jww::detail::EncodeAnsiRunCached(p + i, j - i, out);
         i = j;
     }
 }

@@ -38,6 +38,8 @@
 #include "gaibu/read/ExchangeReader.h"
 #include "gaibu/read/TextDecode.h"
 
+using namespace jww::detail;
+
 namespace jww::detail {
 
 namespace {

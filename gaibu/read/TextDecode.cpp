@@ -13,6 +13,8 @@
 #include "util/VectorOps.h"
 #include "util/platform/Files.h"
 
+namespace jww::detail {
+
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
@@ -343,3 +345,5 @@ bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& line
     if (!ok) lines.clear();
     return ok;
 }
+
+}  // namespace jww::detail

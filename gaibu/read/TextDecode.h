@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace jww::detail {
+
 enum class TTextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
 // Streams the lines of `path` to `onLine`, first to last, without holding the
@@ -72,3 +74,5 @@ inline constexpr std::size_t kTextReadChunk = std::size_t{256} << 10;
 // times it, whatever the file (a sparse file of gigabytes of NUL bytes is
 // one such line).
 inline constexpr std::size_t kMaxLineBytes = std::size_t{128} << 20;
+
+}  // namespace jww::detail

@@ -19,6 +19,8 @@
 
 #include "util/VectorOps.h"
 
+namespace jww::detail {
+
 // A quote or an equals sign at q ends the plain part of the line: the rest of
 // the line belongs to slot i, which began at `from`.
 void TJwwTokenizer::EndPlainPart(std::u16string_view line, std::size_t i, std::size_t from,
@@ -93,3 +95,5 @@ void TJwwTokenizer::Split(std::u16string_view line) {
     tok_[i] = len > from ? line.substr(from) : std::u16string_view{};
     n_ = static_cast<int32_t>(i + 1);
 }
+
+}  // namespace jww::detail

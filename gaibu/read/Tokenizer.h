@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 
+namespace jww::detail {
+
 class TJwwTokenizer {
 public:
     static constexpr int32_t kSlots = 400;
@@ -46,3 +48,5 @@ private:
     int32_t n_ = 1;
     std::u16string joined_;  // the token that had a quote dropped from its middle
 };
+
+}  // namespace jww::detail

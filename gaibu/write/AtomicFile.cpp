@@ -7,6 +7,8 @@
 
 #include "util/platform/Files.h"
 
+namespace jww::detail {
+
 namespace {
 
 // A name for the temporary file that is unlikely to be taken; the caller
@@ -147,3 +149,5 @@ bool WriteFileAtomically(const std::u16string& path, std::string_view bytes)
     TAtomicFile file(path);
     return file.Write(bytes) && file.Commit();
 }
+
+}  // namespace jww::detail

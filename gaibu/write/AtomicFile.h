@@ -7,6 +7,8 @@
 
 #include "util/platform/Files.h"
 
+namespace jww::detail {
+
 // What a save does with the file of the target's name that is there.
 enum class TOldFile {
     // Removed as the save starts, and no file of the name is left when it
@@ -59,3 +61,5 @@ private:
 // stays for long (the next write of the name removes what a killed one
 // left); the answer is false.
 bool WriteFileAtomically(const std::u16string& path, std::string_view bytes);
+
+}  // namespace jww::detail

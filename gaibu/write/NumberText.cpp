@@ -5,6 +5,8 @@
 
 #include "util/RealText.h"
 
+namespace jww::detail {
+
 char16_t* PutIntText(char16_t* p, int32_t v) {
     // Work on the magnitude as unsigned, so that -2147483648 needs no care.
     uint32_t m = static_cast<uint32_t>(v);
@@ -51,3 +53,5 @@ void AppendRealText(std::u16string& out, double v) {
     char16_t buf[kMaxNumberText];
     out.append(buf, PutRealText(buf, v));
 }
+
+}  // namespace jww::detail

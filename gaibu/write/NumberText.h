@@ -23,6 +23,8 @@
 
 #include "util/RealText.h"
 
+namespace jww::detail {
+
 // The longest text any of the three forms writes: "-1.23456789012345E-308".
 inline constexpr std::size_t kMaxNumberText = jww::detail::kMaxRealText;
 
@@ -34,3 +36,5 @@ char16_t* PutRealText(char16_t* p, double v);
 void AppendIntText(std::u16string& out, int32_t v);
 void AppendHexText(std::u16string& out, int32_t v);
 void AppendRealText(std::u16string& out, double v);
+
+}  // namespace jww::detail

@@ -12,14 +12,16 @@
 #include "gaibu/write/TextEncode.h"
 #include "gaibu/write/Writer.h"
 
-void TJGdata::SendMem(std::u16string_view s) { jwwwriter::PushLine(*this, s); }
+using namespace jww::detail;
+
+void TJGdata::SendMem(std::u16string_view s) { jww::detail::PushLine(*this, s); }
 
 void TJGdata::S_Comment(const std::u16string& s) {
     std::u16string line;
     line.reserve(2 + s.size());
     line += u"h#";
-    jwwwriter::AppendMended(line, s);
-    jwwwriter::PushLine(*this, line);
+    jww::detail::AppendMended(line, s);
+    jww::detail::PushLine(*this, line);
 }
 
 void TJGdata::StopJwwGaibu() {

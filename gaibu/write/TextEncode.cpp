@@ -5,6 +5,8 @@
 
 #include "util/CodePage.h"
 
+namespace jww::detail {
+
 namespace {
 
 // The rest of a line from its first character beyond ASCII on. The
@@ -142,3 +144,5 @@ bool ReplaceTextLines(const std::u16string& path, std::span<const std::u16string
 {
     return WriteTextLines(path, lines, utf8, TOldFile::KeepUntilReplaced);
 }
+
+}  // namespace jww::detail

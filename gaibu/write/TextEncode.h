@@ -12,6 +12,8 @@
 #include "gaibu/write/AtomicFile.h"
 #include "util/VectorOps.h"
 
+namespace jww::detail {
+
 // Writes the leading plain-ASCII code units of [s, s + n) as bytes at `d`
 // and answers how many there were. Most lines are keywords and numbers,
 // whose bytes are their code units in both encodings: they skip the
@@ -91,3 +93,5 @@ bool SaveTextLines(const std::u16string& path, std::span<const std::u16string> l
 // and on any failure (or a kill) the old file stays as it was.
 bool ReplaceTextLines(const std::u16string& path, std::span<const std::u16string> lines,
                       bool utf8);
+
+}  // namespace jww::detail

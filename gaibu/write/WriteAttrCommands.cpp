@@ -12,8 +12,8 @@
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/write/Writer.h"
 
-using jwwwriter::PushLine;
-using jwwwriter::TNumLine;
+using jww::detail::PushLine;
+using jww::detail::TNumLine;
 
 namespace {
 
@@ -127,7 +127,7 @@ void TJGdata::S_Font(const std::u16string& fnt) {
     // The name as it will stand in the line is the value remembered, so that
     // a name with a line break in it is not written again on every call.
     std::u16string name;
-    jwwwriter::AppendMended(name, given);
+    jww::detail::AppendMended(name, given);
     if (!w_FlgFont && name == w_Font) return;
     // The quote lets the name hold blanks; the reader drops it.
     std::u16string line;

@@ -18,8 +18,8 @@
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/write/Writer.h"
 
-using jwwwriter::PushLine;
-using jwwwriter::TNumLine;
+using jww::detail::PushLine;
+using jww::detail::TNumLine;
 
 namespace {
 
@@ -30,12 +30,12 @@ namespace rules = jww::detail;
 // included; there is no closing quote.
 void SendWithText(TJGdata& d, const TNumLine& head, std::u16string_view text) {
     const std::size_t h = head.Size();
-    char16_t* p = d.t_Mem.Prepare(jwwwriter::NewLine(d), h + 2 + text.size(), TNumLine::kSlot);
+    char16_t* p = d.t_Mem.Prepare(jww::detail::NewLine(d), h + 2 + text.size(), TNumLine::kSlot);
     head.JoinTo(p);
     p += h;
     *p++ = u' ';
     *p++ = u'"';
-    jwwwriter::PutMended(p, text);
+    jww::detail::PutMended(p, text);
 }
 
 }  // namespace

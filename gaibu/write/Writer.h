@@ -14,7 +14,7 @@
 #include "gaibu/write/NumberText.h"
 #include "util/RealText.h"
 
-namespace jwwwriter {
+namespace jww::detail {
 
 // Makes room for the next line of the output buffer and answers its entry,
 // empty. The buffer grows in steps of 1000 entries: when the count becomes
@@ -153,4 +153,4 @@ private:
     bool glued_ = false;
 };
 
-}  // namespace jwwwriter
+}  // namespace jww::detail
