@@ -100,7 +100,7 @@ void TJGdata::S_EntLinep(int32_t a_no, int32_t a_pos, int32_t& a_crv, int32_t a1
     bool keepOpen = false;
     if (a_pos >= -1 && a_pos < n - 1 && a_crv > 0) {
         const TJwwEntNo& e = EntNo[At(a_pos + 1)];
-        keepOpen = e.yn == 1 && Holds(EntLine, EntLineN, e.no) &&
+        keepOpen = e.yn == static_cast<int32_t>(TJwwKind::Line) && Holds(EntLine, EntLineN, e.no) &&
                    EntLine[At(e.no)].CrvNo == a_crv;
     }
     if (!keepOpen) {
