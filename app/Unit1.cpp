@@ -40,8 +40,7 @@ void StylePanel(QFrame* f) {
 
 // ---- TForm1 --------------------------------------------------------------------
 
-TForm1::TForm1(const QString& exePath, QWidget* parent)
-    : QWidget(parent), exePath_(exePath) {
+TForm1::TForm1(const QString& exePath, QWidget* parent) : QWidget(parent), exePath_(exePath) {
     BuildControls();
 }
 
@@ -62,8 +61,8 @@ void TForm1::BuildControls() {
     // The platform's UI font at 13 pixels, with a Japanese face behind it for
     // every character it lacks.
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setFamilies({font.family(), QStringLiteral("Noto Sans CJK JP"),
-                      QStringLiteral("Noto Sans CJK")});
+    font.setFamilies(
+        {font.family(), QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK")});
     font.setPixelSize(13);
     setFont(font);
 
@@ -140,8 +139,8 @@ void TForm1::BuildControls() {
     scroll->setWidgetResizable(true);
     auto* labelsBox = new QWidget(scroll);
     labelsBox->setAutoFillBackground(false);
-    std::array<QLabel**, kLabelCount> labels{&Label1, &Label2,  &Label3,  &Label4, &Label5,
-                                             &Label6, &Label7,  &Label8,  &Label9, &Label10,
+    std::array<QLabel**, kLabelCount> labels{&Label1,  &Label2,  &Label3, &Label4, &Label5,
+                                             &Label6,  &Label7,  &Label8, &Label9, &Label10,
                                              &Label11, &Label12, &Label13};
     int right = 0;
     int bottom = 0;
@@ -163,7 +162,8 @@ void TForm1::BuildControls() {
     s1->addWidget(scroll);
 
     // TabSheet2 .. TabSheet6: a caption panel above each grid.
-    std::array<QWidget*, kGridCount> gridSheets{TabSheet2, TabSheet3, TabSheet4, TabSheet5, TabSheet6};
+    std::array<QWidget*, kGridCount> gridSheets{TabSheet2, TabSheet3, TabSheet4, TabSheet5,
+                                                TabSheet6};
     std::array<QLabel**, kGridCount> captions{&Panel3, &Panel4, &Panel5, &Panel6, &Panel7};
     std::array<TCountGridView**, kGridCount> grids{&SG1, &SG2, &SG3, &SG4, &SG5};
     for (int i = 0; i < kGridCount; ++i) {
@@ -200,7 +200,7 @@ void TForm1::BuildControls() {
 }
 
 std::array<QLabel*, kLabelCount> TForm1::Labels() const {
-    return {Label1, Label2, Label3, Label4, Label5, Label6, Label7,
+    return {Label1, Label2, Label3,  Label4,  Label5,  Label6, Label7,
             Label8, Label9, Label10, Label11, Label12, Label13};
 }
 
@@ -348,7 +348,8 @@ void TForm1::RunGaibuProc() {
         },
         [&labels](const std::array<int32_t, kLabelCount>& numbers) {
             for (std::size_t i = 0; i < labels.size(); ++i) {
-                labels[i]->setText(labels[i]->text() + QString::fromStdU16String(IntToText(numbers[i])));
+                labels[i]->setText(labels[i]->text() +
+                                   QString::fromStdU16String(IntToText(numbers[i])));
                 labels[i]->adjustSize();
             }
         });

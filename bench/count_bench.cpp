@@ -245,7 +245,8 @@ void WindowMemory(benchmark::State& state) {
             const int64_t window = Rss() - r1 - store;  // less its own store
             state.counters["store_MB"] = static_cast<double>(store) / 1e6;
             state.counters["window_MB"] = static_cast<double>(window) / 1e6;
-            state.counters["window_per_store"] = static_cast<double>(window) / static_cast<double>(store);
+            state.counters["window_per_store"] =
+                static_cast<double>(window) / static_cast<double>(store);
             f.OKflag = false;  // no placement file in the temporary folder
             f.close();
         }

@@ -53,7 +53,8 @@ public:
         if (it != files_.end()) return it->second;
         if (Dir().empty()) return {};
         const std::string path = (dir_ / ("gen_" + std::to_string(static_cast<int>(mix)) + "_" +
-                                          std::to_string(entities) + ".txt")).string();
+                                          std::to_string(entities) + ".txt"))
+                                     .string();
         TGenCounts c;
         if (!WriteExchangeFile(path, entities, kSeed, &c, mix)) return {};
         return files_[key] = {path, c.bytes};
@@ -122,9 +123,12 @@ std::pair<std::string, std::string> LineKindFiles(int64_t n) {
         const bool text = line.size() > 3 && line[0] == 'c' && line[2] == ' ' && line[1] != 'i';
         const bool coord = !line.empty() && (line[0] == '-' || (line[0] >= '0' && line[0] <= '9'));
         if (!body && (text || coord)) body = true;
-        if (!body) header += line;
-        else if (text && nt < n) texts += line, ++nt;
-        else if (coord && nc < n) coords += line, ++nc;
+        if (!body)
+            header += line;
+        else if (text && nt < n)
+            texts += line, ++nt;
+        else if (coord && nc < n)
+            coords += line, ++nc;
     }
     if (nt < n || nc < n) return files;
     const std::string tp = (Files().Dir() / "texts.txt").string();

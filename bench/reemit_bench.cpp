@@ -101,9 +101,8 @@ void EntAllOver(benchmark::State& state, TJGdata& d) {
         d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, -1);
         benchmark::DoNotOptimize(d.t_MemN);
     }
-    state.counters["entities_per_s"] =
-        benchmark::Counter(static_cast<double>(d.EntN),
-                           benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["entities_per_s"] = benchmark::Counter(
+        static_cast<double>(d.EntN), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["lines"] = static_cast<double>(d.t_MemN);
     Reset(d);
 }
@@ -134,9 +133,8 @@ void BM_EntAllp_Polylines(benchmark::State& state) {
         groupedSeconds += std::chrono::duration<double>(Clock::now() - t1).count();
         benchmark::DoNotOptimize(d.t_MemN);
     }
-    state.counters["entities_per_s"] =
-        benchmark::Counter(static_cast<double>(d.EntN),
-                           benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["entities_per_s"] = benchmark::Counter(
+        static_cast<double>(d.EntN), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["ratio_to_EntAll"] = groupedSeconds / plainSeconds;
     Reset(d);
 }

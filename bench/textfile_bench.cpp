@@ -31,8 +31,7 @@ namespace {
 
 constexpr int64_t kEntities = 1000000;
 
-std::string TempPath(const char* leaf)
-{
+std::string TempPath(const char* leaf) {
     const char* tmp = std::getenv("TMPDIR");
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + leaf + "." + std::to_string(::getpid());
 }
@@ -47,15 +46,13 @@ struct TExchangeFile {
     ~TExchangeFile() { std::remove(path.c_str()); }
 };
 
-const TExchangeFile& Exchange()
-{
+const TExchangeFile& Exchange() {
     static TExchangeFile file;
     return file;
 }
 
 // Resident memory in kB from /proc/self/status ("VmRSS" or "VmHWM").
-long StatusKb(const char* key)
-{
+long StatusKb(const char* key) {
     std::ifstream in("/proc/self/status");
     std::string line;
     const std::size_t len = std::strlen(key);
@@ -68,15 +65,13 @@ long StatusKb(const char* key)
 // Starts a new peak: the kernel resets the high-water mark to the current
 // resident size. Answers the resident size, or -1 where this is not
 // available.
-long ResetPeak()
-{
+long ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
     const long rss = StatusKb("VmRSS");
     return StatusKb("VmHWM") == rss ? rss : -1;
 }
 
-void BM_ReadTextLines_Exchange(benchmark::State& state)
-{
+void BM_ReadTextLines_Exchange(benchmark::State& state) {
     const TExchangeFile& file = Exchange();
     if (!file.ok) {
         state.SkipWithError("cannot write the exchange file");
@@ -112,8 +107,7 @@ struct TTokens {
     std::vector<std::u16string_view> views;
 };
 
-const TTokens& Tokens()
-{
+const TTokens& Tokens() {
     static const TTokens tokens = [] {
         TTokens t;
         std::vector<std::pair<std::size_t, std::size_t>> spans;
@@ -131,14 +125,14 @@ const TTokens& Tokens()
                 i = j;
             }
         });
-        for (const auto& [at, len] : spans) t.views.push_back(std::u16string_view(t.text).substr(at, len));
+        for (const auto& [at, len] : spans)
+            t.views.push_back(std::u16string_view(t.text).substr(at, len));
         return t;
     }();
     return tokens;
 }
 
-void BM_TextToReal_ExchangeTokens(benchmark::State& state)
-{
+void BM_TextToReal_ExchangeTokens(benchmark::State& state) {
     const auto& tokens = Tokens().views;
     for (auto _ : state)
         for (const auto t : tokens) benchmark::DoNotOptimize(TextToReal(t));
@@ -149,8 +143,7 @@ void BM_TextToReal_ExchangeTokens(benchmark::State& state)
 }
 BENCHMARK(BM_TextToReal_ExchangeTokens)->Unit(benchmark::kMillisecond);
 
-void BM_TextToInt_ExchangeTokens(benchmark::State& state)
-{
+void BM_TextToInt_ExchangeTokens(benchmark::State& state) {
     const auto& tokens = Tokens().views;
     for (auto _ : state)
         for (const auto t : tokens) benchmark::DoNotOptimize(TextToInt(t));
@@ -158,8 +151,7 @@ void BM_TextToInt_ExchangeTokens(benchmark::State& state)
 }
 BENCHMARK(BM_TextToInt_ExchangeTokens)->Unit(benchmark::kMillisecond);
 
-void BM_RealToText(benchmark::State& state)
-{
+void BM_RealToText(benchmark::State& state) {
     const double values[] = {0.0, 1.0, -2.5, 123456.789, 1.0 / 3.0, 1.5e20, 0.00012, 1234.5678};
     for (auto _ : state)
         for (const double v : values) benchmark::DoNotOptimize(RealToText(v));
@@ -168,8 +160,7 @@ void BM_RealToText(benchmark::State& state)
 BENCHMARK(BM_RealToText);
 
 // One line of 50 MB: longer than any read, so it is gathered across reads.
-void BM_ReadTextLines_SingleLine50MB(benchmark::State& state)
-{
+void BM_ReadTextLines_SingleLine50MB(benchmark::State& state) {
     const std::string path = TempPath("textfile_bench_single.txt");
     {
         std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -197,8 +188,7 @@ void BM_ReadTextLines_SingleLine50MB(benchmark::State& state)
 }
 BENCHMARK(BM_ReadTextLines_SingleLine50MB)->Unit(benchmark::kMillisecond);
 
-void BM_EncodeTextLines(benchmark::State& state)
-{
+void BM_EncodeTextLines(benchmark::State& state) {
     const bool utf8 = state.range(0) != 0;
     std::vector<std::u16string> lines;
     for (int k = 0; k < 100000; ++k) {

@@ -65,7 +65,8 @@ void Wait(int ms) {
 }
 
 double Seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // Each iteration loads the file into a store of its own, then shows a new

@@ -62,7 +62,8 @@ const std::vector<TEnt>& Drawing() {
             const double x = mm(rng) / 1000.0, y = mm(rng) / 1000.0;
             if (i % 10 == 9) {
                 const double a = angle(rng);
-                v.push_back({(i / 10) % 4 + 1, x, y, x + 1000.0 * std::cos(a), y + 1000.0 * std::sin(a)});
+                v.push_back(
+                    {(i / 10) % 4 + 1, x, y, x + 1000.0 * std::cos(a), y + 1000.0 * std::sin(a)});
             } else {
                 v.push_back({0, x, y, mm(rng) / 1000.0, mm(rng) / 1000.0});
             }
@@ -85,7 +86,9 @@ void WriteDrawing(TJGdata& d) {
         switch (e.kind) {
             case 0: d.S_Line(e.x1, e.y1, e.x2, e.y2); break;
             case 1: d.S_Circle(e.x1, e.y1, std::fabs(e.x2 - e.x1) + 1.0); break;
-            case 2: d.S_Arc(e.x1, e.y1, 250.0, 0.0, std::atan2(e.y2 - e.y1, e.x2 - e.x1), 1.0, 0.0); break;
+            case 2:
+                d.S_Arc(e.x1, e.y1, 250.0, 0.0, std::atan2(e.y2 - e.y1, e.x2 - e.x1), 1.0, 0.0);
+                break;
             case 3: d.S_Text(0, e.x1, e.y1, e.x2 - e.x1, e.y2 - e.y1, u"通り芯 X1"); break;
             default: d.S_Ten(e.x1, e.y1); break;
         }
@@ -94,8 +97,9 @@ void WriteDrawing(TJGdata& d) {
 }
 
 std::u16string BenchPath() {
-    static const std::string p =
-        (std::filesystem::temp_directory_path() / ("writer_bench_" + std::to_string(::getpid()) + ".txt")).string();
+    static const std::string p = (std::filesystem::temp_directory_path() /
+                                  ("writer_bench_" + std::to_string(::getpid()) + ".txt"))
+                                     .string();
     return FromUtf8(p);
 }
 
@@ -105,9 +109,11 @@ void RemoveBenchFile() {
 }
 
 void SetRates(benchmark::State& state, int64_t lines) {
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
-    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(ToUtf8(BenchPath()))) / 1e6;
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+    state.counters["MB"] =
+        static_cast<double>(std::filesystem::file_size(ToUtf8(BenchPath()))) / 1e6;
 }
 
 // One pass of each side, on a store of its own: the lines written and
@@ -211,10 +217,30 @@ void BM_RealText(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WriteAndSave)->ArgName("warm")->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteAndSave)->ArgName("warm")->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadSameFile)->ArgName("warm")->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadSameFile)->ArgName("warm")->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteAndSave)
+    ->ArgName("warm")
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_WriteAndSave)
+    ->ArgName("warm")
+    ->Arg(1)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_LoadSameFile)
+    ->ArgName("warm")
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_LoadSameFile)
+    ->ArgName("warm")
+    ->Arg(1)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_WriteVsLoad)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendOnly)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveOnly)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -35,7 +35,7 @@ constexpr std::array<std::u16string_view, kCountCols> kColHeaders{
 constexpr std::array<int32_t, 16> kKindColumn{0, 1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 13};
 
 // Rows of the layout.
-constexpr int32_t kSG1Block = 18;      // 16 layers, subtotal, separator
+constexpr int32_t kSG1Block = 18;  // 16 layers, subtotal, separator
 constexpr int32_t kSG1Total = 289;
 constexpr int32_t kSG2Total = 17;
 constexpr int32_t kSG3Other = 267;
@@ -55,9 +55,7 @@ constexpr bool InRange(int32_t v, int32_t lo, int32_t hi) {
            static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo);
 }
 
-char16_t HexDigit(int32_t v) {
-    return static_cast<char16_t>(v < 10 ? u'0' + v : u'A' + (v - 10));
-}
+char16_t HexDigit(int32_t v) { return static_cast<char16_t>(v < 10 ? u'0' + v : u'A' + (v - 10)); }
 
 std::u16string Concat(std::u16string_view a, std::u16string_view b) {
     std::u16string s;
@@ -126,10 +124,12 @@ struct TRowTables {
     std::array<uint16_t, 64> ltype{};    // Ltp 0 .. 62, then any other
     TRowTables() {
         for (int32_t v = 0; v < 358; ++v) {
-            colour[static_cast<std::size_t>(v)] = static_cast<uint16_t>(ColourRow(v < 357 ? v : -1));
+            colour[static_cast<std::size_t>(v)] =
+                static_cast<uint16_t>(ColourRow(v < 357 ? v : -1));
         }
         for (int32_t v = 0; v < 64; ++v) {
-            ltype[static_cast<std::size_t>(v)] = static_cast<uint16_t>(LineTypeRow(v < 63 ? v : -1));
+            ltype[static_cast<std::size_t>(v)] =
+                static_cast<uint16_t>(LineTypeRow(v < 63 ? v : -1));
         }
     }
 };
@@ -172,7 +172,8 @@ struct TCounts {
     void (*storeWidthRows)(TCounts&, uint32_t);
 
     void Reach(uint32_t widthRow) {
-        if (widthRow > sg5WidthRows) [[unlikely]] storeWidthRows(*this, widthRow);
+        if (widthRow > sg5WidthRows) [[unlikely]]
+            storeWidthRows(*this, widthRow);
     }
     // Adds a run of n entities with these attributes.
     void Add(const TAttrKey& k, std::size_t col, int32_t n = 1) {
@@ -204,14 +205,14 @@ struct TCounts {
 // the compare mispredicts at almost every record; there each record is
 // counted on its own, branch-free, until runs grow long again.
 struct TKindWalk {
-    uint32_t lo = 0;    // where the pending range starts (the walk keeps its end)
-    TAttrKey key;       // attributes of the current run
-    int32_t run = 0;    // its length; its records are not yet in the grids
+    uint32_t lo = 0;  // where the pending range starts (the walk keeps its end)
+    TAttrKey key;     // attributes of the current run
+    int32_t run = 0;  // its length; its records are not yet in the grids
     bool direct = false;
 };
 
-constexpr std::size_t kModeBlock = 32;   // records between choices of the way of counting
-constexpr uint32_t kShortRuns = 8;       // more changes than this in a block: count directly
+constexpr std::size_t kModeBlock = 32;      // records between choices of the way of counting
+constexpr uint32_t kShortRuns = 8;          // more changes than this in a block: count directly
 constexpr std::size_t kPrefetchAhead = 32;  // records
 constexpr std::size_t kFewRecords = 4;      // ranges shorter than this are counted record by record
 constexpr int32_t kAskAhead = 16;           // entries, in a list out of order
@@ -325,7 +326,9 @@ public:
         return s;
     }
     void Restore(const TSaved& s) { std::copy(s.begin(), s.end(), slot_.begin()); }
-    static uint32_t Next(const TSaved& s, std::size_t kind) { return static_cast<uint32_t>(s[kind] >> 32); }
+    static uint32_t Next(const TSaved& s, std::size_t kind) {
+        return static_cast<uint32_t>(s[kind] >> 32);
+    }
 
     uint32_t Next(std::size_t kind) const { return static_cast<uint32_t>(slot_[kind] >> 32); }
     void Set(uint32_t kind, uint32_t next) { slot_[kind] = kind | uint64_t{next} << 32; }
@@ -381,7 +384,8 @@ private:
         uint64_t bad = 0;
         for (; to - i >= 8; i += 8) {
             const unsigned char* blk = list + static_cast<std::size_t>(i) * 8;
-            const jww::detail::TKeyRun8 run = jww::detail::KeyRun8(blk, lead_, static_cast<uint32_t>(lead >> 32));
+            const jww::detail::TKeyRun8 run =
+                jww::detail::KeyRun8(blk, lead_, static_cast<uint32_t>(lead >> 32));
             const uint32_t others = ~run.keyed & 0xFF;
             // Others without the first; more than two when that still has
             // two bits (x & (x - 1) clears the lowest set bit).
@@ -453,9 +457,18 @@ std::array<int32_t, kLabelCount> LabelNumbers(const TJGdata& jg) {
     auto sum = [](int32_t a, int32_t b) {
         return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
     };
-    return {jg.EntLineN,  sum(jg.EntCircN, jg.EntArcN), jg.EntTextN, jg.EntPntN,
-            jg.EntMarkN,  jg.EntDimN,                   jg.EntBlkN,  jg.EntSld2N,
-            jg.EntSld3N,  jg.EntSld4N,                  jg.EntSldCN, jg.EntSldEN,
+    return {jg.EntLineN,
+            sum(jg.EntCircN, jg.EntArcN),
+            jg.EntTextN,
+            jg.EntPntN,
+            jg.EntMarkN,
+            jg.EntDimN,
+            jg.EntBlkN,
+            jg.EntSld2N,
+            jg.EntSld3N,
+            jg.EntSld4N,
+            jg.EntSldCN,
+            jg.EntSldEN,
             sum(jg.EntSldON, jg.EntSldGN)};
 }
 
@@ -483,9 +496,7 @@ int32_t LineTypeRow(int32_t ltp) {
     return kSG4Other;
 }
 
-int32_t WidthRow(int32_t wid) {
-    return InRange(wid, 0, 30000) ? wid + 1 : kSG5Other;
-}
+int32_t WidthRow(int32_t wid) { return InRange(wid, 0, 30000) ? wid + 1 : kSG5Other; }
 
 // ---- TCountGrid --------------------------------------------------------------
 
@@ -510,7 +521,9 @@ void TCountGrid::StoreWidthRows(int32_t row) {
     counts_.resize(static_cast<std::size_t>(stored_) * kCountCols, 0);
 }
 
-std::u16string_view TCountGrid::Name() const { return kShapes[static_cast<std::size_t>(index_)].name; }
+std::u16string_view TCountGrid::Name() const {
+    return kShapes[static_cast<std::size_t>(index_)].name;
+}
 
 std::u16string_view TCountGrid::Caption() const {
     return kShapes[static_cast<std::size_t>(index_)].caption;
@@ -577,7 +590,8 @@ std::u16string TCountGrid::CellText(int32_t row, int32_t col) const {
 
 // ---- TCountPass --------------------------------------------------------------
 
-TCountPass::TCountPass() : grids_{TCountGrid(0), TCountGrid(1), TCountGrid(2), TCountGrid(3), TCountGrid(4)} {}
+TCountPass::TCountPass()
+    : grids_{TCountGrid(0), TCountGrid(1), TCountGrid(2), TCountGrid(3), TCountGrid(4)} {}
 
 void TCountPass::Run(const TJGdata& jg, const TStatusFn& status, const TLabelsFn& labels) {
     if (status) status(std::u16string(kStatusStart));
@@ -612,7 +626,8 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
                          : static_cast<std::size_t>(entN) > jg.EntNo.size()
                              ? static_cast<int32_t>(jg.EntNo.size())
                              : entN;
-    static_assert(sizeof(TJwwEntNo) == 8 && offsetof(TJwwEntNo, yn) == 0 && offsetof(TJwwEntNo, no) == 4);
+    static_assert(sizeof(TJwwEntNo) == 8 && offsetof(TJwwEntNo, yn) == 0 &&
+                  offsetof(TJwwEntNo, no) == 4);
     const auto* const list = reinterpret_cast<const unsigned char*>(jg.EntNo.data());
 
     // Kinds 0 and 1..15; a kind with no record to read has n = 0.
@@ -709,8 +724,9 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
                     outOfOrder = true;
                     TKindWalk& w = walk[y];
                     if (w.lo + 1 == next && next <= k.n) {  // one record, and a real one
-                        counts.Add(TAttrKey::Load(k.att + kAttOffset + std::size_t{w.lo} * k.stride),
-                                   static_cast<std::size_t>(k.col));
+                        counts.Add(
+                            TAttrKey::Load(k.att + kAttOffset + std::size_t{w.lo} * k.stride),
+                            static_cast<std::size_t>(k.col));
                     } else {
                         CountRecords(k, w, counts, w.lo, next);
                     }
@@ -768,10 +784,12 @@ void TCountPass::FormTotals() {
             for (std::size_t j = 0; j < kCountCols; ++j) sum[j] += static_cast<uint32_t>(p[j]);
         }
         int32_t* out = &g.At(into, 0);
-        for (std::size_t c = 1; c < kCountCols; ++c) out[c] = static_cast<int32_t>(sum[c] + sum[c + kCountCols]);
+        for (std::size_t c = 1; c < kCountCols; ++c)
+            out[c] = static_cast<int32_t>(sum[c] + sum[c + kCountCols]);
     };
     sumRows(sg1, 1, kSG1Total - 1, kSG1Total);
-    for (int32_t g = 0; g < 16; ++g) sumRows(sg1, g * kSG1Block + 1, g * kSG1Block + 16, g * kSG1Block + 17);
+    for (int32_t g = 0; g < 16; ++g)
+        sumRows(sg1, g * kSG1Block + 1, g * kSG1Block + 16, g * kSG1Block + 17);
     for (int32_t i = 2; i < kGridCount - 1; ++i) {
         TCountGrid& g = grids_[static_cast<std::size_t>(i)];
         sumRows(g, 1, g.rows_ - 2, g.rows_ - 1);

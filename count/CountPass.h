@@ -21,7 +21,7 @@
 
 #include "gaibu/JwwGaibu.h"
 
-inline constexpr int32_t kCountCols = 14;   // column 0 + 13 kind columns
+inline constexpr int32_t kCountCols = 14;  // column 0 + 13 kind columns
 inline constexpr int32_t kKindCols = 13;
 inline constexpr int32_t kGridCount = 5;    // SG1 .. SG5
 inline constexpr int32_t kLabelCount = 13;  // Label1 .. Label13

@@ -1,7 +1,8 @@
 #include "count/GridCopy.h"
 
 std::u16string CellsAsText(const TCountGrid& grid, int32_t top, int32_t left, int32_t bottom,
-                           int32_t right, const std::function<bool(int32_t row, int32_t col)>& selected,
+                           int32_t right,
+                           const std::function<bool(int32_t row, int32_t col)>& selected,
                            std::u16string_view lineBreak) {
     std::u16string text;
     if (top > bottom || left > right) return text;

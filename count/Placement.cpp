@@ -77,8 +77,8 @@ TScreenRect UsablePlacement(int64_t left, int64_t top, int64_t width, int64_t he
     if (areas.empty()) {
         w = std::min<int64_t>(w, kMaxOuterSize);
         h = std::min<int64_t>(h, kMaxOuterSize);
-        return Rect(Clamp64(left, INT32_MIN / 2, INT32_MAX / 2), Clamp64(top, INT32_MIN / 2, INT32_MAX / 2),
-                    w, h);
+        return Rect(Clamp64(left, INT32_MIN / 2, INT32_MAX / 2),
+                    Clamp64(top, INT32_MIN / 2, INT32_MAX / 2), w, h);
     }
     // A window far larger than the whole desktop has its buttons beyond it:
     // it gets the desktop's size. A maximised window's frame reaches a few
@@ -118,6 +118,6 @@ TScreenRect UsablePlacement(int64_t left, int64_t top, int64_t width, int64_t he
     }
     const int64_t nw = std::min(w, best->w);
     const int64_t nh = std::min(h, best->h);
-    return Rect(Clamp64(left, best->x, best->x + best->w - nw), Clamp64(top, best->y, best->y + best->h - nh),
-                nw, nh);
+    return Rect(Clamp64(left, best->x, best->x + best->w - nw),
+                Clamp64(top, best->y, best->y + best->h - nh), nw, nh);
 }

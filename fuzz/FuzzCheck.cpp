@@ -89,9 +89,10 @@ void CheckCount(int32_t n, const A& arr, const char* what) {
 }  // namespace
 
 void CheckStore(const TJGdata& d) {
-    const int32_t counts[16] = {0,           d.EntLineN, d.EntCircN, d.EntArcN,  d.EntTextN, d.EntPntN,
-                                d.EntMarkN,  d.EntDimN,  d.EntBlkN,  d.EntSld2N, d.EntSld3N, d.EntSld4N,
-                                d.EntSldCN,  d.EntSldEN, d.EntSldON, d.EntSldGN};
+    const int32_t counts[16] = {0,          d.EntLineN, d.EntCircN, d.EntArcN,
+                                d.EntTextN, d.EntPntN,  d.EntMarkN, d.EntDimN,
+                                d.EntBlkN,  d.EntSld2N, d.EntSld3N, d.EntSld4N,
+                                d.EntSldCN, d.EntSldEN, d.EntSldON, d.EntSldGN};
     CheckCount(d.EntN, d.EntNo, "EntN fits EntNo");
     CheckCount(d.EntLineN, d.EntLine, "EntLineN");
     CheckCount(d.EntCircN, d.EntCirc, "EntCircN");
@@ -134,8 +135,8 @@ void CheckStore(const TJGdata& d) {
     FUZZ_CHECK(given <= d.IPointN, "IPointN counts every index point given");
     for (int32_t i = 0; i < d.EntLineN; ++i)
         FUZZ_CHECK(d.EntLine[static_cast<std::size_t>(i)].CrvNo >= 0 &&
-                       d.EntLine[static_cast<std::size_t>(i)].CrvNo <= TJGdataAccess::w_CrvNo(
-                           const_cast<TJGdata&>(d)),
+                       d.EntLine[static_cast<std::size_t>(i)].CrvNo <=
+                           TJGdataAccess::w_CrvNo(const_cast<TJGdata&>(d)),
                    "a line's polyline number is one begun before it");
     for (int32_t i = 0; i < d.EntTextN; ++i) {
         const TJwwEntText& t = d.EntText[static_cast<std::size_t>(i)];
@@ -356,7 +357,8 @@ void CheckSameStore(const TJGdata& a, const TJGdata& b, std::string_view what) {
     c.Int(a.MojiCode, b.MojiCode, "MojiCode");
     c.Real(a.Jikukaku, b.Jikukaku, "Jikukaku");
     c.Text(a.ZumenFile, b.ZumenFile, "ZumenFile");
-    for (std::size_t k = 0; k < a.LGrpScale.size(); ++k) c.Real(a.LGrpScale[k], b.LGrpScale[k], "LGrpScale");
+    for (std::size_t k = 0; k < a.LGrpScale.size(); ++k)
+        c.Real(a.LGrpScale[k], b.LGrpScale[k], "LGrpScale");
     c.Real(a.ZumenXsize, b.ZumenXsize, "ZumenXsize");
     c.Real(a.ZumenYsize, b.ZumenYsize, "ZumenYsize");
     for (std::size_t k = 0; k < a.Mojisyu.size(); ++k) {
@@ -405,8 +407,10 @@ void CheckSameEntities(const TJGdata& a, const TJGdata& b, std::string_view what
     TCompare c(what);
     c.Int(a.EntN, b.EntN, "EntN");
     for (int32_t i = 0; i < a.EntN; ++i) {
-        c.Int(a.EntNo[static_cast<std::size_t>(i)].yn, b.EntNo[static_cast<std::size_t>(i)].yn, "EntNo.yn");
-        c.Int(a.EntNo[static_cast<std::size_t>(i)].no, b.EntNo[static_cast<std::size_t>(i)].no, "EntNo.no");
+        c.Int(a.EntNo[static_cast<std::size_t>(i)].yn, b.EntNo[static_cast<std::size_t>(i)].yn,
+              "EntNo.yn");
+        c.Int(a.EntNo[static_cast<std::size_t>(i)].no, b.EntNo[static_cast<std::size_t>(i)].no,
+              "EntNo.no");
     }
     c.Rec(a.EntSunLine, b.EntSunLine);
     c.Array(a.EntLineN, a.EntLine, b.EntLineN, b.EntLine, "EntLine");

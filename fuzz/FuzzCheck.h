@@ -12,9 +12,9 @@
 
 #include "gaibu/JwwGaibu.h"
 
-#define FUZZ_CHECK(cond, what)                                                       \
-    do {                                                                             \
-        if (!(cond)) ::fuzzcheck::Fail(__FILE__, __LINE__, #cond, (what));          \
+#define FUZZ_CHECK(cond, what)                                             \
+    do {                                                                   \
+        if (!(cond)) ::fuzzcheck::Fail(__FILE__, __LINE__, #cond, (what)); \
     } while (0)
 
 namespace fuzzcheck {

@@ -28,7 +28,9 @@ using namespace jww::detail;
 namespace {
 
 bool Digit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool HexDigit(char16_t c) { return Digit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+bool HexDigit(char16_t c) {
+    return Digit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
 
 // The integer syntax read plainly; nullopt for an invalid text.
 std::optional<int32_t> RefInt(std::u16string_view s) {
@@ -94,7 +96,9 @@ std::optional<std::string> RefRealText(std::u16string_view s) {
     return out;
 }
 
-bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool SameBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 
 void CheckText(std::u16string_view s) {
     const std::string shown = ToUtf8(std::u16string(s));
@@ -143,7 +147,8 @@ void CheckReal(double v) {
         FUZZ_CHECK(t == u"0", "zero is written 0");
         return;
     }
-    FUZZ_CHECK(back == rounded, "RealToText of " + std::string(buf) + " reads back as its 15 digits: " + shown);
+    FUZZ_CHECK(back == rounded,
+               "RealToText of " + std::string(buf) + " reads back as its 15 digits: " + shown);
     FUZZ_CHECK(RealToText(back) == t, "the value read back is written the same: " + shown);
     FUZZ_CHECK(t.size() <= kMaxNumberText, "number text length: " + shown);
 }
@@ -156,7 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::u16string s;
     s.reserve(size);
     for (std::size_t k = 0; k < size; ++k)
-        s += data[k] < 0x80 ? static_cast<char16_t>(data[k]) : static_cast<char16_t>(0xFF00 + data[k] - 0x80);
+        s += data[k] < 0x80 ? static_cast<char16_t>(data[k])
+                            : static_cast<char16_t>(0xFF00 + data[k] - 0x80);
     CheckText(s);
 
     // Every eight bytes as a double, and the value the text gave.

@@ -38,8 +38,9 @@ struct TForce {
 
 // Values that mean something to one parameter or other: the keeping
 // values, the edges of the ranges the emitters check, and far outside.
-constexpr int32_t kValues[] = {-1, 0, 1, 2, 5, 9, 10, 15, 16, 100, 255, 30000, 30001, -2,
-                               0xFFFFFF, 0x1000000, INT32_MIN, INT32_MAX};
+constexpr int32_t kValues[] = {-1,    0,  1,        2,         5,         9,
+                               10,    15, 16,       100,       255,       30000,
+                               30001, -2, 0xFFFFFF, 0x1000000, INT32_MIN, INT32_MAX};
 
 TForce ForceOf(std::string_view bytes) {
     TForce f;
@@ -49,7 +50,8 @@ TForce ForceOf(std::string_view bytes) {
     for (int k = 0; k < 8; ++k) {
         const unsigned b = tail[k + 1];
         // Half the time a value of the table, else the byte itself.
-        f.a[k] = (b & 0x80) ? kValues[(b & 0x7F) % std::size(kValues)] : static_cast<int32_t>(b & 0x7F) - 1;
+        f.a[k] = (b & 0x80) ? kValues[(b & 0x7F) % std::size(kValues)]
+                            : static_cast<int32_t>(b & 0x7F) - 1;
     }
     return f;
 }
@@ -77,7 +79,8 @@ std::string Rewrite(const std::u16string& fn, const TForce& f, int which, TJGdat
 // lines at its end; no entity line begins with "lg" or "ly").
 std::string_view Body(std::string_view bytes) {
     for (int k = 0; k < 2 && bytes.size() >= 2; ++k) {
-        const std::size_t end = bytes.size() > 2 ? bytes.rfind("\r\n", bytes.size() - 3) : std::string_view::npos;
+        const std::size_t end =
+            bytes.size() > 2 ? bytes.rfind("\r\n", bytes.size() - 3) : std::string_view::npos;
         const std::size_t start = end == std::string_view::npos ? 0 : end + 2;
         const std::string_view last = bytes.substr(start);
         if (!(last.starts_with("lg") || last.starts_with("ly"))) break;
@@ -89,8 +92,8 @@ std::string_view Body(std::string_view bytes) {
 // The lines of a result that are not attribute commands: the entities,
 // "pl" and "#", "bz", "hq".
 std::string EntityLines(std::string_view r) {
-    static constexpr std::string_view kAttr[] = {"lg", "ly", "lc", "lt", "lw", "cn", "cc", "z1",
-                                                 "z2", "z3", "z4", "z5", "pn"};
+    static constexpr std::string_view kAttr[] = {"lg", "ly", "lc", "lt", "lw", "cn", "cc",
+                                                 "z1", "z2", "z3", "z4", "z5", "pn"};
     std::string out;
     std::size_t at = r.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (at < r.size()) {
@@ -116,8 +119,8 @@ std::string FirstDifference(std::string_view a, std::string_view b) {
         const std::string_view la = a.substr(at, ea == std::string_view::npos ? a.npos : ea - at);
         const std::string_view lb = b.substr(at, eb == std::string_view::npos ? b.npos : eb - at);
         if (la != lb || ea == std::string_view::npos || eb == std::string_view::npos)
-            return "line " + std::to_string(line) + ": '" + std::string(la.substr(0, 200)) + "' against '" +
-                   std::string(lb.substr(0, 200)) + "'";
+            return "line " + std::to_string(line) + ": '" + std::string(la.substr(0, 200)) +
+                   "' against '" + std::string(lb.substr(0, 200)) + "'";
         at = ea + 2;
         ++line;
     }
@@ -134,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string r2 = Rewrite(fuzzcheck::InputFile(r1, 2), f, 3, d2);
     const std::string r3 = Rewrite(fuzzcheck::InputFile(r2, 4), f, 5, d3);
 
-    FUZZ_CHECK(Body(r2) == Body(r3), "a rewritten result is rewritten to the same bytes; " + FirstDifference(r2, r3));
+    FUZZ_CHECK(Body(r2) == Body(r3),
+               "a rewritten result is rewritten to the same bytes; " + FirstDifference(r2, r3));
     const std::string e1 = EntityLines(r1), e2 = EntityLines(r2);
     FUZZ_CHECK(e1 == e2, "a rewrite keeps the entity lines; " + FirstDifference(e1, e2));
     return 0;

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     TJwwTokenizer tk;
     tk.Split(line);
     const std::vector<std::u16string> ref = ReferenceTokens(line);
-    const int32_t n = static_cast<int32_t>(std::min<std::size_t>(ref.size(), TJwwTokenizer::kSlots));
+    const int32_t n =
+        static_cast<int32_t>(std::min<std::size_t>(ref.size(), TJwwTokenizer::kSlots));
     FUZZ_CHECK(tk.N() == n, "token count");
     for (int32_t k = 0; k < n; ++k)
         FUZZ_CHECK(tk[k] == ref[static_cast<std::size_t>(k)], "token " + std::to_string(k));

@@ -67,7 +67,10 @@ public:
     TDynArray(const TDynArray& o) { CopyFrom(o); }
     TDynArray(TDynArray&& o) noexcept : b_(std::exchange(o.b_, {})), n_(std::exchange(o.n_, 0)) {}
     TDynArray& operator=(const TDynArray& o) {
-        if (this != &o) { clear(); CopyFrom(o); }
+        if (this != &o) {
+            clear();
+            CopyFrom(o);
+        }
         return *this;
     }
     TDynArray& operator=(TDynArray&& o) noexcept {
@@ -83,12 +86,17 @@ public:
     // Sets the length; kept entries stay, new ones are zero-filled.
     void SetLength(std::size_t n) {
         if (n == n_) return;
-        if (n == 0) { clear(); return; }
+        if (n == 0) {
+            clear();
+            return;
+        }
         if (n > MaxLength()) throw std::bad_alloc();
         const std::size_t bytes = n * sizeof(T);
         if (bytes > b_.usable) {
-            if (!b_.p) b_ = jww::detail::NewBlock(bytes);
-            else if (!jww::detail::ExtendBlock(b_, bytes)) jww::detail::ResizeBlock(b_, n_ * sizeof(T), bytes);
+            if (!b_.p)
+                b_ = jww::detail::NewBlock(bytes);
+            else if (!jww::detail::ExtendBlock(b_, bytes))
+                jww::detail::ResizeBlock(b_, n_ * sizeof(T), bytes);
         }
         if (n > n_) {
             // Only entries that held something once need the fill.
@@ -101,7 +109,10 @@ public:
         }
         n_ = n;
     }
-    void clear() noexcept { jww::detail::FreeBlock(b_); n_ = 0; }
+    void clear() noexcept {
+        jww::detail::FreeBlock(b_);
+        n_ = 0;
+    }
 
     std::size_t size() const noexcept { return n_; }
     bool empty() const noexcept { return n_ == 0; }
@@ -158,7 +169,10 @@ public:
     // Sets the length; kept entries stay, new ones are value-initialised.
     void SetLength(std::size_t n) {
         if (n == n_) return;
-        if (n == 0) { clear(); return; }
+        if (n == 0) {
+            clear();
+            return;
+        }
         if (n < n_) {
             std::destroy(data() + n, data() + n_);
             n_ = n;
@@ -169,7 +183,8 @@ public:
         if (bytes > b_.usable && !jww::detail::ExtendBlock(b_, bytes)) {
             // A heap block that outgrows itself takes twice its length
             // ahead, so that steps of a thousand do not move it every time.
-            const std::size_t want = n_ != 0 && bytes < 2 * n_ * sizeof(T) ? 2 * n_ * sizeof(T) : bytes;
+            const std::size_t want =
+                n_ != 0 && bytes < 2 * n_ * sizeof(T) ? 2 * n_ * sizeof(T) : bytes;
             MoveTo(jww::detail::NewBlock(want));
         }
         for (; n_ < n; ++n_) ::new (static_cast<void*>(data() + n_)) T();

@@ -20,9 +20,9 @@
 #include "gaibu/TextLines.h"
 
 namespace jww::detail {
-class TJwwReader;        // the exchange-file reader (gaibu/read/)
-struct TJGdataAccess;    // the tests' access to the running state; not installed
-struct TRunningState;    // the running state as the shared rules read it (gaibu/rules/)
+class TJwwReader;      // the exchange-file reader (gaibu/read/)
+struct TJGdataAccess;  // the tests' access to the running state; not installed
+struct TRunningState;  // the running state as the shared rules read it (gaibu/rules/)
 }  // namespace jww::detail
 
 class TJGdata {
@@ -81,22 +81,26 @@ public:
     void S_Circle(double x, double y, double r);
     void S_Arc(double x, double y, double r, double sa, double ea, double h, double ka);
     void S_Text(int32_t no, double x1, double y1, double x2, double y2, const std::u16string& m);
-    void S_Dim(double lx1, double ly1, double lx2, double ly2,
-               double tx1, double ty1, double tx2, double ty2, const std::u16string& m);
+    void S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
+               double ty2, const std::u16string& m);
     void S_Solid2(double x1, double y1, double x2, double y2);
     void S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3);
-    void S_Solid4(double x1, double y1, double x2, double y2,
-                  double x3, double y3, double x4, double y4);
-    void S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod);
-    void S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod);
-    void S_SolidO(double x, double y, double r, double h, double ka, double sa, double da, double ri);
-    void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri);
+    void S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                  double y4);
+    void S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
+                  int32_t cod);
+    void S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
+                  int32_t cod);
+    void S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
+                  double ri);
+    void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
+                  double ri);
 
     // ---- re-emission of stored entities ---------------------------------------
-    void S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4,
-                  int32_t a5, int32_t a6, int32_t a7, int32_t a8);
-    void S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4,
-                   int32_t a5, int32_t a6, int32_t a7, int32_t a8);
+    void S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                  int32_t a7, int32_t a8);
+    void S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                   int32_t a7, int32_t a8);
 
     // ---- display colours, setters and adders -----------------------------------
     int32_t GetColorDisp(int32_t col);
@@ -120,26 +124,28 @@ public:
     void A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka);
     void A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea,
                double ah, double aka);
-    void A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2, const std::u16string& am);
+    void A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
+                const std::u16string& am);
     void A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2, double ay2,
                 const std::u16string& am);
     void A_Ten(double ax, double ay);
     void A_Ten(const TJwwEntAttr& at, double ax, double ay);
     void A_Mark(double ax, double ay, double abai, double aang, int32_t acod);
-    void A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang, int32_t acod);
-    void A_Dim(double lx1, double ly1, double lx2, double ly2,
-               double tx1, double ty1, double tx2, double ty2, const std::u16string& m);
-    void A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2,
-               double tx1, double ty1, double tx2, double ty2, const std::u16string& m);
+    void A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang,
+                int32_t acod);
+    void A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
+               double ty2, const std::u16string& m);
+    void A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2, double tx1,
+               double ty1, double tx2, double ty2, const std::u16string& m);
     void A_Solid2(double ax1, double ay1, double ax2, double ay2);
     void A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
     void A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
-    void A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
-                  double ax3, double ay3);
-    void A_Solid4(double ax1, double ay1, double ax2, double ay2,
-                  double ax3, double ay3, double ax4, double ay4);
-    void A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
-                  double ax3, double ay3, double ax4, double ay4);
+    void A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3,
+                  double ay3);
+    void A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
+                  double ax4, double ay4);
+    void A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3,
+                  double ay3, double ax4, double ay4);
     void A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                   int32_t acod);
     void A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka,
@@ -204,15 +210,15 @@ private:
 
     // Re-emitters, one per written kind.
     void S_EntLine(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
-    void S_EntLinep(int32_t a_no, int32_t a_pos, int32_t& a_crv,
-                    int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
+    void S_EntLinep(int32_t a_no, int32_t a_pos, int32_t& a_crv, int32_t a1, int32_t a2, int32_t a3,
+                    int32_t a4, int32_t a5);
     void S_EntCirc(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
     void S_EntArc(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
     void S_EntText(int32_t a_no, int32_t a1, int32_t a2, int32_t a6, int32_t a7);
     void S_EntPnt(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a5);
     void S_EntMark(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a5);
-    void S_EntDim(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
-                  int32_t a5, int32_t a6, int32_t a7);
+    void S_EntDim(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
+                  int32_t a6, int32_t a7);
     void S_EntSld2(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8, int32_t a5);
     void S_EntSld3(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8);
     void S_EntSld4(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8);
@@ -225,15 +231,15 @@ private:
 
 public:
     // ---- drawing settings ---------------------------------------------------
-    bool MojiCode = false;           // the exchange file was UTF-8 with a byte-order mark
-    double Jikukaku = 0.0;           // axis angle ("hk")
-    std::u16string ZumenFile;        // drawing file name ("file=")
+    bool MojiCode = false;               // the exchange file was UTF-8 with a byte-order mark
+    double Jikukaku = 0.0;               // axis angle ("hk")
+    std::u16string ZumenFile;            // drawing file name ("file=")
     std::array<double, 16> LGrpScale{};  // entries 0..15 ("hs")
-    double ZumenXsize = 1189.0;      // paper size ("hzs")
+    double ZumenXsize = 1189.0;          // paper size ("hzs")
     double ZumenYsize = 841.0;
     std::array<TJwwMojisyu, 11> Mojisyu{};  // entries 1..10; entry 0 is unused
     std::array<int32_t, 357> RGB{};         // entries 1..356 ("hrgb"); entry 0 is unused
-    bool Zusun = false;              // "bz"
+    bool Zusun = false;                     // "bz"
     double AreaX1 = 0.0, AreaY1 = 0.0, AreaX2 = 0.0, AreaY2 = 0.0;  // "hn"
 
     // ---- current attributes, from the first command of each kind -----------
@@ -250,7 +256,7 @@ public:
     std::u16string CurFont;
 
     // ---- index points, layer tables, entities, buffers ----------------------
-    TDynArray<TJwwIndPoint> IPoints;     // length 100, entries 1..99 used
+    TDynArray<TJwwIndPoint> IPoints;  // length 100, entries 1..99 used
     int32_t IPointN = 0;
     bool WidF = false;                   // the file gave a line width
     TDynArray<int32_t> LGrpStat;         // 16
@@ -258,10 +264,10 @@ public:
     TDynArray<int32_t> LayStat;          // 256: group * 16 + layer
     TDynArray<std::u16string> LayName;   // 256
     int32_t EntN = 0;
-    TDynArray<TJwwEntNo> EntNo;          // entity order list
+    TDynArray<TJwwEntNo> EntNo;  // entity order list
     int32_t EntLineN = 0;
     TDynArray<TJwwEntLine> EntLine;
-    TJwwEntLine EntSunLine{};            // pending dimension line
+    TJwwEntLine EntSunLine{};  // pending dimension line
     int32_t EntCircN = 0;
     TDynArray<TJwwEntCircle> EntCirc;
     int32_t EntArcN = 0;
@@ -291,11 +297,11 @@ public:
     int32_t EntSldGN = 0;
     TDynArray<TJwwEntSldD> EntSldG;
     int32_t t_MemN = 0;
-    TTextLines t_Mem;                    // the writer's output lines
+    TTextLines t_Mem;  // the writer's output lines
     int32_t t_PLineN = 0;
-    TDynArray<TJwwPLine> t_PLine;        // the writer's pending polyline
-    int32_t aCol = 0;                    // display colour of the colour last given to an adder
-    int32_t aSCol = 0;                   // display colour of the solid colour last given
+    TDynArray<TJwwPLine> t_PLine;  // the writer's pending polyline
+    int32_t aCol = 0;              // display colour of the colour last given to an adder
+    int32_t aSCol = 0;             // display colour of the solid colour last given
 
 private:
     // Appends an empty record of a kind as every appender does (order list

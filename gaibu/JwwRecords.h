@@ -9,7 +9,7 @@
 enum class TJwwKind : int32_t {
     Line = 1,
     Circle = 2,
-    Arc = 3,     // arc or elliptic arc
+    Arc = 3,  // arc or elliptic arc
     Text = 4,
     Point = 5,
     Mark = 6,
@@ -30,9 +30,9 @@ struct TJwwEntAttr {
     int32_t IPNo = 0;  // index point number from a preceding "hhp"; 0 when none
     int32_t LGrp = 0;  // layer group
     int32_t Lay = 0;   // layer within the group
-    int32_t Col = 0;   // line colour; text style colour for texts; point colour for points and marks
-    int32_t Ltp = 0;   // line type
-    int32_t Wid = 0;   // line width
+    int32_t Col = 0;  // line colour; text style colour for texts; point colour for points and marks
+    int32_t Ltp = 0;  // line type
+    int32_t Wid = 0;  // line width
     int32_t Attr = 0;  // attribute bits 1, 2, 4, 8, 16 ("z1" .. "z5")
 };
 
@@ -61,9 +61,9 @@ struct TJwwEntArc {
 // Kind 4, and the text part of a dimension.
 struct TJwwEntText {
     TJwwEntAttr att;
-    int32_t no = 0;  // text kind code 0..9: ch cv cs cr co cp ct ck cz c2
-    int32_t cc = 0;  // text base code 0..8
-    int32_t cn = 0;  // text style number; 1..10 names a Mojisyu entry
+    int32_t no = 0;                 // text kind code 0..9: ch cv cs cr co cp ct ck cz c2
+    int32_t cc = 0;                 // text base code 0..8
+    int32_t cn = 0;                 // text style number; 1..10 names a Mojisyu entry
     double mw = 0, mh = 0, md = 0;  // character width, height, spacing
     double x1 = 0, y1 = 0;          // start point
     double x2 = 0, y2 = 0;          // direction components
@@ -88,9 +88,9 @@ struct TJwwEntMark {
 
 // Kind 7.
 struct TJwwEntDim {
-    TJwwEntAttr att;   // the dimension's own attributes
-    TJwwEntLine lin;   // the dimension line; CrvNo is always 0
-    TJwwEntText txt;   // the dimension text; no is always 2
+    TJwwEntAttr att;  // the dimension's own attributes
+    TJwwEntLine lin;  // the dimension line; CrvNo is always 0
+    TJwwEntText txt;  // the dimension text; no is always 2
 };
 
 // Kind 8.

@@ -95,7 +95,8 @@ public:
         // stays inline; the rest (long lines, growth, packing) does not.
         // An entry never assigned is known to be empty without reading it:
         // a writer's new entries lie in memory not yet touched.
-        if (i >= fresh_ && len < kLong && spare <= kShortSpare && len + spare + kHeader <= chars_.size() - used_) {
+        if (i >= fresh_ && len < kLong && spare <= kShortSpare &&
+            len + spare + kHeader <= chars_.size() - used_) {
             return PlaceShort(i, len);
         }
         return PrepareOther(i, len, spare);
@@ -123,7 +124,9 @@ private:
     std::size_t LongLen(std::size_t off) const noexcept;
     // Characters of chars_ that the entry holds: its text, and the header
     // of a long line.
-    std::size_t Owned(TEntry e) const noexcept { return Len(e) + ((e & kLong) == kLong ? kHeader : 0); }
+    std::size_t Owned(TEntry e) const noexcept {
+        return Len(e) + ((e & kLong) == kLong ? kHeader : 0);
+    }
     static constexpr std::size_t kShortSpare = 1024;
     char16_t* PrepareOther(std::size_t i, std::size_t len, std::size_t spare);
     // Places a line of `len` characters at used_, for entry i; answers where

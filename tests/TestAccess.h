@@ -46,7 +46,9 @@ struct TJGdataAccess {
     static int32_t GetLtpNo(TJGdata& d, int32_t ltp) { return d.GetLtpNo(ltp); }
     // An empty record of kind 1..15, as the reader and the adders append
     // one; -1 for any other number.
-    static int32_t AppendEnt(TJGdata& d, int32_t kind) { return d.AppendEnt(static_cast<TJwwKind>(kind)); }
+    static int32_t AppendEnt(TJGdata& d, int32_t kind) {
+        return d.AppendEnt(static_cast<TJwwKind>(kind));
+    }
 };
 
 }  // namespace jww::detail

@@ -26,8 +26,7 @@ inline std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
 // cmd.exe takes away the first and the last quote of a command line that
 // holds more than two; one more pair around it keeps the rest intact.
-inline std::string ShellLine(const std::string& cmd)
-{
+inline std::string ShellLine(const std::string& cmd) {
 #if defined(_WIN32)
     return "\"" + cmd + "\"";
 #else
@@ -38,15 +37,13 @@ inline std::string ShellLine(const std::string& cmd)
 #if defined(_WIN32)
 // Command lines are UTF-8 here; Windows takes them wide, names of any
 // script intact.
-inline std::wstring Wide(const std::string& utf8)
-{
+inline std::wstring Wide(const std::string& utf8) {
     const std::u16string w = FromUtf8(utf8);
     return std::wstring(w.begin(), w.end());
 }
 #endif
 
-inline int ExitStatus(int raw)
-{
+inline int ExitStatus(int raw) {
 #if defined(_WIN32)
     return raw;
 #else
@@ -55,8 +52,7 @@ inline int ExitStatus(int raw)
 }
 
 // Runs a shell command line; its exit status, -1 when it did not end normally.
-inline int System(const std::string& cmd)
-{
+inline int System(const std::string& cmd) {
 #if defined(_WIN32)
     return ExitStatus(::_wsystem(Wide(ShellLine(cmd)).c_str()));
 #else
@@ -65,8 +61,7 @@ inline int System(const std::string& cmd)
 }
 
 // Runs a command line and collects what it writes to its standard output.
-inline int Capture(const std::string& cmd, std::string& out)
-{
+inline int Capture(const std::string& cmd, std::string& out) {
 #if defined(_WIN32)
     FILE* p = ::_wpopen(Wide(ShellLine(cmd)).c_str(), L"rb");
 #else

@@ -2,7 +2,6 @@
 // UTF-8 (readable in failure messages), a scratch folder, file bytes.
 #pragma once
 
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +18,8 @@ namespace writertest {
 // The lines of the output buffer, 0 .. t_MemN-1, as UTF-8.
 inline std::vector<std::string> Lines(const TJGdata& d) {
     std::vector<std::string> out;
-    for (int32_t i = 0; i < d.t_MemN; ++i) out.push_back(ToUtf8(d.t_Mem[static_cast<std::size_t>(i)]));
+    for (int32_t i = 0; i < d.t_MemN; ++i)
+        out.push_back(ToUtf8(d.t_Mem[static_cast<std::size_t>(i)]));
     return out;
 }
 
@@ -33,9 +33,7 @@ inline std::u16string U16(const std::filesystem::path& p) { return p.u16string()
 // A fresh folder, removed with everything in it at the end of the test.
 class TScratchDir {
 public:
-    TScratchDir() {
-        path_ = testdir::Make("jwwwriter.").string();
-    }
+    TScratchDir() { path_ = testdir::Make("jwwwriter.").string(); }
     ~TScratchDir() {
         std::error_code ec;
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
@@ -46,7 +44,9 @@ public:
     TScratchDir& operator=(const TScratchDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / testdir::Utf8Path(name); }
+    std::filesystem::path operator/(const std::string& name) const {
+        return path_ / testdir::Utf8Path(name);
+    }
 
     // Names of everything in the folder, to see that nothing was left over.
     std::vector<std::string> Entries() const {

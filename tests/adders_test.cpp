@@ -146,8 +146,8 @@ TEST(Setters, AttributeBitsKeepZ5OverZ4AndDropHigherBits) {
     const struct {
         int32_t in;
         int32_t stored;
-    } cases[] = {{0, 0}, {1, 1}, {8, 8}, {24, 16}, {40, 8}, {31, 23}, {15, 15}, {-1, 23},
-                 {32, 0}, {0x7FFFFFE0, 0}};
+    } cases[] = {{0, 0},   {1, 1},   {8, 8},   {24, 16}, {40, 8},
+                 {31, 23}, {15, 15}, {-1, 23}, {32, 0},  {0x7FFFFFE0, 0}};
     for (const auto& c : cases) {
         TJGdata d;
         d.A_Attr(c.in);
@@ -251,7 +251,7 @@ TEST(Setters, LayerOutsideTheTablesIsHarmless) {
 struct AddCase {
     const char* name;
     std::function<void(TJGdata&)> add;
-    int32_t kind;   // kind whose count is looked at
+    int32_t kind;  // kind whose count is looked at
     bool added;
 };
 
@@ -266,13 +266,11 @@ TEST(Adders, RefuseDegenerateEntitiesAndAddTheRest) {
         {"circle", [](TJGdata& d) { d.A_Circle(0, 0, 5); }, 2, true},
         {"arc of zero radius", [](TJGdata& d) { d.A_Arc(0, 0, 1e-11, 0, 90, 1, 0); }, 3, false},
         {"arc of zero flatness", [](TJGdata& d) { d.A_Arc(0, 0, 5, 0, 90, 0, 0); }, 3, true},
-        {"text without direction", [](TJGdata& d) { d.A_Text(0, 0, 0, 0, 0, u"abc"); }, 4,
-         false},
+        {"text without direction", [](TJGdata& d) { d.A_Text(0, 0, 0, 0, 0, u"abc"); }, 4, false},
         {"text of blanks", [](TJGdata& d) { d.A_Text(0, 0, 0, 1, 0, u" \u3000"); }, 4, false},
         {"empty text", [](TJGdata& d) { d.A_Text(0, 0, 0, 1, 0, u""); }, 4, false},
         {"text", [](TJGdata& d) { d.A_Text(12, 0, 0, 1, 0, u"abc"); }, 4, true},
-        {"text of direction (0, -1)", [](TJGdata& d) { d.A_Text(1, 0, 0, 0, -1, u"A"); }, 4,
-         true},
+        {"text of direction (0, -1)", [](TJGdata& d) { d.A_Text(1, 0, 0, 0, -1, u"A"); }, 4, true},
         {"point", [](TJGdata& d) { d.A_Ten(0, 0); }, 5, true},
         {"mark", [](TJGdata& d) { d.A_Mark(0, 0, 0, 45, 12); }, 6, true},
         {"dimension of one point", [](TJGdata& d) { d.A_Dim(1, 1, 1, 1, 0, 0, 1, 0, u"x"); }, 7,
@@ -282,25 +280,20 @@ TEST(Adders, RefuseDegenerateEntitiesAndAddTheRest) {
         {"dimension", [](TJGdata& d) { d.A_Dim(0, 0, 3, 4, 0, 0, 0, 1, u""); }, 7, true},
         {"two-point solid of one point", [](TJGdata& d) { d.A_Solid2(1, 1, 1, 1); }, 9, false},
         {"two-point solid", [](TJGdata& d) { d.A_Solid2(0, 0, 1, 1); }, 9, true},
-        {"three-corner solid, 1 = 2", [](TJGdata& d) { d.A_Solid3(0, 0, 0, 0, 1, 1); }, 10,
-         false},
-        {"three-corner solid, 2 = 3", [](TJGdata& d) { d.A_Solid3(0, 0, 1, 1, 1, 1); }, 10,
-         false},
-        {"three-corner solid, 3 = 1", [](TJGdata& d) { d.A_Solid3(0, 0, 1, 1, 0, 0); }, 10,
-         false},
+        {"three-corner solid, 1 = 2", [](TJGdata& d) { d.A_Solid3(0, 0, 0, 0, 1, 1); }, 10, false},
+        {"three-corner solid, 2 = 3", [](TJGdata& d) { d.A_Solid3(0, 0, 1, 1, 1, 1); }, 10, false},
+        {"three-corner solid, 3 = 1", [](TJGdata& d) { d.A_Solid3(0, 0, 1, 1, 0, 0); }, 10, false},
         {"three-corner solid", [](TJGdata& d) { d.A_Solid3(0, 0, 1, 0, 1, 1); }, 10, true},
         {"sc code 3", [](TJGdata& d) { d.A_SolidC(0, 0, 5, 1, 0, 0, 90, 3); }, 12, false},
         {"sc code -1", [](TJGdata& d) { d.A_SolidC(0, 0, 5, 1, 0, 0, 90, -1); }, 12, true},
         {"sc code 5", [](TJGdata& d) { d.A_SolidC(0, 0, 5, 1, 0, 0, 90, 5); }, 12, true},
-        {"sc of zero flatness", [](TJGdata& d) { d.A_SolidC(0, 0, 5, 0, 0, 0, 90, 0); }, 12,
-         false},
+        {"sc of zero flatness", [](TJGdata& d) { d.A_SolidC(0, 0, 5, 0, 0, 0, 90, 0); }, 12, false},
         {"se code 5", [](TJGdata& d) { d.A_SolidD(0, 0, 5, 1, 0, 0, 90, 5); }, 13, false},
         {"se code 100", [](TJGdata& d) { d.A_SolidD(0, 0, 5, 1, 0, 0, 90, 100); }, 13, true},
         {"se of zero radius", [](TJGdata& d) { d.A_SolidD(0, 0, 0, 1, 0, 0, 90, 0); }, 13, false},
-        {"so inner radius = radius", [](TJGdata& d) { d.A_SolidO(0, 0, 5, 1, 0, 0, 90, 5); },
-         14, false},
-        {"so inner radius 0", [](TJGdata& d) { d.A_SolidO(0, 0, 5, 1, 0, 0, 90, 0); }, 14,
+        {"so inner radius = radius", [](TJGdata& d) { d.A_SolidO(0, 0, 5, 1, 0, 0, 90, 5); }, 14,
          false},
+        {"so inner radius 0", [](TJGdata& d) { d.A_SolidO(0, 0, 5, 1, 0, 0, 90, 0); }, 14, false},
         {"so", [](TJGdata& d) { d.A_SolidO(0, 0, 5, 1, 0, 0, 90, 2); }, 14, true},
         {"sg inner radius above radius", [](TJGdata& d) { d.A_SolidG(0, 0, 5, 1, 0, 0, 90, 6); },
          15, false},

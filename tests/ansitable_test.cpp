@@ -15,7 +15,8 @@ namespace {
 
 std::u16string Cached(const std::string& b) {
     std::u16string out = u"x";  // appended to what is there
-    jww::detail::DecodeAnsiRunCached(reinterpret_cast<const unsigned char*>(b.data()), b.size(), out);
+    jww::detail::DecodeAnsiRunCached(reinterpret_cast<const unsigned char*>(b.data()), b.size(),
+                                     out);
     return out;
 }
 
@@ -75,14 +76,16 @@ TEST(AnsiTable, EveryUnitEncodesAsTheConverterEncodes) {
         }
     }
     EXPECT_EQ(Cached(std::u16string(u"ゴ")), "x\x83\x53");
-    EXPECT_EQ(Cached(std::u16string(u"\u00e9")), "x?");       // not in the code page
-    EXPECT_EQ(Cached(std::u16string(u"\U0001F600")), "x?");   // a surrogate pair is one character
-    EXPECT_EQ(Cached(std::u16string(u"\xd800")), "x?");       // a lone surrogate another
+    EXPECT_EQ(Cached(std::u16string(u"\u00e9")), "x?");      // not in the code page
+    EXPECT_EQ(Cached(std::u16string(u"\U0001F600")), "x?");  // a surrogate pair is one character
+    EXPECT_EQ(Cached(std::u16string(u"\xd800")), "x?");      // a lone surrogate another
 }
 
 TEST(AnsiTable, LongRunsAsTheConverterGivesThem) {
     std::mt19937_64 rng(932);
-    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const auto pick = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(rng);
+    };
     for (int k = 0; k < 20000; ++k) {
         std::string b;
         for (int n = pick(1, 40); n > 0; --n) {
@@ -99,7 +102,8 @@ TEST(AnsiTable, LongRunsAsTheConverterGivesThem) {
         // The whole conversion, ASCII included.
         std::u16string whole, reference;
         AnsiToUtf16(b, whole);
-        jww::platform::DecodeAnsiRun(reinterpret_cast<const unsigned char*>(b.data()), b.size(), reference);
+        jww::platform::DecodeAnsiRun(reinterpret_cast<const unsigned char*>(b.data()), b.size(),
+                                     reference);
         ASSERT_EQ(whole, reference) << k;
 
         std::u16string u;

@@ -26,7 +26,8 @@ std::string Content(const fs::path& p) {
 // Only the target itself may be in the folder afterwards, never a
 // temporary file.
 std::size_t FilesIn(const fs::path& dir) {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}));
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(dir), fs::directory_iterator{}));
 }
 
 TEST(AtomicFile, PiecesMakeTheWholeFileOnlyOnCommit) {
@@ -83,7 +84,9 @@ TEST(AtomicFile, UnusableNames) {
     readertest::ScratchDir dir;
     const struct {
         std::u16string name;
-    } cases[] = {{u""}, {std::u16string(u"a\0b", 3)}, {FromUtf8(dir.Path("missing/out.txt").string())},
+    } cases[] = {{u""},
+                 {std::u16string(u"a\0b", 3)},
+                 {FromUtf8(dir.Path("missing/out.txt").string())},
                  {FromUtf8(dir.Path("").string())}};
     for (const auto& c : cases) {
         TAtomicFile f(c.name);

@@ -13,8 +13,7 @@
 
 namespace {
 
-std::string Hex(std::string_view bytes)
-{
+std::string Hex(std::string_view bytes) {
     static const char* digits = "0123456789ABCDEF";
     std::string s;
     for (const unsigned char b : bytes) {
@@ -25,8 +24,7 @@ std::string Hex(std::string_view bytes)
     return s;
 }
 
-std::string HexUnits(std::u16string_view text)
-{
+std::string HexUnits(std::u16string_view text) {
     static const char* digits = "0123456789ABCDEF";
     std::string s;
     for (const char16_t u : text) {
@@ -44,23 +42,20 @@ struct DecodeCase {
     std::u16string expected;
 };
 
-std::u16string DecodeCp932(std::string_view bytes)
-{
+std::u16string DecodeCp932(std::string_view bytes) {
     std::u16string out;
     AnsiToUtf16(bytes, out);
     return out;
 }
 
-std::string EncodeCp932(std::u16string_view text)
-{
+std::string EncodeCp932(std::u16string_view text) {
     std::string out;
     Utf16ToAnsi(text, out);
     return out;
 }
 
 #if !defined(_WIN32)  // the C library's converters
-TEST(CodePage, SystemHasTheConversionsUsed)
-{
+TEST(CodePage, SystemHasTheConversionsUsed) {
     for (const char* name : {"CP932", "UTF-16LE", "UTF-16BE"}) {
         const iconv_t cd = iconv_open("UTF-8", name);
         ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << name;
@@ -69,8 +64,7 @@ TEST(CodePage, SystemHasTheConversionsUsed)
 }
 #endif
 
-TEST(AnsiToUtf16, Decodes)
-{
+TEST(AnsiToUtf16, Decodes) {
     const DecodeCase cases[] = {
         {"empty", "", u""},
         {"ascii", "lc5 0 0 100 0", u"lc5 0 0 100 0"},
@@ -87,7 +81,11 @@ TEST(AnsiToUtf16, Decodes)
         // Bytes that start no character: one U+FFFD each, then go on.
         // (Windows' own tables give some of them characters of their own,
         // each version its own way.)
-        {"invalid single bytes", "\x80" "a\xA0" "b\xFD\xFE\xFF", Units({0xFFFD, 'a', 0xFFFD, 'b', 0xFFFD, 0xFFFD, 0xFFFD})},
+        {"invalid single bytes",
+         "\x80"
+         "a\xA0"
+         "b\xFD\xFE\xFF",
+         Units({0xFFFD, 'a', 0xFFFD, 'b', 0xFFFD, 0xFFFD, 0xFFFD})},
 #endif
         {"lead byte at the end", "ab\x83", Units({'a', 'b', 0xFFFD})},
         {"lead byte with a bad trail", "\x81\x20x", Units({0xFFFD, ' ', 'x'})},
@@ -100,16 +98,14 @@ TEST(AnsiToUtf16, Decodes)
     }
 }
 
-TEST(AnsiToUtf16, AppendsToWhatIsThere)
-{
+TEST(AnsiToUtf16, AppendsToWhatIsThere) {
     std::u16string out = u"x";
     AnsiToUtf16("\x83\x53", out);
     Utf8ToUtf16("\xE3\x82\xB7", out);
     EXPECT_EQ(out, u"xゴシ");
 }
 
-TEST(AnsiToUtf16, LongRunsOfDoubleByteCharacters)
-{
+TEST(AnsiToUtf16, LongRunsOfDoubleByteCharacters) {
     // Longer than any conversion buffer, with a bad sequence in the middle.
     std::string bytes;
     std::u16string expected;
@@ -124,8 +120,7 @@ TEST(AnsiToUtf16, LongRunsOfDoubleByteCharacters)
     EXPECT_EQ(DecodeCp932(bytes), expected);
 }
 
-TEST(Utf16ToAnsi, EncodesAndReplacesWithQuestionMarks)
-{
+TEST(Utf16ToAnsi, EncodesAndReplacesWithQuestionMarks) {
     struct Case {
         const char* name;
         std::u16string text;
@@ -144,8 +139,7 @@ TEST(Utf16ToAnsi, EncodesAndReplacesWithQuestionMarks)
     for (const auto& c : cases) EXPECT_EQ(Hex(EncodeCp932(c.text)), Hex(c.expected)) << c.name;
 }
 
-TEST(Utf16ToAnsi, LongRunsWithGaps)
-{
+TEST(Utf16ToAnsi, LongRunsWithGaps) {
     std::u16string text;
     std::string expected;
     for (int k = 0; k < 2000; ++k) {
@@ -155,8 +149,7 @@ TEST(Utf16ToAnsi, LongRunsWithGaps)
     EXPECT_EQ(EncodeCp932(text), expected);
 }
 
-TEST(Cp932, EveryDecodedCharacterEncodesBackToItself)
-{
+TEST(Cp932, EveryDecodedCharacterEncodesBackToItself) {
     // Every double-byte code and every single byte: what decodes to a real
     // character must survive a round trip through Unicode.
     int checked = 0;
@@ -174,15 +167,17 @@ TEST(Cp932, EveryDecodedCharacterEncodesBackToItself)
     EXPECT_GT(checked, 7000);
 }
 
-TEST(Utf8ToUtf16, Decodes)
-{
+TEST(Utf8ToUtf16, Decodes) {
     const DecodeCase cases[] = {
         {"empty", "", u""},
         {"ascii longer than a word", "0123456789abcdefghij", u"0123456789abcdefghij"},
         {"two, three and four bytes", "\xC3\xA9\xE6\x96\x87\xF0\x9F\x98\x80", u"é文\U0001F600"},
         {"largest code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
         {"NUL kept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
-        {"stray continuation", "a\x80" "b", Units({'a', 0xFFFD, 'b'})},
+        {"stray continuation",
+         "a\x80"
+         "b",
+         Units({'a', 0xFFFD, 'b'})},
         {"bytes never used", "\xC0\xC1\xF5\xFF", Units({0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD})},
         {"overlong two bytes", "\xC0\x80", Units({0xFFFD, 0xFFFD})},
         {"overlong three bytes", "\xE0\x80\x80", Units({0xFFFD, 0xFFFD, 0xFFFD})},
@@ -201,8 +196,7 @@ TEST(Utf8ToUtf16, Decodes)
     }
 }
 
-TEST(Utf16ToUtf8, EncodesAndReplacesLoneSurrogates)
-{
+TEST(Utf16ToUtf8, EncodesAndReplacesLoneSurrogates) {
     struct Case {
         std::u16string text;
         std::string expected;
@@ -211,15 +205,16 @@ TEST(Utf16ToUtf8, EncodesAndReplacesLoneSurrogates)
         {u"", ""},
         {u"a\u00E9\u6587\U0001F600", "a\xC3\xA9\xE6\x96\x87\xF0\x9F\x98\x80"},
         {Units({0xD83D}), "\xEF\xBF\xBD"},
-        {Units({0xDE00, 'a'}), "\xEF\xBF\xBD" "a"},
+        {Units({0xDE00, 'a'}),
+         "\xEF\xBF\xBD"
+         "a"},
         {Units({0xD83D, 0xD83D, 0xDE00}), "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
         {std::u16string(u"\0", 1), std::string("\0", 1)},
     };
     for (const auto& c : cases) EXPECT_EQ(Hex(ToUtf8(c.text)), Hex(c.expected)) << HexUnits(c.text);
 }
 
-TEST(Utf8, EveryCodePointSurvivesARoundTrip)
-{
+TEST(Utf8, EveryCodePointSurvivesARoundTrip) {
     std::u16string all;
     for (char32_t cp = 1; cp <= 0x10FFFF; ++cp) {
         if (cp >= 0xD800 && cp <= 0xDFFF) continue;

@@ -75,7 +75,8 @@ TEST_F(CountCommand, JsonFollowsTheContract) {
     const auto numbers = LabelNumbers(jg);
     ASSERT_EQ(doc["labels"].size(), 13U);
     for (std::size_t i = 0; i < 13; ++i) {
-        EXPECT_EQ(doc["labels"][i], ToUtf8(std::u16string(LabelCaptions()[i]) + IntToText(numbers[i])));
+        EXPECT_EQ(doc["labels"][i],
+                  ToUtf8(std::u16string(LabelCaptions()[i]) + IntToText(numbers[i])));
     }
     EXPECT_EQ(doc["labels"][0], "線データ数：" + std::to_string(jg.EntLineN));
 
@@ -161,21 +162,24 @@ TEST(ToolUsage, ErrorsAreOneLineAndStatusTwo) {
     const std::string sample = toolrun::Quote(kSample);
     const std::string out = toolrun::Quote(testing::TempDir() + "/usage_out.TXT");
     const char* const cases[] = {
-        "",                                   // no subcommand
-        "frobnicate",                         // unknown subcommand
-        "count --no-such-option " ,           // unknown option
-        "count --format xml ",                // bad option value
-        "count",                              // missing file
-        "rewrite --colour red ",              // not a number
-        "rewrite --layer 99999999999999 ",    // out of range for the option
-        "dump a b c",                         // extra positional arguments
+        "",                                 // no subcommand
+        "frobnicate",                       // unknown subcommand
+        "count --no-such-option ",          // unknown option
+        "count --format xml ",              // bad option value
+        "count",                            // missing file
+        "rewrite --colour red ",            // not a number
+        "rewrite --layer 99999999999999 ",  // out of range for the option
+        "dump a b c",                       // extra positional arguments
     };
     for (const char* args : cases) {
         std::string a = args;
-        if (a.starts_with("rewrite")) a += sample + " " + out;
-        else if (a.starts_with("count ")) a += sample;
+        if (a.starts_with("rewrite"))
+            a += sample + " " + out;
+        else if (a.starts_with("count "))
+            a += sample;
         std::string err;
-        const int status = toolrun::Capture(toolrun::Quote(kTool) + " " + a + " 2>&1 >" + toolrun::kNull, err);
+        const int status =
+            toolrun::Capture(toolrun::Quote(kTool) + " " + a + " 2>&1 >" + toolrun::kNull, err);
         EXPECT_EQ(status, 2) << a;
         ASSERT_FALSE(err.empty()) << a;
         EXPECT_EQ(err.find('\n'), err.size() - 1) << a << ": " << err;

@@ -77,7 +77,8 @@ void ExpectOnlyTotals(const TCountGrid& g, const std::u16string& totals) {
     for (int32_t r = 1; r < g.RowCount(); ++r) {
         for (int32_t c = 1; c < kCountCols; ++c) {
             const std::u16string want = g.IsTotalRow(r) ? totals : u"";
-            ASSERT_EQ(g.CellText(r, c), want) << "grid " << g.Index() + 1 << " cell " << r << "," << c;
+            ASSERT_EQ(g.CellText(r, c), want)
+                << "grid " << g.Index() + 1 << " cell " << r << "," << c;
         }
     }
 }
@@ -98,16 +99,16 @@ TEST(CountPass, KindColumns) {
         for (int32_t c = 1; c < kCountCols; ++c) {
             const std::u16string one = c == col ? u"1" : u"";
             const std::u16string sum = c == col ? u"1" : u"0";
-            EXPECT_EQ(run.pass.SG1().CellText(1, c), one);    // '0－0'
-            EXPECT_EQ(run.pass.SG1().CellText(17, c), sum);   // '0－計'
+            EXPECT_EQ(run.pass.SG1().CellText(1, c), one);   // '0－0'
+            EXPECT_EQ(run.pass.SG1().CellText(17, c), sum);  // '0－計'
             EXPECT_EQ(run.pass.SG1().CellText(289, c), sum);
             EXPECT_EQ(run.pass.SG2().CellText(1, c), sum);
             EXPECT_EQ(run.pass.SG2().CellText(17, c), sum);
-            EXPECT_EQ(run.pass.SG3().CellText(1, c), one);    // colour 1
+            EXPECT_EQ(run.pass.SG3().CellText(1, c), one);  // colour 1
             EXPECT_EQ(run.pass.SG3().CellText(268, c), sum);
-            EXPECT_EQ(run.pass.SG4().CellText(1, c), one);    // line type 1
+            EXPECT_EQ(run.pass.SG4().CellText(1, c), one);  // line type 1
             EXPECT_EQ(run.pass.SG4().CellText(53, c), sum);
-            EXPECT_EQ(run.pass.SG5().CellText(1, c), one);    // width 0
+            EXPECT_EQ(run.pass.SG5().CellText(1, c), one);  // width 0
             EXPECT_EQ(run.pass.SG5().CellText(30003, c), sum);
         }
     }
@@ -122,17 +123,17 @@ struct TMapCase {
 
 TEST(CountPass, ColourLineTypeWidthRows) {
     const TMapCase colours[] = {
-        {"first", 1, 1},   {"last plain", 10, 10}, {"SXF1", 101, 11}, {"SXF256", 356, 266},
-        {"zero", 0, 267},  {"11", 11, 267},        {"100", 100, 267}, {"357", 357, 267},
-        {"neg", -1, 267},  {"min", INT_MIN, 267},  {"max", INT_MAX, 267},
+        {"first", 1, 1},  {"last plain", 10, 10}, {"SXF1", 101, 11},     {"SXF256", 356, 266},
+        {"zero", 0, 267}, {"11", 11, 267},        {"100", 100, 267},     {"357", 357, 267},
+        {"neg", -1, 267}, {"min", INT_MIN, 267},  {"max", INT_MAX, 267},
     };
     const TMapCase types[] = {
-        {"first", 1, 1},  {"last plain", 19, 19}, {"SXF1", 31, 20}, {"SXF32", 62, 51},
-        {"zero", 0, 52},  {"20", 20, 52},         {"30", 30, 52},   {"63", 63, 52},
+        {"first", 1, 1},      {"last plain", 19, 19}, {"SXF1", 31, 20}, {"SXF32", 62, 51},
+        {"zero", 0, 52},      {"20", 20, 52},         {"30", 30, 52},   {"63", 63, 52},
         {"min", INT_MIN, 52}, {"max", INT_MAX, 52},
     };
     const TMapCase widths[] = {
-        {"zero", 0, 1},      {"last", 30000, 30001},      {"neg", -1, 30002},
+        {"zero", 0, 1},          {"last", 30000, 30001},  {"neg", -1, 30002},
         {"30001", 30001, 30002}, {"min", INT_MIN, 30002}, {"max", INT_MAX, 30002},
     };
     for (const auto& t : colours) EXPECT_EQ(ColourRow(t.value), t.row) << t.what;
@@ -147,7 +148,8 @@ TEST(CountPass, ColourLineTypeWidthRows) {
     for (const auto& t : widths) Add(jg, 1, 0, 0, 1, 1, t.value);
     TRun run;
     RunPass(jg, run);
-    const int32_t n = static_cast<int32_t>(std::size(colours) + std::size(types) + std::size(widths));
+    const int32_t n =
+        static_cast<int32_t>(std::size(colours) + std::size(types) + std::size(widths));
     EXPECT_EQ(run.pass.SG3().Count(267, 1), 7);
     EXPECT_EQ(run.pass.SG3().CellText(11, 1), u"1");
     EXPECT_EQ(run.pass.SG3().CellText(266, 1), u"1");
@@ -172,11 +174,18 @@ struct TLayerCase {
 
 TEST(CountPass, LayerRowsSubtotalsAndSG2) {
     const TLayerCase cases[] = {
-        {0, 0, 1, 17, 1},   {0, 15, 16, 17, 1}, {2, 10, 47, 53, 3},
-        {10, 3, 184, 197, 11}, {15, 15, 286, 287, 16},
+        {0, 0, 1, 17, 1},
+        {0, 15, 16, 17, 1},
+        {2, 10, 47, 53, 3},
+        {10, 3, 184, 197, 11},
+        {15, 15, 286, 287, 16},
         // Beyond the layout: in no row of SG1 nor SG2, but in the other grids.
-        {-1, 0, 0, 0, 0},   {0, -1, 0, 0, 0},   {16, 0, 0, 0, 0},
-        {0, 16, 0, 0, 0},   {0, 17, 0, 0, 0},   {INT_MAX, INT_MAX, 0, 0, 0},
+        {-1, 0, 0, 0, 0},
+        {0, -1, 0, 0, 0},
+        {16, 0, 0, 0, 0},
+        {0, 16, 0, 0, 0},
+        {0, 17, 0, 0, 0},
+        {INT_MAX, INT_MAX, 0, 0, 0},
         {INT_MIN, 0, 0, 0, 0},
     };
     for (const auto& t : cases) {
@@ -196,7 +205,8 @@ TEST(CountPass, LayerRowsSubtotalsAndSG2) {
             if (r == t.row || r == t.subtotal) want = u"1";
             ASSERT_EQ(sg1.CellText(r, 3), std::u16string_view(want)) << r;
         }
-        for (int32_t r = 1; r <= 16; ++r) EXPECT_EQ(sg2.CellText(r, 3), r == t.sg2 ? u"1" : u"0") << r;
+        for (int32_t r = 1; r <= 16; ++r)
+            EXPECT_EQ(sg2.CellText(r, 3), r == t.sg2 ? u"1" : u"0") << r;
         EXPECT_EQ(run.pass.SG3().CellText(268, 3), u"1");
         EXPECT_EQ(run.pass.SG4().CellText(53, 3), u"1");
         EXPECT_EQ(run.pass.SG5().CellText(30003, 3), u"1");
@@ -210,20 +220,49 @@ struct THeaderCase {
 
 TEST(CountPass, Headers) {
     const THeaderCase cases[] = {
-        {0, 0, 0, u""},        {0, 0, 1, u"線"},      {0, 0, 2, u"円弧"},  {0, 0, 7, u"BLOCK"},
-        {0, 0, 9, u"３SLD"},   {0, 0, 10, u"４SLD"},  {0, 0, 13, u"円環S"},
-        {0, 1, 0, u"0－0"},    {0, 16, 0, u"0－F"},   {0, 17, 0, u"0－計"}, {0, 18, 0, u""},
-        {0, 19, 0, u"1－0"},   {0, 47, 0, u"2－A"},   {0, 287, 0, u"F－計"}, {0, 288, 0, u""},
+        {0, 0, 0, u""},
+        {0, 0, 1, u"線"},
+        {0, 0, 2, u"円弧"},
+        {0, 0, 7, u"BLOCK"},
+        {0, 0, 9, u"３SLD"},
+        {0, 0, 10, u"４SLD"},
+        {0, 0, 13, u"円環S"},
+        {0, 1, 0, u"0－0"},
+        {0, 16, 0, u"0－F"},
+        {0, 17, 0, u"0－計"},
+        {0, 18, 0, u""},
+        {0, 19, 0, u"1－0"},
+        {0, 47, 0, u"2－A"},
+        {0, 287, 0, u"F－計"},
+        {0, 288, 0, u""},
         {0, 289, 0, u"合計"},
-        {1, 0, 0, u""},        {1, 1, 0, u"[0]"},     {1, 16, 0, u"[F]"},   {1, 17, 0, u"合計"},
-        {2, 1, 0, u"線色1"},   {2, 10, 0, u"線色10"}, {2, 11, 0, u"SXF1"},  {2, 266, 0, u"SXF256"},
-        {2, 267, 0, u"？"},    {2, 268, 0, u"合計"},
-        {3, 1, 0, u"線種1"},   {3, 19, 0, u"線種19"}, {3, 20, 0, u"SXF1"},  {3, 51, 0, u"SXF32"},
-        {3, 52, 0, u"？"},     {3, 53, 0, u"合計"},
-        {4, 0, 0, u"線幅"},    {4, 0, 5, u"点マ"},    {4, 1, 0, u"0"},      {4, 30001, 0, u"30000"},
-        {4, 30002, 0, u"？"},  {4, 30003, 0, u"合計"},
+        {1, 0, 0, u""},
+        {1, 1, 0, u"[0]"},
+        {1, 16, 0, u"[F]"},
+        {1, 17, 0, u"合計"},
+        {2, 1, 0, u"線色1"},
+        {2, 10, 0, u"線色10"},
+        {2, 11, 0, u"SXF1"},
+        {2, 266, 0, u"SXF256"},
+        {2, 267, 0, u"？"},
+        {2, 268, 0, u"合計"},
+        {3, 1, 0, u"線種1"},
+        {3, 19, 0, u"線種19"},
+        {3, 20, 0, u"SXF1"},
+        {3, 51, 0, u"SXF32"},
+        {3, 52, 0, u"？"},
+        {3, 53, 0, u"合計"},
+        {4, 0, 0, u"線幅"},
+        {4, 0, 5, u"点マ"},
+        {4, 1, 0, u"0"},
+        {4, 30001, 0, u"30000"},
+        {4, 30002, 0, u"？"},
+        {4, 30003, 0, u"合計"},
         // Outside the grids: nothing.
-        {0, 290, 0, u""},      {0, -1, 0, u""},       {0, 1, 14, u""},      {4, 30004, 0, u""},
+        {0, 290, 0, u""},
+        {0, -1, 0, u""},
+        {0, 1, 14, u""},
+        {4, 30004, 0, u""},
     };
     TJGdata jg;
     TCountPass before;
@@ -250,7 +289,8 @@ TEST(CountPass, EmptyStore) {
     for (int32_t n : run.labels) EXPECT_EQ(n, 0);
     for (int32_t g = 0; g < kGridCount; ++g) ExpectOnlyTotals(run.pass.Grid(g), u"0");
     // No progress text: the start text, then the end text.
-    EXPECT_EQ(run.status, (std::vector<std::u16string>{u"要素数をカウントします", u"要素数をカウントしました"}));
+    EXPECT_EQ(run.status, (std::vector<std::u16string>{u"要素数をカウントします",
+                                                       u"要素数をカウントしました"}));
 }
 
 TEST(CountPass, LabelNumbersComeFromTheCounters) {
@@ -259,7 +299,8 @@ TEST(CountPass, LabelNumbersComeFromTheCounters) {
     for (int32_t k : kinds) Add(jg, k);
     TRun run;
     RunPass(jg, run);
-    EXPECT_EQ(run.labels, (std::array<int32_t, kLabelCount>{2, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4}));
+    EXPECT_EQ(run.labels,
+              (std::array<int32_t, kLabelCount>{2, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4}));
     EXPECT_EQ(run.pass.SG1().CellText(289, 2), u"3");
     EXPECT_EQ(run.pass.SG1().CellText(289, 13), u"4");
     EXPECT_EQ(LabelCaptions()[0], u"線データ数：");
@@ -394,9 +435,12 @@ TEST(CountPass, EscapeStopsTheWalk) {
     for (const auto& t : cases) {
         SCOPED_TRACE(t.what);
         int32_t polls = 0;
-        EscGuard esc([&polls, &t] { return ++polls == t.pressedAtPoll || (t.pressedAtPoll && polls > t.pressedAtPoll); });
+        EscGuard esc([&polls, &t] {
+            return ++polls == t.pressedAtPoll || (t.pressedAtPoll && polls > t.pressedAtPoll);
+        });
         TJGdata jg;
-        for (int32_t i = 0; i < 250; ++i) Add(jg, 1 + i % 2, 0, 0, 1, 1, i);  // width = entry number
+        for (int32_t i = 0; i < 250; ++i)
+            Add(jg, 1 + i % 2, 0, 0, 1, 1, i);  // width = entry number
         TRun run;
         RunPass(jg, run);
         // The labels show the store's counters, whatever was walked.
@@ -424,7 +468,7 @@ TEST(CountPass, EntriesThatNameNoRecord) {
     TJGdata jg;
     Add(jg, 1);
     Add(jg, 1);
-    jg.SetEntNo(0, 0);     // kinds outside 1..15
+    jg.SetEntNo(0, 0);  // kinds outside 1..15
     jg.SetEntNo(16, 0);
     jg.SetEntNo(-5, 0);
     jg.SetEntNo(1, 2);     // past the count of lines
@@ -487,7 +531,8 @@ int32_t PlainColumn(int32_t kind) {
 // 1..15, or a number outside both the kind's counter and its array.
 const TJwwEntAttr* NamedRecord(const TJGdata& jg, int32_t kind, int32_t no) {
     auto at = [no](const auto& arr, int32_t count) -> const TJwwEntAttr* {
-        const int64_t n = std::min<int64_t>(std::max<int64_t>(count, 0), static_cast<int64_t>(arr.size()));
+        const int64_t n =
+            std::min<int64_t>(std::max<int64_t>(count, 0), static_cast<int64_t>(arr.size()));
         return no >= 0 && no < n ? &arr[static_cast<std::size_t>(no)].att : nullptr;
     };
     switch (kind) {
@@ -527,8 +572,10 @@ struct TPlainCount {
 
     TPlainCount(const TJGdata& jg, int32_t escAtPoll) {
         const int32_t rows[kGridCount] = {290, 18, 269, 54, 30004};
-        for (int32_t g = 0; g < kGridCount; ++g) grid[g].assign(static_cast<std::size_t>(rows[g]) * kCountCols, 0);
-        const auto n = static_cast<int32_t>(std::clamp<int64_t>(jg.EntN, 0, static_cast<int64_t>(jg.EntNo.size())));
+        for (int32_t g = 0; g < kGridCount; ++g)
+            grid[g].assign(static_cast<std::size_t>(rows[g]) * kCountCols, 0);
+        const auto n = static_cast<int32_t>(
+            std::clamp<int64_t>(jg.EntN, 0, static_cast<int64_t>(jg.EntNo.size())));
         walked = n;
         for (int32_t m = 0; m < n; ++m) {
             if (m % 100 == 0 && escAtPoll != 0 && m / 100 + 1 >= escAtPoll) {
@@ -540,15 +587,24 @@ struct TPlainCount {
             const TJwwEntAttr* a = NamedRecord(jg, e.yn, e.no);
             if (!a) continue;
             const int32_t c = PlainColumn(e.yn);
-            if (a->LGrp >= 0 && a->LGrp <= 15 && a->Lay >= 0 && a->Lay <= 15) ++At(0, a->LGrp * 18 + a->Lay + 1, c);
-            if (a->Col >= 1 && a->Col <= 10) ++At(2, a->Col, c);
-            else if (a->Col >= 101 && a->Col <= 356) ++At(2, a->Col - 90, c);
-            else ++At(2, 267, c);
-            if (a->Ltp >= 1 && a->Ltp <= 19) ++At(3, a->Ltp, c);
-            else if (a->Ltp >= 31 && a->Ltp <= 62) ++At(3, a->Ltp - 11, c);
-            else ++At(3, 52, c);
-            if (a->Wid >= 0 && a->Wid <= 30000) ++At(4, a->Wid + 1, c);
-            else ++At(4, 30002, c);
+            if (a->LGrp >= 0 && a->LGrp <= 15 && a->Lay >= 0 && a->Lay <= 15)
+                ++At(0, a->LGrp * 18 + a->Lay + 1, c);
+            if (a->Col >= 1 && a->Col <= 10)
+                ++At(2, a->Col, c);
+            else if (a->Col >= 101 && a->Col <= 356)
+                ++At(2, a->Col - 90, c);
+            else
+                ++At(2, 267, c);
+            if (a->Ltp >= 1 && a->Ltp <= 19)
+                ++At(3, a->Ltp, c);
+            else if (a->Ltp >= 31 && a->Ltp <= 62)
+                ++At(3, a->Ltp - 11, c);
+            else
+                ++At(3, 52, c);
+            if (a->Wid >= 0 && a->Wid <= 30000)
+                ++At(4, a->Wid + 1, c);
+            else
+                ++At(4, 30002, c);
         }
         for (int32_t c = 1; c < kCountCols; ++c) {
             for (int32_t g = 0; g < 16; ++g) {
@@ -576,18 +632,25 @@ int32_t Between(std::mt19937& rng, int32_t lo, int32_t hi) {
 }
 void ChangeOneAttribute(std::mt19937& rng, TJwwEntAttr& a) {
     switch (Between(rng, 0, 4)) {
-        case 0: a.LGrp = Between(rng, 0, 9) < 8 ? Between(rng, 0, 15) : Pick(rng, {-1, 16, INT_MIN, INT_MAX}); break;
-        case 1: a.Lay = Between(rng, 0, 9) < 8 ? Between(rng, 0, 15) : Pick(rng, {-1, 16, 17, INT_MAX}); break;
+        case 0:
+            a.LGrp = Between(rng, 0, 9) < 8 ? Between(rng, 0, 15)
+                                            : Pick(rng, {-1, 16, INT_MIN, INT_MAX});
+            break;
+        case 1:
+            a.Lay = Between(rng, 0, 9) < 8 ? Between(rng, 0, 15) : Pick(rng, {-1, 16, 17, INT_MAX});
+            break;
         case 2:
             a.Col = Between(rng, 0, 9) < 7 ? Pick(rng, {1, 2, 5, 10, 101, 200, 356})
-                                          : Pick(rng, {0, 11, 100, 357, -1, INT_MIN, INT_MAX});
+                                           : Pick(rng, {0, 11, 100, 357, -1, INT_MIN, INT_MAX});
             break;
         case 3:
-            a.Ltp = Between(rng, 0, 9) < 7 ? Pick(rng, {1, 2, 19, 31, 40, 62}) : Pick(rng, {0, 20, 30, 63, -1, INT_MAX});
+            a.Ltp = Between(rng, 0, 9) < 7 ? Pick(rng, {1, 2, 19, 31, 40, 62})
+                                           : Pick(rng, {0, 20, 30, 63, -1, INT_MAX});
             break;
         default:
-            a.Wid = Between(rng, 0, 9) < 7 ? Pick(rng, {0, 1, 2, 5, 255, 30000})
-                                          : Pick(rng, {-1, 30001, INT_MIN, INT_MAX, Between(rng, 0, 30000)});
+            a.Wid = Between(rng, 0, 9) < 7
+                        ? Pick(rng, {0, 1, 2, 5, 255, 30000})
+                        : Pick(rng, {-1, 30001, INT_MIN, INT_MAX, Between(rng, 0, 30000)});
             break;
     }
 }
@@ -611,7 +674,8 @@ TJwwEntNo OddEntry(std::mt19937& rng, const TJGdata& jg) {
         case 0:  // a kind beyond 1..15; 17 and 33 share their low bits with lines
             return {Pick(rng, {0, 16, 17, 33, -1, -15, INT_MIN, INT_MAX}), Between(rng, 0, 3)};
         case 1:  // a number past the records, or negative
-            return {Between(rng, 1, 15), Pick(rng, {-1, INT_MIN, INT_MAX, top, top + 1000, 999, 1000})};
+            return {Between(rng, 1, 15),
+                    Pick(rng, {-1, INT_MIN, INT_MAX, top, top + 1000, 999, 1000})};
         default:  // any record of any kind
             return {Between(rng, 1, 15), Between(rng, 0, top)};
     }
@@ -631,14 +695,20 @@ TEST(CountPass, WalkMatchesAPlainCountOnAnyOrderList) {
         std::vector<TJwwEntNo> list(jg.EntNo.begin(), jg.EntNo.begin() + jg.EntN);
         if (shape == 1 || shape == 2) {  // a few broken entries in a canonical list
             for (int32_t k = Between(rng, 1, 8); k > 0 && !list.empty(); --k) {
-                auto& e = list[static_cast<std::size_t>(Between(rng, 0, static_cast<int32_t>(list.size()) - 1))];
+                auto& e = list[static_cast<std::size_t>(
+                    Between(rng, 0, static_cast<int32_t>(list.size()) - 1))];
                 switch (Between(rng, 0, 3)) {
                     case 0: e = OddEntry(rng, jg); break;
-                    case 1: e = list[static_cast<std::size_t>(Between(rng, 0, static_cast<int32_t>(list.size()) - 1))]; break;
+                    case 1:
+                        e = list[static_cast<std::size_t>(
+                            Between(rng, 0, static_cast<int32_t>(list.size()) - 1))];
+                        break;
                     case 2:  // the number the walk expects next, under a kind that is none
                         e.yn = Pick(rng, {0, 16, 17, 33, -15, INT_MIN});
                         break;
-                    default: std::swap(e, list[static_cast<std::size_t>(Between(rng, 0, static_cast<int32_t>(list.size()) - 1))]);
+                    default:
+                        std::swap(e, list[static_cast<std::size_t>(
+                                         Between(rng, 0, static_cast<int32_t>(list.size()) - 1))]);
                 }
             }
         } else if (shape == 3) {
@@ -652,7 +722,8 @@ TEST(CountPass, WalkMatchesAPlainCountOnAnyOrderList) {
 
         // Counters that disagree with the arrays, and an EntN that
         // disagrees with the list.
-        if (Between(rng, 0, 5) == 0) jg.EntLineN = Pick(rng, {-1, 0, jg.EntLineN / 2, jg.EntLineN - 1, jg.EntLineN + 500});
+        if (Between(rng, 0, 5) == 0)
+            jg.EntLineN = Pick(rng, {-1, 0, jg.EntLineN / 2, jg.EntLineN - 1, jg.EntLineN + 500});
         if (Between(rng, 0, 5) == 0) jg.EntTextN = Pick(rng, {-7, jg.EntTextN - 1, INT_MAX});
         if (Between(rng, 0, 9) == 0) jg.EntN = Pick(rng, {-1, 0, jg.EntN / 3, jg.EntN + 250});
 
@@ -677,8 +748,8 @@ TEST(CountPass, WalkMatchesAPlainCountOnAnyOrderList) {
             for (int32_t r = 1; r < grid.RowCount(); ++r) {
                 for (int32_t c = 1; c < kCountCols; ++c) {
                     if (grid.Count(r, c) != plain.At(g, r, c)) {
-                        FAIL() << "SG" << g + 1 << " cell " << r << "," << c << ": " << grid.Count(r, c)
-                               << " instead of " << plain.At(g, r, c);
+                        FAIL() << "SG" << g + 1 << " cell " << r << "," << c << ": "
+                               << grid.Count(r, c) << " instead of " << plain.At(g, r, c);
                     }
                 }
             }

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -91,10 +90,10 @@ TEST(JsonOut, StringsBecomeUtf8WithEscapes) {
         {std::u16string(u"\x01\x1f\x7f", 3), "\"\\u0001\\u001f\x7f\""},
         {std::u16string(1, u'\0'), "\"\\u0000\""},
         {u"\u00e9\u0800\uffff", "\"\xc3\xa9\xe0\xa0\x80\xef\xbf\xbf\""},
-        {u"\U0001F600", "\"\xf0\x9f\x98\x80\""},                       // a surrogate pair
+        {u"\U0001F600", "\"\xf0\x9f\x98\x80\""},                          // a surrogate pair
         {std::u16string{u'A', char16_t(0xD800), u'B'}, "\"A\\ud800B\""},  // lone high
-        {std::u16string{char16_t(0xDC00), u'B'}, "\"\\udc00B\""},        // lone low
-        {std::u16string{u'A', char16_t(0xDBFF)}, "\"A\\udbff\""},        // high at the end
+        {std::u16string{char16_t(0xDC00), u'B'}, "\"\\udc00B\""},         // lone low
+        {std::u16string{u'A', char16_t(0xDBFF)}, "\"A\\udbff\""},         // high at the end
         {std::u16string{char16_t(0xDC00), char16_t(0xD800)}, "\"\\udc00\\ud800\""},  // reversed
     };
     for (const auto& c : cases) EXPECT_EQ(StringText(c.in), c.out) << c.out;
@@ -176,9 +175,7 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
 
 class DumpTool : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = testdir::Make("gaibu_dump_");
-    }
+    void SetUp() override { dir_ = testdir::Make("gaibu_dump_"); }
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir_, ec);
@@ -195,9 +192,9 @@ protected:
     TRun Dump(const fs::path& file, const std::string& outTo = "") {
         const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
         using toolrun::Quote;
-        const std::string cmd = Quote(toolrun::kTool) + " dump " + Quote(testdir::Utf8Name(file)) + " >" +
-                                Quote(outTo.empty() ? testdir::Utf8Name(out) : outTo) + " 2>" +
-                                Quote(testdir::Utf8Name(err));
+        const std::string cmd = Quote(toolrun::kTool) + " dump " + Quote(testdir::Utf8Name(file)) +
+                                " >" + Quote(outTo.empty() ? testdir::Utf8Name(out) : outTo) +
+                                " 2>" + Quote(testdir::Utf8Name(err));
         TRun r;
         r.status = toolrun::System(cmd);
         if (outTo.empty()) r.out = ReadAll(out);
@@ -304,12 +301,11 @@ protected:
 TEST_F(SampleDump, HasEveryKeyInOrderAndConsistentTables) {
     EXPECT_EQ(run_.err, "");
     const std::vector<std::string> keys = {
-        "MojiCode", "Jikukaku", "ZumenFile", "LGrpScale", "ZumenXsize", "ZumenYsize",
-        "Mojisyu",  "RGB",      "Zusun",     "AreaX1",    "AreaY1",     "AreaX2",
-        "AreaY2",   "CurLGrp",  "CurLay",    "CurCol",    "CurLtp",     "CurWid",
-        "CurMjs",   "CurMjsW",  "CurMjsH",   "CurMjsD",   "CurMjsC",    "CurFont",
-        "IPoints",  "IPointN",  "WidF",      "LGrpStat",  "LGrpName",   "LayStat",
-        "LayName",  "EntN",     "counts",    "EntSunLine", "entities"};
+        "MojiCode", "Jikukaku", "ZumenFile", "LGrpScale", "ZumenXsize", "ZumenYsize", "Mojisyu",
+        "RGB",      "Zusun",    "AreaX1",    "AreaY1",    "AreaX2",     "AreaY2",     "CurLGrp",
+        "CurLay",   "CurCol",   "CurLtp",    "CurWid",    "CurMjs",     "CurMjsW",    "CurMjsH",
+        "CurMjsD",  "CurMjsC",  "CurFont",   "IPoints",   "IPointN",    "WidF",       "LGrpStat",
+        "LGrpName", "LayStat",  "LayName",   "EntN",      "counts",     "EntSunLine", "entities"};
     std::vector<std::string> got;
     for (const auto& [k, v] : j_.items()) got.push_back(k);
     EXPECT_EQ(got, keys);
@@ -329,9 +325,9 @@ TEST_F(SampleDump, SettingsTablesAndCurrentAttributes) {
     EXPECT_EQ(j["ZumenYsize"], 297);
     EXPECT_EQ(j["Mojisyu"][0], ordered_json::parse(R"({"W":2,"H":2,"D":0,"C":1})"));
     EXPECT_EQ(j["Mojisyu"][9], ordered_json::parse(R"({"W":10,"H":10,"D":2,"C":7})"));
-    EXPECT_EQ(j["RGB"][1], 16776960);   // entry 2
-    EXPECT_EQ(j["RGB"][101], 255);      // entry 102, an SXF colour
-    EXPECT_EQ(j["RGB"][355], 12355568); // entry 356, the last
+    EXPECT_EQ(j["RGB"][1], 16776960);    // entry 2
+    EXPECT_EQ(j["RGB"][101], 255);       // entry 102, an SXF colour
+    EXPECT_EQ(j["RGB"][355], 12355568);  // entry 356, the last
     EXPECT_EQ(j["AreaX1"], -1500);
     EXPECT_EQ(j["AreaY2"], 8780);
     EXPECT_EQ(j["CurLGrp"], 1);
@@ -355,7 +351,8 @@ TEST_F(SampleDump, SettingsTablesAndCurrentAttributes) {
 
 TEST_F(SampleDump, CountsOfEveryKind) {
     EXPECT_EQ(j_["EntN"], 87);
-    EXPECT_EQ(j_["counts"], ordered_json::parse(R"({"EntLineN":46,"EntCircN":4,"EntArcN":5,"EntTextN":8,
+    EXPECT_EQ(j_["counts"],
+              ordered_json::parse(R"({"EntLineN":46,"EntCircN":4,"EntArcN":5,"EntTextN":8,
         "EntPntN":6,"EntMarkN":2,"EntDimN":4,"EntBlkN":3,"EntSld2N":1,"EntSld3N":2,"EntSld4N":2,
         "EntSldCN":1,"EntSldEN":1,"EntSldON":1,"EntSldGN":1})"));
 }

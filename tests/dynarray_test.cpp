@@ -56,15 +56,18 @@ TEST(DynArrayPlain, EntriesCutOffComeBackZero) {
         for (std::size_t i = 0; i < big; ++i) a[i] = Marked(i + 1);
         a.SetLength(big / 3);
         a.SetLength(big + 1000);
-        for (std::size_t i = 0; i < big / 3; ++i) ASSERT_EQ(a[i].att.Lay, static_cast<int32_t>(i + 1));
-        for (std::size_t i = big / 3; i < big + 1000; ++i) ASSERT_TRUE(AllZero(a[i])) << big << " " << i;
+        for (std::size_t i = 0; i < big / 3; ++i)
+            ASSERT_EQ(a[i].att.Lay, static_cast<int32_t>(i + 1));
+        for (std::size_t i = big / 3; i < big + 1000; ++i)
+            ASSERT_TRUE(AllZero(a[i])) << big << " " << i;
     }
 }
 
 TEST(DynArrayPlain, ClearCopyAndMove) {
     TDynArray<TJwwEntNo> a;
     a.SetLength(300000);
-    for (std::size_t i = 0; i < a.size(); ++i) a[i] = TJwwEntNo{static_cast<int32_t>(i % 15 + 1), static_cast<int32_t>(i)};
+    for (std::size_t i = 0; i < a.size(); ++i)
+        a[i] = TJwwEntNo{static_cast<int32_t>(i % 15 + 1), static_cast<int32_t>(i)};
 
     TDynArray<TJwwEntNo> copy(a);
     ASSERT_EQ(copy.size(), a.size());
@@ -92,7 +95,8 @@ TEST(DynArrayPlain, ClearCopyAndMove) {
 // fits keeps its characters inside the object. Both must survive every
 // move of the block.
 std::u16string TextOf(std::size_t i) {
-    return i % 2 ? std::u16string(u"通り芯") + std::u16string(i % 40, u'x') : std::u16string(1, char16_t(u'A' + i % 26));
+    return i % 2 ? std::u16string(u"通り芯") + std::u16string(i % 40, u'x')
+                 : std::u16string(1, char16_t(u'A' + i % 26));
 }
 
 TEST(DynArrayStrings, GrowsKeepingStringsAndAddsEmptyOnes) {
@@ -157,7 +161,8 @@ TEST_F(DynArrayOutgrown, PlainRecordsMoveWithTheirContent) {
     // reservation (8 times the first need) and then the next one.
     for (std::size_t n = 1000; n <= 600000; n += n / 2) {
         a.SetLength(n);
-        for (std::size_t i = 0; i < filled; ++i) ASSERT_EQ(a[i].att.Lay, static_cast<int32_t>(i)) << n;
+        for (std::size_t i = 0; i < filled; ++i)
+            ASSERT_EQ(a[i].att.Lay, static_cast<int32_t>(i)) << n;
         for (std::size_t i = filled; i < n; ++i) ASSERT_TRUE(AllZero(a[i])) << n << " " << i;
         for (std::size_t i = filled; i < n; ++i) a[i] = Marked(i);
         filled = n;
@@ -181,7 +186,8 @@ TEST_F(DynArrayOutgrown, EntriesCutOffComeBackZeroWhenTheArrayMoves) {
         const std::size_t grown = 400000;  // 25.6 MB: past the reservation
         a.SetLength(grown);
         EXPECT_NE(a.data(), before) << keep;  // it moved
-        for (std::size_t i = 0; i < keep; ++i) ASSERT_EQ(a[i].att.Lay, static_cast<int32_t>(i + 1)) << keep;
+        for (std::size_t i = 0; i < keep; ++i)
+            ASSERT_EQ(a[i].att.Lay, static_cast<int32_t>(i + 1)) << keep;
         for (std::size_t i = keep; i < grown; ++i) ASSERT_TRUE(AllZero(a[i])) << keep << " " << i;
     }
 }

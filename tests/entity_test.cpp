@@ -50,15 +50,15 @@ TEST_P(PolylineClose, ByCommand) {
 INSTANTIATE_TEST_SUITE_P(
     Entity, PolylineClose,
     ::testing::Values(CloseCase{u"lg1", true}, CloseCase{u"ly1", true}, CloseCase{u"lc3", true},
-                      CloseCase{u"lt2", true}, CloseCase{u"lw2", true}, CloseCase{u"cn$Arial", true},
-                      CloseCase{u"cn2", true}, CloseCase{u"cc1", true}, CloseCase{u"pn2", true},
-                      CloseCase{u"#", true}, CloseCase{u"ci 5 5 1", true},
-                      CloseCase{u"pt 5 5", true}, CloseCase{u"sl 0 0 1 1", true},
-                      CloseCase{u"lgnName", false}, CloseCase{u"lynName", false},
-                      CloseCase{u"z1", false}, CloseCase{u"hp1 0 0", false},
-                      CloseCase{u"hhp2", false}, CloseCase{u"hk 1", false},
-                      CloseCase{u"hzs 1 1", false}, CloseCase{u"bz", false},
-                      CloseCase{u"unknown", false}, CloseCase{u"", false}),
+                      CloseCase{u"lt2", true}, CloseCase{u"lw2", true},
+                      CloseCase{u"cn$Arial", true}, CloseCase{u"cn2", true},
+                      CloseCase{u"cc1", true}, CloseCase{u"pn2", true}, CloseCase{u"#", true},
+                      CloseCase{u"ci 5 5 1", true}, CloseCase{u"pt 5 5", true},
+                      CloseCase{u"sl 0 0 1 1", true}, CloseCase{u"lgnName", false},
+                      CloseCase{u"lynName", false}, CloseCase{u"z1", false},
+                      CloseCase{u"hp1 0 0", false}, CloseCase{u"hhp2", false},
+                      CloseCase{u"hk 1", false}, CloseCase{u"hzs 1 1", false},
+                      CloseCase{u"bz", false}, CloseCase{u"unknown", false}, CloseCase{u"", false}),
     [](const auto& p) { return testname::CaseName(p.index, p.param.between); });
 
 TEST(Polyline, AttributeBitsInsideApplyToOneSegment) {
@@ -168,14 +168,21 @@ TEST(Dimension, MsgEndsAPolyline) {
 
 TEST(Entities, EveryKindInFileOrder) {
     TJGdata d;
-    Feed(d, {u"lg2", u"ly3", u"lc4", u"lt5", u"lw6", u"pn8", u"lc10 255",
+    Feed(d, {u"lg2",
+             u"ly3",
+             u"lc4",
+             u"lt5",
+             u"lw6",
+             u"pn8",
+             u"lc10 255",
              u"1 2 3 4",
              u"ci 1 2 3",
              u"ci 1 2 3 4 5 6 7",
              u"ch 1 2 3 4 \"t",
              u"pt 1 2",
              u"pt 1 2 3 4 5",
-             u"msg", u"cs 1 2 3 4 \"d",
+             u"msg",
+             u"cs 1 2 3 4 \"d",
              u"BL 1 2 door",
              u"sl 1 2 3 4",
              u"sl 1 2 3 4 5 6",

@@ -129,7 +129,8 @@ TEST(KilledWhileSaving, ResultFileIsCompleteOrAbsent) {
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(d.SaveTempFile(U16(ref)));
     const long saveMicros = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+            .count());
     const std::string want = ReadBytes(ref);
     ASSERT_GT(want.size(), 5u << 20);
     fs::remove(ref);
@@ -146,7 +147,8 @@ TEST(KilledWhileSaving, ResultFileIsCompleteOrAbsent) {
     int kills = 0, absent = 0, complete = 0;
     for (int run = 0; run < 60; ++run) {
         WriteBytes(result, "old result\r\n");
-        const int status = InChild([&] { return d.SaveTempFile(U16(result)) ? 0 : 1; }, moment(rng));
+        const int status =
+            InChild([&] { return d.SaveTempFile(U16(result)) ? 0 : 1; }, moment(rng));
         const bool killed = WIFSIGNALED(status);
         kills += killed ? 1 : 0;
         if (!killed) {
@@ -154,7 +156,8 @@ TEST(KilledWhileSaving, ResultFileIsCompleteOrAbsent) {
         }
         if (fs::exists(result)) {
             const std::string got = ReadBytes(result);
-            ASSERT_NE(got, "old result\r\n") << "run " << run << ": the old result survived the save";
+            ASSERT_NE(got, "old result\r\n")
+                << "run " << run << ": the old result survived the save";
             ASSERT_EQ(got.size(), want.size()) << "run " << run;
             ASSERT_TRUE(got == want) << "run " << run;
             ++complete;
@@ -162,7 +165,8 @@ TEST(KilledWhileSaving, ResultFileIsCompleteOrAbsent) {
             ASSERT_TRUE(killed) << "run " << run << ": a save that ended left no result";
             ++absent;
         }
-        ASSERT_LE(dir.Starting(".result.TXT.").size(), 1u) << "run " << run << ": temporary files pile up";
+        ASSERT_LE(dir.Starting(".result.TXT.").size(), 1u)
+            << "run " << run << ": temporary files pile up";
     }
     // A save that runs to its end leaves only the result.
     ASSERT_TRUE(d.SaveTempFile(U16(result)));
@@ -170,8 +174,9 @@ TEST(KilledWhileSaving, ResultFileIsCompleteOrAbsent) {
     EXPECT_TRUE(ReadBytes(result) == want);
     EXPECT_TRUE(fs::exists(dir / ".other.TXT.abc123"));
     EXPECT_TRUE(fs::exists(dir / "result.TXT.bak"));
-    std::printf("killed while saving a result of %zu bytes (%ld us): %d kills; %d complete, %d absent\n",
-                want.size(), saveMicros, kills, complete, absent);
+    std::printf(
+        "killed while saving a result of %zu bytes (%ld us): %d kills; %d complete, %d absent\n",
+        want.size(), saveMicros, kills, complete, absent);
     EXPECT_GT(kills, 10);
     EXPECT_GT(absent, 0);
     RecordProperty("kills", kills);
@@ -186,9 +191,15 @@ TEST(KilledWhileSaving, PlacementFileIsOldOrNew) {
     const fs::path dat = dir / "q418.dat";
     const TPlacement a{50, 50, 550, 320};
     const TPlacement b{-8, 1200, 1024, 768};
-    const std::string old = "\xEF\xBB\xBF" "1\r\n2\r\n3\r\n4\r\n";
-    const std::string bytesA = "\xEF\xBB\xBF" "50\r\n50\r\n550\r\n320\r\n";
-    const std::string bytesB = "\xEF\xBB\xBF" "-8\r\n1200\r\n1024\r\n768\r\n";
+    const std::string old =
+        "\xEF\xBB\xBF"
+        "1\r\n2\r\n3\r\n4\r\n";
+    const std::string bytesA =
+        "\xEF\xBB\xBF"
+        "50\r\n50\r\n550\r\n320\r\n";
+    const std::string bytesB =
+        "\xEF\xBB\xBF"
+        "-8\r\n1200\r\n1024\r\n768\r\n";
     std::mt19937 rng(932);
     std::uniform_int_distribution<long> moment(0, 20000);
     int kills = 0, olds = 0;
@@ -203,14 +214,18 @@ TEST(KilledWhileSaving, PlacementFileIsOldOrNew) {
         ASSERT_TRUE(WIFSIGNALED(status));
         ++kills;
         const std::string got = ReadBytes(dat);
-        ASSERT_TRUE(got == old || got == bytesA || got == bytesB) << "run " << run << ": [" << got << "]";
+        ASSERT_TRUE(got == old || got == bytesA || got == bytesB)
+            << "run " << run << ": [" << got << "]";
         olds += got == old ? 1 : 0;
-        ASSERT_LE(dir.Starting(".q418.dat.").size(), 1u) << "run " << run << ": temporary files pile up";
+        ASSERT_LE(dir.Starting(".q418.dat.").size(), 1u)
+            << "run " << run << ": temporary files pile up";
     }
     WritePlacement(U16(dat), a);
     EXPECT_TRUE(dir.Starting(".q418.dat.").empty());
     EXPECT_EQ(ReadBytes(dat), bytesA);
-    std::printf("killed while saving the placement file: %d kills, %d before the first save ended\n", kills, olds);
+    std::printf(
+        "killed while saving the placement file: %d kills, %d before the first save ended\n", kills,
+        olds);
     RecordProperty("kills", kills);
 }
 
@@ -258,7 +273,9 @@ TEST(DiskFull, SaveAnswersFalseAndLeavesNoResult) {
 TEST(DiskFull, PlacementFileKeepsItsOldBytes) {
     Scratch dir;
     const fs::path dat = dir / "q418.dat";
-    const std::string old = "\xEF\xBB\xBF" "1\r\n2\r\n3\r\n4\r\n";
+    const std::string old =
+        "\xEF\xBB\xBF"
+        "1\r\n2\r\n3\r\n4\r\n";
     const TPlacement p{-8, 1200, 1024, 768};
     int runs = 0;
     for (std::size_t limit = 0; limit < 24; ++limit) {  // the new file is 24 bytes
@@ -359,7 +376,8 @@ TEST(HugeInput, ReadOrRefusedWithinAMemoryBound) {
         int status = 0;
         rusage use{};
         ASSERT_EQ(::wait4(pid, &status, 0, &use), pid);
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        ASSERT_TRUE(WIFEXITED(status))
+            << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_TRUE(WEXITSTATUS(status) == 10 || WEXITSTATUS(status) == 11) << WEXITSTATUS(status);
         EXPECT_LT(use.ru_maxrss, boundKiB);
         std::printf("%s: %s, peak resident %ld MiB\n", p.filename().c_str(),

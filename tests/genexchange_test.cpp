@@ -20,9 +20,7 @@ namespace fs = std::filesystem;
 
 class GenExchange : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = testdir::Make("gen_exchange_");
-    }
+    void SetUp() override { dir_ = testdir::Make("gen_exchange_"); }
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir_, ec);
@@ -36,25 +34,25 @@ TEST_F(GenExchange, TheStoreHoldsExactlyTheEntitiesReported) {
         uint64_t seed;
     } cases[] = {{0, 1}, {1, 1}, {2, 5}, {7, 1}, {999, 2}, {1000, 3}, {1001, 4}, {20000, 1}};
     for (const TGenMix mix : {TGenMix::kPlain, TGenMix::kVaried})
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.entities << " entities, seed " << c.seed << ", mix "
-                                        << static_cast<int>(mix));
-        const std::string path = (dir_ / "gen.txt").string();
-        TGenCounts g;
-        ASSERT_TRUE(WriteExchangeFile(path, c.entities, c.seed, &g, mix));
-        EXPECT_EQ(static_cast<int64_t>(fs::file_size(path)), g.bytes);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.entities << " entities, seed " << c.seed
+                                            << ", mix " << static_cast<int>(mix));
+            const std::string path = (dir_ / "gen.txt").string();
+            TGenCounts g;
+            ASSERT_TRUE(WriteExchangeFile(path, c.entities, c.seed, &g, mix));
+            EXPECT_EQ(static_cast<int64_t>(fs::file_size(path)), g.bytes);
 
-        TJGdata d;
-        ASSERT_TRUE(d.OpenTempFile(FromUtf8(path)));
-        EXPECT_EQ(d.EntN, c.entities);
-        EXPECT_EQ(d.EntLineN, g.lines);
-        EXPECT_EQ(d.EntCircN, g.circles);
-        EXPECT_EQ(d.EntArcN, g.arcs);
-        EXPECT_EQ(d.EntTextN, g.texts);
-        EXPECT_EQ(d.EntPntN, g.points);
-        EXPECT_EQ(g.lines + g.circles + g.arcs + g.texts + g.points, c.entities);
-        EXPECT_FALSE(d.MojiCode);  // code page 932, no byte-order mark
-    }
+            TJGdata d;
+            ASSERT_TRUE(d.OpenTempFile(FromUtf8(path)));
+            EXPECT_EQ(d.EntN, c.entities);
+            EXPECT_EQ(d.EntLineN, g.lines);
+            EXPECT_EQ(d.EntCircN, g.circles);
+            EXPECT_EQ(d.EntArcN, g.arcs);
+            EXPECT_EQ(d.EntTextN, g.texts);
+            EXPECT_EQ(d.EntPntN, g.points);
+            EXPECT_EQ(g.lines + g.circles + g.arcs + g.texts + g.points, c.entities);
+            EXPECT_FALSE(d.MojiCode);  // code page 932, no byte-order mark
+        }
 }
 
 TEST_F(GenExchange, LooksLikeALargeDrawing) {
@@ -88,7 +86,10 @@ TEST_F(GenExchange, LooksLikeALargeDrawing) {
     int japanese = 0;
     for (int32_t k = 0; k < d.EntTextN; ++k)
         for (char16_t c : d.EntText[static_cast<std::size_t>(k)].st)
-            if (c >= 0x3000 && c != 0xFFFD) { ++japanese; break; }
+            if (c >= 0x3000 && c != 0xFFFD) {
+                ++japanese;
+                break;
+            }
     EXPECT_GT(japanese, 0);
     for (int32_t k = 0; k < d.EntTextN; ++k)
         ASSERT_EQ(d.EntText[static_cast<std::size_t>(k)].st.find(u'\uFFFD'), std::u16string::npos);
@@ -98,7 +99,8 @@ TEST_F(GenExchange, LooksLikeALargeDrawing) {
 TEST_F(GenExchange, TheVariedMix) {
     constexpr int64_t n = 50000;
     const std::string bytes = GenerateExchange(n, 1, TGenMix::kVaried);
-    const TGenCounts g = GenerateExchange(n, 1, [](std::string_view) {}, TGenMix::kVaried);
+    const TGenCounts g = GenerateExchange(
+        n, 1, [](std::string_view) {}, TGenMix::kVaried);
     // about 70% lines, 15% circles and arcs, 10% texts, 5% points
     auto share = [](int64_t k) { return static_cast<double>(k) / n; };
     EXPECT_NEAR(share(g.lines), 0.70, 0.02);
@@ -148,7 +150,8 @@ TEST_F(GenExchange, TheVariedMix) {
 TEST_F(GenExchange, TheSameSeedGivesTheSameFile) {
     EXPECT_EQ(GenerateExchange(5000, 3), GenerateExchange(5000, 3));
     EXPECT_NE(GenerateExchange(5000, 3), GenerateExchange(5000, 4));
-    EXPECT_EQ(GenerateExchange(5000, 3, TGenMix::kVaried), GenerateExchange(5000, 3, TGenMix::kVaried));
+    EXPECT_EQ(GenerateExchange(5000, 3, TGenMix::kVaried),
+              GenerateExchange(5000, 3, TGenMix::kVaried));
     EXPECT_NE(GenerateExchange(5000, 3, TGenMix::kVaried), GenerateExchange(5000, 3));
 }
 

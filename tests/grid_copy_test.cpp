@@ -25,8 +25,10 @@ TEST(GridCopy, CellsAsTabSeparatedText) {
     EXPECT_EQ(CellsAsText(sg1, 289, 1, 289, 1), u"2");
     EXPECT_EQ(CellsAsText(sg1, 288, 1, 289, 1, {}, u"\r\n"), u"\r\n2");
     // Cells outside the selection keep their places, empty.
-    EXPECT_EQ(CellsAsText(sg1, 0, 0, 1, 1, [](int32_t r, int32_t c) { return r == c; }), u"\t\n\t2");
-    EXPECT_EQ(CellsAsText(sg1, 0, 1, 1, 2, [](int32_t r, int32_t) { return r == 0; }), u"線\t円弧\n\t");
+    EXPECT_EQ(CellsAsText(sg1, 0, 0, 1, 1, [](int32_t r, int32_t c) { return r == c; }),
+              u"\t\n\t2");
+    EXPECT_EQ(CellsAsText(sg1, 0, 1, 1, 2, [](int32_t r, int32_t) { return r == 0; }),
+              u"線\t円弧\n\t");
     // Reversed bounds give nothing; bounds outside the grid give empty fields.
     EXPECT_EQ(CellsAsText(sg1, 2, 1, 1, 1), u"");
     EXPECT_EQ(CellsAsText(sg1, 400, 20, 400, 21), u"\t");

@@ -25,11 +25,10 @@ int32_t CountOf(const TJGdata& d, int32_t kind) {
 }
 
 std::size_t LengthOf(const TJGdata& d, int32_t kind) {
-    const std::size_t lengths[] = {d.EntLine.size(), d.EntCirc.size(), d.EntArc.size(),
-                                   d.EntText.size(), d.EntPnt.size(),  d.EntMark.size(),
-                                   d.EntDim.size(),  d.EntBlk.size(),  d.EntSld2.size(),
-                                   d.EntSld3.size(), d.EntSld4.size(), d.EntSldC.size(),
-                                   d.EntSldE.size(), d.EntSldO.size(), d.EntSldG.size()};
+    const std::size_t lengths[] = {
+        d.EntLine.size(), d.EntCirc.size(), d.EntArc.size(),  d.EntText.size(), d.EntPnt.size(),
+        d.EntMark.size(), d.EntDim.size(),  d.EntBlk.size(),  d.EntSld2.size(), d.EntSld3.size(),
+        d.EntSld4.size(), d.EntSldC.size(), d.EntSldE.size(), d.EntSldO.size(), d.EntSldG.size()};
     return lengths[kind - 1];
 }
 
@@ -67,8 +66,8 @@ TEST(Hostile, RandomBytesInEveryEncoding) {
         std::string bytes = boms[round % 4];
         const std::size_t size = rng() % 20000;
         // Bias towards the bytes that mean something to the reader.
-        const char favour[] = {' ', '\t', '"', '=', '\r', '\n', '0', '1', '.', '-', 'e',
-                               'l', 'c', 'h', 's', 'p', '\0', '\x83', '\xD8', '\xDC'};
+        const char favour[] = {' ', '\t', '"', '=', '\r', '\n', '0',  '1',    '.',    '-',
+                               'e', 'l',  'c', 'h', 's',  'p',  '\0', '\x83', '\xD8', '\xDC'};
         for (std::size_t k = 0; k < size; ++k)
             bytes += (rng() % 2) ? favour[rng() % sizeof(favour)] : static_cast<char>(rng());
         TJGdata d;
@@ -179,10 +178,10 @@ TEST(Hostile, TenThousandTokensOnALine) {
 TEST(Hostile, NumbersAtTheEdges) {
     TJGdata d;
     Feed(d, {u"hp2147483647 1 1", u"hp-2147483648 1 1", u"hp$FFFFFFFF 1 1", u"hhp99999999999",
-             u"hhp-2147483648", u"lc$FFFFFFFF", u"cn-1", u"cn2147483647", u"ch 1e400 -1e400 0 0 \"x",
-             u"cn$80000000", u"ch 0 0 1 0 \"y", u"1e400 -1e400 1e-400 0",
-             u"sl 1e400 0 1e400 0 -1e400 0 1e400 1e400", u"pt 0 0 0 0 99999999999",
-             u"lc10 $FFFFFFFF", u"sc 0 0 0 0 0 0 0 -2147483648"});
+             u"hhp-2147483648", u"lc$FFFFFFFF", u"cn-1", u"cn2147483647",
+             u"ch 1e400 -1e400 0 0 \"x", u"cn$80000000", u"ch 0 0 1 0 \"y",
+             u"1e400 -1e400 1e-400 0", u"sl 1e400 0 1e400 0 -1e400 0 1e400 1e400",
+             u"pt 0 0 0 0 99999999999", u"lc10 $FFFFFFFF", u"sc 0 0 0 0 0 0 0 -2147483648"});
     EXPECT_EQ(d.IPointN, 0);
     EXPECT_EQ(A::w_IPNo(d), 0);
     EXPECT_EQ(A::w_SlCol(d), -1);
@@ -198,8 +197,9 @@ TEST(Hostile, RunningStateOutsideTheTables) {
     struct Case {
         int32_t lgrp, lay;
     };
-    const Case cases[] = {{20, 0}, {-1, 0}, {0, 20}, {0, -1}, {INT32_MAX, INT32_MAX},
-                          {INT32_MIN, INT32_MIN}, {15, 16}};
+    const Case cases[] = {
+        {20, 0}, {-1, 0}, {0, 20}, {0, -1}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN},
+        {15, 16}};
     for (const Case& c : cases) {
         TJGdata d;
         A::w_LGrp(d) = c.lgrp;
@@ -231,15 +231,17 @@ TEST(Hostile, RunningStateOutsideTheTables) {
 
 TEST(Hostile, RandomCommandLines) {
     const std::u16string keys[] = {
-        u"file=", u"hk", u"hs", u"hzs", u"hcw", u"hch", u"hcd", u"hcc", u"bz", u"hn", u"hrgb",
-        u"lgn", u"lyn", u"lg", u"ly", u"lc", u"lt", u"lw", u"cn$", u"cn", u"cc", u"z1", u"z3",
-        u"z5", u"pn", u"pl", u"msg", u"#", u"hp", u"hhp", u"ci", u"ch", u"cs", u"c2", u"pt",
-        u"BL", u"sl", u"sc", u"se", u"so", u"sg", u"", u"x", u"\"", u"=", u"\xD800",
+        u"file=", u"hk",  u"hs",  u"hzs", u"hcw", u"hch",    u"hcd", u"hcc", u"bz",  u"hn",
+        u"hrgb",  u"lgn", u"lyn", u"lg",  u"ly",  u"lc",     u"lt",  u"lw",  u"cn$", u"cn",
+        u"cc",    u"z1",  u"z3",  u"z5",  u"pn",  u"pl",     u"msg", u"#",   u"hp",  u"hhp",
+        u"ci",    u"ch",  u"cs",  u"c2",  u"pt",  u"BL",     u"sl",  u"sc",  u"se",  u"so",
+        u"sg",    u"",    u"x",   u"\"",  u"=",   u"\xD800",
     };
-    const std::u16string tails[] = {u"", u"0", u"1", u"7", u"a", u"F", u"-", u"ln", u"ci", u"ch",
-                                    u"$", u"99", u"100", u"\xDC00"};
-    const std::u16string values[] = {u"0", u"1", u"-1", u"2.5", u"1e400", u"$10", u"x", u"",
-                                     u"\"t u", u"=", u"1e-13", u"10", u"\t", u"\xD83D\xDE00"};
+    const std::u16string tails[] = {u"",   u"0",  u"1",  u"7", u"a",  u"F",   u"-",
+                                    u"ln", u"ci", u"ch", u"$", u"99", u"100", u"\xDC00"};
+    const std::u16string values[] = {u"0",     u"1",  u"-1", u"2.5",         u"1e400",
+                                     u"$10",   u"x",  u"",   u"\"t u",       u"=",
+                                     u"1e-13", u"10", u"\t", u"\xD83D\xDE00"};
     std::mt19937 rng(2024);
     TJGdata d;
     for (int k = 0; k < 50000; ++k) {

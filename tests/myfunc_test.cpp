@@ -9,7 +9,6 @@
 #include <unistd.h>
 #endif
 
-
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -41,13 +40,12 @@ struct IntCase {
     int32_t expected;
 };
 
-TEST(TextToInt, Syntax)
-{
+TEST(TextToInt, Syntax) {
     const IntCase cases[] = {
         {u"", 0},
         {u"0", 0},
         {u"  42", 42},
-        {u"42 ", 0},          // nothing may follow the digits
+        {u"42 ", 0},  // nothing may follow the digits
         {u"+7", 7},
         {u"-8", -8},
         {u"007", 7},
@@ -82,19 +80,21 @@ TEST(TextToInt, Syntax)
         {u"- 5", 0},
         {u"$G", 0},
         {u"12a", 0},
-        {u"\t5", 0},                 // only U+0020 counts as a blank
-        {u"\u30005", 0},             // an ideographic space is no blank either
-        {u"\uFF15", 0},              // a full-width digit is no digit
+        {u"\t5", 0},      // only U+0020 counts as a blank
+        {u"\u30005", 0},  // an ideographic space is no blank either
+        {u"\uFF15", 0},   // a full-width digit is no digit
         {std::u16string(u"5\0", 2), 0},
         {u"0x0x1", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(TextToInt(c.text), c.expected) << Show(c.text);
 }
 
-TEST(IntToText, Format)
-{
-    const std::pair<int32_t, std::u16string> cases[] = {
-        {0, u"0"}, {-8, u"-8"}, {7, u"7"}, {2147483647, u"2147483647"}, {INT32_MIN, u"-2147483648"}};
+TEST(IntToText, Format) {
+    const std::pair<int32_t, std::u16string> cases[] = {{0, u"0"},
+                                                        {-8, u"-8"},
+                                                        {7, u"7"},
+                                                        {2147483647, u"2147483647"},
+                                                        {INT32_MIN, u"-2147483648"}};
     for (const auto& [v, text] : cases) {
         EXPECT_EQ(IntToText(v), text);
         EXPECT_EQ(TextToInt(IntToText(v)), v);
@@ -108,8 +108,7 @@ struct RealCase {
     double expected;
 };
 
-TEST(TextToReal, Syntax)
-{
+TEST(TextToReal, Syntax) {
     const RealCase cases[] = {
         {u"", 0.0},
         {u" 2.5", 2.5},
@@ -124,7 +123,7 @@ TEST(TextToReal, Syntax)
         {u"1.5E-2", 0.015},
         {u"007.50", 7.5},
         {u"123456.789", 123456.789},
-        {u"1,5", 0.0},   // the decimal point is always '.'
+        {u"1,5", 0.0},  // the decimal point is always '.'
         {u"1e", 0.0},
         {u"1e+", 0.0},
         {u"2.5x", 0.0},
@@ -144,8 +143,7 @@ TEST(TextToReal, Syntax)
     for (const auto& c : cases) EXPECT_EQ(TextToReal(c.text), c.expected) << Show(c.text);
 }
 
-TEST(TextToReal, OutOfRangeSaturatesWithoutFailing)
-{
+TEST(TextToReal, OutOfRangeSaturatesWithoutFailing) {
     const double inf = std::numeric_limits<double>::infinity();
     EXPECT_EQ(TextToReal(u"1e400"), inf);
     EXPECT_EQ(TextToReal(u"-1e400"), -inf);
@@ -154,14 +152,13 @@ TEST(TextToReal, OutOfRangeSaturatesWithoutFailing)
     EXPECT_EQ(TextToReal(u"1e-400"), 0.0);
     EXPECT_EQ(TextToReal(u"-1e-400"), 0.0);
     EXPECT_TRUE(std::signbit(TextToReal(u"-1e-400")));
-    EXPECT_EQ(TextToReal(u"100000e-405"), 0.0);     // small despite many integer digits
-    EXPECT_EQ(TextToReal(u"0e999999"), 0.0);        // zero stays zero at any exponent
+    EXPECT_EQ(TextToReal(u"100000e-405"), 0.0);  // small despite many integer digits
+    EXPECT_EQ(TextToReal(u"0e999999"), 0.0);     // zero stays zero at any exponent
     EXPECT_EQ(TextToReal(u"1.7976931348623157e308"), std::numeric_limits<double>::max());
     EXPECT_EQ(TextToReal(u"4.9406564584124654e-324"), std::numeric_limits<double>::denorm_min());
 }
 
-TEST(TextToReal, LongDigitStrings)
-{
+TEST(TextToReal, LongDigitStrings) {
     // Longer than any buffer kept on the stack for the common short token.
     const std::u16string zeros(300, u'0');
     EXPECT_EQ(TextToReal(zeros + u"1.5"), 1.5);
@@ -171,12 +168,13 @@ TEST(TextToReal, LongDigitStrings)
     EXPECT_EQ(TextToReal(u"3.14159265358979323846264338327950288"), 3.141592653589793);
 }
 
-TEST(TextToReal, CorrectlyRoundedLikeFromChars)
-{
+TEST(TextToReal, CorrectlyRoundedLikeFromChars) {
     // Short coordinates take a shortcut; long ones and large exponents do
     // not. Both must give the correctly rounded double.
     std::mt19937_64 rng(7);
-    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const auto pick = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(rng);
+    };
     for (int k = 0; k < 200000; ++k) {
         std::string text;
         if (pick(0, 3) == 0) text += '-';
@@ -198,8 +196,7 @@ TEST(TextToReal, CorrectlyRoundedLikeFromChars)
 
 // ---------------------------------------------------------------- RealToText
 
-TEST(RealToText, GeneralFormat)
-{
+TEST(RealToText, GeneralFormat) {
     const std::pair<double, std::u16string> cases[] = {
         {0.0, u"0"},
         {-0.0, u"0"},
@@ -231,8 +228,7 @@ TEST(RealToText, GeneralFormat)
     for (const auto& [v, text] : cases) EXPECT_EQ(RealToText(v), text) << v;
 }
 
-TEST(RealToText, ReadsBackAsTheSameTextForRandomValues)
-{
+TEST(RealToText, ReadsBackAsTheSameTextForRandomValues) {
     // Whatever RealToText writes, TextToReal must read, and the value read
     // must print the same again: the writer and the reader of the command
     // language agree.
@@ -253,27 +249,25 @@ TEST(RealToText, ReadsBackAsTheSameTextForRandomValues)
 
 // --------------------------------------------------- RoundReal, PointDistance
 
-TEST(RoundReal, ModesAndDigits)
-{
+TEST(RoundReal, ModesAndDigits) {
     struct Case {
         double value;
         int32_t digits, mode;
         double expected;
     };
     const Case cases[] = {
-        {1.25, 1, 0, 1.2},   {1.25, 1, 1, 1.3},    {1.25, 1, 2, 1.3},  {-1.25, 1, 2, -1.3},
-        {-1.25, 1, 0, -1.2}, {1.75, 0, 2, 2.0},    {2.5, 15, 0, 2.0},  {2.5, 15, 2, 3.0},
-        {2.5, -3, 2, 3.0},   {1.26, 1, 1, 1.3},    {1.201, 1, 1, 1.2}, {1.25, 1, 7, 1.3},
-        {-1.25, 1, -1, -1.3}, {123.456, 2, 0, 123.45}, {0.0, 3, 1, 0.0},
-        {0.04, 1, 1, 0.1},   {0.004, 1, 1, 0.0},   {0.04, 1, 2, 0.0},
+        {1.25, 1, 0, 1.2},    {1.25, 1, 1, 1.3},       {1.25, 1, 2, 1.3},  {-1.25, 1, 2, -1.3},
+        {-1.25, 1, 0, -1.2},  {1.75, 0, 2, 2.0},       {2.5, 15, 0, 2.0},  {2.5, 15, 2, 3.0},
+        {2.5, -3, 2, 3.0},    {1.26, 1, 1, 1.3},       {1.201, 1, 1, 1.2}, {1.25, 1, 7, 1.3},
+        {-1.25, 1, -1, -1.3}, {123.456, 2, 0, 123.45}, {0.0, 3, 1, 0.0},   {0.04, 1, 1, 0.1},
+        {0.004, 1, 1, 0.0},   {0.04, 1, 2, 0.0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(RoundReal(c.value, c.digits, c.mode), c.expected)
             << c.value << " digits " << c.digits << " mode " << c.mode;
 }
 
-TEST(RoundReal, NonFiniteInputsPassThrough)
-{
+TEST(RoundReal, NonFiniteInputsPassThrough) {
     const double inf = std::numeric_limits<double>::infinity();
     EXPECT_EQ(RoundReal(inf, 2, 2), inf);
     EXPECT_EQ(RoundReal(-inf, 2, 2), -inf);
@@ -281,8 +275,7 @@ TEST(RoundReal, NonFiniteInputsPassThrough)
     EXPECT_EQ(RoundReal(1e300, 14, 2), 1e300);
 }
 
-TEST(PointDistance, ExtendedPrecisionAvoidsOverflowAndUnderflow)
-{
+TEST(PointDistance, ExtendedPrecisionAvoidsOverflowAndUnderflow) {
     EXPECT_EQ(PointDistance(0, 0, 3, 4), 5.0);
     EXPECT_EQ(PointDistance(1, 1, -2, -3), 5.0);
     EXPECT_EQ(PointDistance(2, 2, 2, 2), 0.0);
@@ -293,8 +286,7 @@ TEST(PointDistance, ExtendedPrecisionAvoidsOverflowAndUnderflow)
 
 // ---------------------------------------------------------------- substrings
 
-TEST(Substrings, LengthAndCharAt)
-{
+TEST(Substrings, LengthAndCharAt) {
     EXPECT_EQ(TextLength(u""), 0);
     EXPECT_EQ(TextLength(u"abc"), 3);
     EXPECT_EQ(TextLength(u"\U0001F600"), 2);  // a surrogate pair is two units
@@ -309,23 +301,22 @@ TEST(Substrings, LengthAndCharAt)
     EXPECT_EQ(CharAt(u"abc", INT32_MIN), u"");
 }
 
-TEST(Substrings, TextPos)
-{
+TEST(Substrings, TextPos) {
     struct Case {
         std::u16string part, text;
         int32_t expected;
     };
     const Case cases[] = {
-        {u"lg", u"lg1", 0}, {u"1", u"lg1", 2},   {u"", u"abc", -1},  {u"abc", u"", -1},
-        {u"x", u"abc", -1}, {u"", u"", -1},      {u"abcd", u"abc", -1}, {u"b", u"abab", 1},
-        {u"A", u"abc", -1},  // no case folding
+        {u"lg", u"lg1", 0},         {u"1", u"lg1", 2},  {u"", u"abc", -1},
+        {u"abc", u"", -1},          {u"x", u"abc", -1}, {u"", u"", -1},
+        {u"abcd", u"abc", -1},      {u"b", u"abab", 1}, {u"A", u"abc", -1},  // no case folding
         {u"文字", u"ch \"文字", 4},
     };
-    for (const auto& c : cases) EXPECT_EQ(TextPos(c.part, c.text), c.expected) << Show(c.part) << Show(c.text);
+    for (const auto& c : cases)
+        EXPECT_EQ(TextPos(c.part, c.text), c.expected) << Show(c.part) << Show(c.text);
 }
 
-TEST(Substrings, TextFromAndTextMid)
-{
+TEST(Substrings, TextFromAndTextMid) {
     EXPECT_EQ(TextFrom(u"file=a.txt", 5), u"a.txt");
     EXPECT_EQ(TextFrom(u"abc", 0), u"abc");
     EXPECT_EQ(TextFrom(u"abc", 3), u"");
@@ -340,10 +331,16 @@ TEST(Substrings, TextFromAndTextMid)
         std::u16string expected;
     };
     const Case cases[] = {
-        {u"lg1", 2, 1, u"1"},   {u"abc", 1, 10, u"bc"},  {u"abc", -1, 2, u"ab"},
-        {u"abc", 1, -1, u""},   {u"abc", 3, 1, u""},     {u"abc", 0, 0, u""},
-        {u"abc", 0, INT32_MAX, u"abc"}, {u"abc", INT32_MAX, INT32_MAX, u""},
-        {u"abc", INT32_MIN, 1, u"a"},   {u"", 0, 5, u""},
+        {u"lg1", 2, 1, u"1"},
+        {u"abc", 1, 10, u"bc"},
+        {u"abc", -1, 2, u"ab"},
+        {u"abc", 1, -1, u""},
+        {u"abc", 3, 1, u""},
+        {u"abc", 0, 0, u""},
+        {u"abc", 0, INT32_MAX, u"abc"},
+        {u"abc", INT32_MAX, INT32_MAX, u""},
+        {u"abc", INT32_MIN, 1, u"a"},
+        {u"", 0, 5, u""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextMid(c.text, c.start, c.count), c.expected)
@@ -352,8 +349,7 @@ TEST(Substrings, TextFromAndTextMid)
 
 // --------------------------------------------------------- character classes
 
-TEST(CharacterClasses, RemoveBlanks)
-{
+TEST(CharacterClasses, RemoveBlanks) {
     EXPECT_EQ(RemoveBlanks(u" \u3000\t\r\n\u0001\u001F  "), u"");
     EXPECT_EQ(RemoveBlanks(u"a b\u3000c"), u"abc");
     EXPECT_EQ(RemoveBlanks(u"a\u00A0b"), u"a\u00A0b");  // a no-break space stays
@@ -362,33 +358,48 @@ TEST(CharacterClasses, RemoveBlanks)
     EXPECT_EQ(RemoveBlanks(u""), u"");
 }
 
-TEST(CharacterClasses, IsHalfWidth)
-{
+TEST(CharacterClasses, IsHalfWidth) {
     const std::pair<std::u16string, bool> cases[] = {
-        {u" ", true},         {u"~", true},        {u"A", true},   {u"\u007F", false},
-        {u"\u001F", false},   {u"\uFF61", true},   {u"\uFF71", true}, {u"\uFF9F", true},
-        {u"\uFFA0", false},   {u"\uFF60", false},  {u"\u30A2", false}, {u"", false},
+        {u" ", true},
+        {u"~", true},
+        {u"A", true},
+        {u"\u007F", false},
+        {u"\u001F", false},
+        {u"\uFF61", true},
+        {u"\uFF71", true},
+        {u"\uFF9F", true},
+        {u"\uFFA0", false},
+        {u"\uFF60", false},
+        {u"\u30A2", false},
+        {u"", false},
         // Longer texts compare in ordinal order with the bounds.
-        {u"ab", true},        {u"~a", false},      {u"\uFF9Fa", false}, {u"\uFF61a", true},
+        {u"ab", true},
+        {u"~a", false},
+        {u"\uFF9Fa", false},
+        {u"\uFF61a", true},
     };
     for (const auto& [s, expected] : cases) EXPECT_EQ(IsHalfWidth(s), expected) << Show(s);
 }
 
-TEST(CharacterClasses, SurrogateKind)
-{
+TEST(CharacterClasses, SurrogateKind) {
     const std::pair<std::u16string, int32_t> cases[] = {
-        {std::u16string(1, char16_t(0xD83D)), 1}, {std::u16string(1, char16_t(0xD800)), 1},
-        {std::u16string(1, char16_t(0xDBFF)), 1}, {std::u16string(1, char16_t(0xDE00)), 2},
-        {std::u16string(1, char16_t(0xDC00)), 2}, {std::u16string(1, char16_t(0xDFFF)), 2},
-        {u"a", 0},                                {u"\uE000", 0},
-        {u"\uD7FF", 0},                           {u"\U0001F600", 1},
+        {std::u16string(1, char16_t(0xD83D)), 1},
+        {std::u16string(1, char16_t(0xD800)), 1},
+        {std::u16string(1, char16_t(0xDBFF)), 1},
+        {std::u16string(1, char16_t(0xDE00)), 2},
+        {std::u16string(1, char16_t(0xDC00)), 2},
+        {std::u16string(1, char16_t(0xDFFF)), 2},
+        {u"a", 0},
+        {u"\uE000", 0},
+        {u"\uD7FF", 0},
+        {u"\U0001F600", 1},
         {u"", 0},
     };
-    for (const auto& [s, expected] : cases) EXPECT_EQ(SurrogateKind(s), expected) << int(s.empty() ? 0 : s[0]);
+    for (const auto& [s, expected] : cases)
+        EXPECT_EQ(SurrogateKind(s), expected) << int(s.empty() ? 0 : s[0]);
 }
 
-TEST(MakeRGB, PacksAndWraps)
-{
+TEST(MakeRGB, PacksAndWraps) {
     EXPECT_EQ(MakeRGB(255, 0, 0), 255);
     EXPECT_EQ(MakeRGB(0, 255, 0), 65280);
     EXPECT_EQ(MakeRGB(0, 0, 255), 16711680);
@@ -405,23 +416,20 @@ TEST(MakeRGB, PacksAndWraps)
 
 class FileRoutines : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = testdir::Make("myfunc_test.").string();
-    }
-    void TearDown() override
-    {
+    void SetUp() override { dir_ = testdir::Make("myfunc_test.").string(); }
+    void TearDown() override {
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
     std::u16string Name(const std::string& leaf) const { return FromUtf8(dir_ + "/" + leaf); }
-    void MakeFile(const std::string& leaf) const { std::ofstream(testdir::Utf8Path(dir_ + "/" + leaf)) << "x"; }
+    void MakeFile(const std::string& leaf) const {
+        std::ofstream(testdir::Utf8Path(dir_ + "/" + leaf)) << "x";
+    }
 
     std::string dir_;
 };
 
-TEST_F(FileRoutines, ExistFile)
-{
+TEST_F(FileRoutines, ExistFile) {
     MakeFile("plain.txt");
     MakeFile("図面.txt");
     std::filesystem::create_directory(dir_ + "/folder");
@@ -443,8 +451,7 @@ TEST_F(FileRoutines, ExistFile)
     EXPECT_FALSE(ExistFile(Name("plain.txt") + std::u16string(1, u'\0') + u"x"));
 }
 
-TEST_F(FileRoutines, RemoveFile)
-{
+TEST_F(FileRoutines, RemoveFile) {
     MakeFile("plain.txt");
     MakeFile("図面.txt");
     std::filesystem::create_directory(dir_ + "/folder");
@@ -464,8 +471,7 @@ TEST_F(FileRoutines, RemoveFile)
 }
 
 #if !defined(_WIN32)  // POSIX permissions and resource limits
-TEST_F(FileRoutines, RemoveFileDeniedAccess)
-{
+TEST_F(FileRoutines, RemoveFileDeniedAccess) {
     std::filesystem::create_directory(dir_ + "/locked");
     std::ofstream(dir_ + "/locked/f") << "x";
     unprivileged::GiveAway(dir_);
@@ -479,8 +485,7 @@ TEST_F(FileRoutines, RemoveFileDeniedAccess)
 
 // ---------------------------------------------------------------- Escape key
 
-TEST(EscPressed, AsksTheInstalledProbe)
-{
+TEST(EscPressed, AsksTheInstalledProbe) {
     const TEscProbe saved = SetEscProbe({});
     EXPECT_FALSE(EscPressed());  // no probe: never held
 

@@ -30,9 +30,7 @@ struct RealCase {
 
 class RealTextTest : public ::testing::TestWithParam<RealCase> {};
 
-TEST_P(RealTextTest, WritesTheGeneralFormat) {
-    EXPECT_EQ(Real(GetParam().v), GetParam().text);
-}
+TEST_P(RealTextTest, WritesTheGeneralFormat) { EXPECT_EQ(Real(GetParam().v), GetParam().text); }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -53,10 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
         // Around the edges of the six-decimal shortcut.
         RealCase{0.000001, "1E-6"}, RealCase{-0.0000015, "-1.5E-6"}, RealCase{0.0000001, "1E-7"},
-        RealCase{999999999.999999, "999999999.999999"}, RealCase{123456789.1234567, "123456789.123457"},
-        RealCase{1000000000.5, "1000000000.5"}, RealCase{0.1234567, "0.1234567"},
-        RealCase{1234.5, "1234.5"}, RealCase{-500000.001, "-500000.001"},
-        RealCase{kInf, "INF"}, RealCase{-kInf, "-INF"},
+        RealCase{999999999.999999, "999999999.999999"},
+        RealCase{123456789.1234567, "123456789.123457"}, RealCase{1000000000.5, "1000000000.5"},
+        RealCase{0.1234567, "0.1234567"}, RealCase{1234.5, "1234.5"},
+        RealCase{-500000.001, "-500000.001"}, RealCase{kInf, "INF"}, RealCase{-kInf, "-INF"},
         RealCase{std::numeric_limits<double>::quiet_NaN(), "NAN"}),
     [](const auto& p) { return testname::CaseName(p.index, std::string_view(p.param.text)); });
 
@@ -66,9 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
 // fixed notation, subnormals and arbitrary bit patterns.
 TEST(RealTextAgreement, SameTextAsRealToText) {
     std::mt19937_64 rng(418);
-    std::vector<double> values = {1000000000000005.0, 1000000000000015.0, 0.001, 0.000999999999999999,
-                                  9.99999999999999e-4, 1e16, 9.999999999999999e14, 5e-324,
-                                  2.2250738585072014e-308, 2.2250738585072009e-308};
+    std::vector<double> values = {1000000000000005.0,
+                                  1000000000000015.0,
+                                  0.001,
+                                  0.000999999999999999,
+                                  9.99999999999999e-4,
+                                  1e16,
+                                  9.999999999999999e14,
+                                  5e-324,
+                                  2.2250738585072014e-308,
+                                  2.2250738585072009e-308};
     std::uniform_int_distribution<int64_t> ints(-100000000, 100000000);
     std::uniform_int_distribution<int> places(0, 6);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
@@ -87,8 +92,10 @@ TEST(RealTextAgreement, SameTextAsRealToText) {
                 break;
             }
             default:  // ties at the fifteenth digit: 16-digit integers, halves
-                values.push_back(static_cast<double>(1000000000000000LL + (ints(rng) & 0xFFFF) * 5));
-                values.push_back(static_cast<double>(100000000000000LL + (ints(rng) & 0xFFFFF)) + 0.5);
+                values.push_back(
+                    static_cast<double>(1000000000000000LL + (ints(rng) & 0xFFFF) * 5));
+                values.push_back(static_cast<double>(100000000000000LL + (ints(rng) & 0xFFFFF)) +
+                                 0.5);
                 values.push_back(static_cast<double>(999999999999990LL + (ints(rng) & 0xF)) + 0.5);
                 break;
         }
@@ -134,8 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     Examples, IntTextTest,
     ::testing::Values(IntCase{0, "0", "0"}, IntCase{15, "15", "F"}, IntCase{26, "26", "1A"},
                       IntCase{255, "255", "FF"}, IntCase{-8, "-8", "FFFFFFF8"},
-                      IntCase{-1, "-1", "FFFFFFFF"},
-                      IntCase{2147483647, "2147483647", "7FFFFFFF"},
+                      IntCase{-1, "-1", "FFFFFFFF"}, IntCase{2147483647, "2147483647", "7FFFFFFF"},
                       IntCase{std::numeric_limits<int32_t>::min(), "-2147483648", "80000000"}),
     [](const auto& p) { return testname::CaseName(p.index, std::string_view(p.param.dec)); });
 
@@ -149,8 +155,10 @@ TEST(NumberText, AppendsWithoutTouchingWhatIsThere) {
 
 TEST(NumberText, LongestTextsFitTheBound) {
     char16_t buf[kMaxNumberText];
-    EXPECT_LE(static_cast<std::size_t>(PutRealText(buf, -1.2345678901234567e-308) - buf), kMaxNumberText);
-    EXPECT_LE(static_cast<std::size_t>(PutRealText(buf, -0.00012345678901234567) - buf), kMaxNumberText);
+    EXPECT_LE(static_cast<std::size_t>(PutRealText(buf, -1.2345678901234567e-308) - buf),
+              kMaxNumberText);
+    EXPECT_LE(static_cast<std::size_t>(PutRealText(buf, -0.00012345678901234567) - buf),
+              kMaxNumberText);
     EXPECT_LE(static_cast<std::size_t>(PutIntText(buf, std::numeric_limits<int32_t>::min()) - buf),
               kMaxNumberText);
 }

@@ -9,7 +9,6 @@
 #endif
 #include <gmock/gmock.h>
 
-
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -56,7 +55,8 @@ TEST(OutputBuffer, GrowsInStepsOfAThousand) {
 // A line of the buffer handed back to SendMem while the buffer grows under it.
 TEST(OutputBuffer, SendMemOfABufferedLineSurvivesGrowth) {
     TJGdata d;
-    for (int i = 0; i < 1000; ++i) d.SendMem(u"a line long enough to live on the heap " + IntToText(i));
+    for (int i = 0; i < 1000; ++i)
+        d.SendMem(u"a line long enough to live on the heap " + IntToText(i));
     d.SendMem(d.t_Mem[0]);
     EXPECT_EQ(d.t_Mem[1000], u"a line long enough to live on the heap 0");
 }
@@ -103,8 +103,9 @@ TEST(OutputBuffer, InitKeepsLinesAndForcesEveryAttributeAgain) {
     d.S_SCol(0);
     d.S_Init();
     using A = TJGdataAccess;
-    for (bool flag : {A::w_FlgLGrp(d), A::w_FlgLay(d), A::w_FlgCol(d), A::w_FlgLtp(d), A::w_FlgWid(d),
-                      A::w_FlgMjs(d), A::w_FlgMbs(d), A::w_FlgFont(d), A::w_FlgPCol(d), A::w_FlgSCol(d)}) {
+    for (bool flag :
+         {A::w_FlgLGrp(d), A::w_FlgLay(d), A::w_FlgCol(d), A::w_FlgLtp(d), A::w_FlgWid(d),
+          A::w_FlgMjs(d), A::w_FlgMbs(d), A::w_FlgFont(d), A::w_FlgPCol(d), A::w_FlgSCol(d)}) {
         EXPECT_TRUE(flag);
     }
     EXPECT_EQ(d.t_MemN, 10);
@@ -146,11 +147,17 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"EmptyIsHqAfterBom", {}, true, kBom + "hq\r\n"},
         FileCase{"EmptyLineIsBareCrLf", {u"", u"lc1"}, false, "\r\nlc1\r\n"},
         // A line ending in a quote is followed by the next one, not joined.
-        FileCase{"LinesNeverJoined", {u"ch 0 0 1 0 \"", u"0 0 1 1"}, false, "ch 0 0 1 0 \"\r\n0 0 1 1\r\n"},
+        FileCase{"LinesNeverJoined",
+                 {u"ch 0 0 1 0 \"", u"0 0 1 1"},
+                 false,
+                 "ch 0 0 1 0 \"\r\n0 0 1 1\r\n"},
         FileCase{"AnsiIsCodePage932", {u"ch 0 0 1 0 \"線"}, false, "ch 0 0 1 0 \"\x90\xFC\r\n"},
         FileCase{"AnsiHalfWidthKana", {u"ｱ"}, false, "\xB1\r\n"},
         FileCase{"AnsiReplacesWhatItCannotHold", {u"é€", u"x\U0001F600y"}, false, "??\r\nx?y\r\n"},
-        FileCase{"Utf8WithBom", {u"ch 0 0 1 0 \"線é"}, true, kBom + "ch 0 0 1 0 \"\xE7\xB7\x9A\xC3\xA9\r\n"}),
+        FileCase{"Utf8WithBom",
+                 {u"ch 0 0 1 0 \"線é"},
+                 true,
+                 kBom + "ch 0 0 1 0 \"\xE7\xB7\x9A\xC3\xA9\r\n"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // The result file holds the same bytes as the text-file layer gives any list
@@ -158,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
 // 932 lacks, pairs and lone halves of surrogates, NUL.
 TEST(ResultFile, SameBytesAsTheTextFileLayer) {
     std::mt19937 rng(932);
-    const char16_t pool[] = {u'a', u'0', u' ', u'"', u'\0', u'\t', u'線', u'ｱ', u'é', u'€', u'\u3000',
-                             0xD83D, 0xDE00, 0xFFFD, 0x7F, 0x80};
+    const char16_t pool[] = {u'a', u'0', u' ',      u'"',   u'\0',  u'\t',  u'線', u'ｱ',
+                             u'é', u'€', u'\u3000', 0xD83D, 0xDE00, 0xFFFD, 0x7F,  0x80};
     std::vector<std::u16string> lines;
     for (int i = 0; i < 400; ++i) {
         std::u16string l;
@@ -235,7 +242,8 @@ TEST(ResultFile, NoPermission) {
     const auto sub = dir / "locked";
     std::filesystem::create_directory(sub);
     unprivileged::GiveAway(dir / "");
-    std::filesystem::permissions(sub, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        sub, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     TJGdata d;
     d.SendMem(u"lc1");
     // Permissions do not bind the superuser: the save runs without rights.

@@ -66,12 +66,24 @@ TEST(Placement, WhatIsRead) {
         {"not a number gives 0", true, "abc\r\n60\r\n400\r\n300\r\n", {0, 60, 400, 300}},
         {"empty lines give 0", true, "\r\n\r\n", {0, 0, 550, 320}},
         {"blanks and hex, as numbers are read", true, " 120\n120 \n$1F4\n$12C", {120, 0, 500, 300}},
-        {"UTF-8 mark", true, "\xEF\xBB\xBF" "1\r\n2\r\n3\r\n4\r\n", {1, 2, 3, 4}},
-        {"UTF-16 with its mark, lone CRs", true, readertest::Utf16Bytes(u"70\r80\r500\r300", false),
+        {"UTF-8 mark",
+         true,
+         "\xEF\xBB\xBF"
+         "1\r\n2\r\n3\r\n4\r\n",
+         {1, 2, 3, 4}},
+        {"UTF-16 with its mark, lone CRs",
+         true,
+         readertest::Utf16Bytes(u"70\r80\r500\r300", false),
          {70, 80, 500, 300}},
-        {"UTF-16 big-endian", true, readertest::Utf16Bytes(u"-8\n-8\n1296\n1040\n", true), {-8, -8, 1296, 1040}},
+        {"UTF-16 big-endian",
+         true,
+         readertest::Utf16Bytes(u"-8\n-8\n1296\n1040\n", true),
+         {-8, -8, 1296, 1040}},
         {"no mark, LF only, extra lines", true, "10\n20\n500\n300\n999\nxyz\n", {10, 20, 500, 300}},
-        {"extremes", true, "2147483647\r\n-2147483648\r\n2147483648\r\n-0\r\n", {INT32_MAX, INT32_MIN, 0, 0}},
+        {"extremes",
+         true,
+         "2147483647\r\n-2147483648\r\n2147483648\r\n-0\r\n",
+         {INT32_MAX, INT32_MIN, 0, 0}},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.what);
@@ -96,13 +108,15 @@ TEST(Placement, WrittenBytesAndRoundTrip) {
     readertest::ScratchDir dir;
     const fs::path dat = dir.Path("q418.dat");
     WritePlacement(U(dat), TPlacement{});
-    EXPECT_EQ(ReadBytes(dat), std::string("\xEF\xBB\xBF" "50\r\n50\r\n550\r\n320\r\n"));
+    EXPECT_EQ(ReadBytes(dat), std::string("\xEF\xBB\xBF"
+                                          "50\r\n50\r\n550\r\n320\r\n"));
 
     // An existing, longer file is replaced whole.
     dir.Write("q418.dat", "1000000\r\n2000000\r\n3000000\r\n4000000\r\n5\r\n6\r\n");
     const TPlacement p{-8, INT32_MIN, 1296, INT32_MAX};
     WritePlacement(U(dat), p);
-    EXPECT_EQ(ReadBytes(dat), std::string("\xEF\xBB\xBF" "-8\r\n-2147483648\r\n1296\r\n2147483647\r\n"));
+    EXPECT_EQ(ReadBytes(dat), std::string("\xEF\xBB\xBF"
+                                          "-8\r\n-2147483648\r\n1296\r\n2147483647\r\n"));
     const TPlacement q = ReadPlacement(U(dat));
     EXPECT_EQ(q.left, p.left);
     EXPECT_EQ(q.top, p.top);
@@ -142,14 +156,32 @@ TEST(Placement, NearestUsablePlacement) {
         {"too small", 50, 50, 0, 0, one, {50, 50, kMinOuterWidth, kMinOuterHeight}},
         {"wider than both screens", 0, 0, 9000, 300, two, {0, 0, 3200, 300}},
         {"no screens: minimum only", 10, 10, 5, 5, {}, {10, 10, kMinOuterWidth, kMinOuterHeight}},
-        {"no screens: huge", 10, 10, INT32_MAX, INT32_MAX, {}, {10, 10, kMaxOuterSize, kMaxOuterSize}},
-        {"empty screens are no screens", 10, 10, 5, 5, {{0, 0, 0, 0}}, {10, 10, kMinOuterWidth, kMinOuterHeight}},
-        {"extremes", INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, one, {0, 0, 1280, kMinOuterHeight}},
+        {"no screens: huge",
+         10,
+         10,
+         INT32_MAX,
+         INT32_MAX,
+         {},
+         {10, 10, kMaxOuterSize, kMaxOuterSize}},
+        {"empty screens are no screens",
+         10,
+         10,
+         5,
+         5,
+         {{0, 0, 0, 0}},
+         {10, 10, kMinOuterWidth, kMinOuterHeight}},
+        {"extremes",
+         INT32_MAX,
+         INT32_MIN,
+         INT32_MAX,
+         INT32_MIN,
+         one,
+         {0, 0, 1280, kMinOuterHeight}},
         {"far too tall", 100, 100, 550, 5000, one, {100, 100, 550, 1024}},
     };
     for (const auto& t : cases) {
         const TScreenRect got = UsablePlacement(t.x, t.y, t.w, t.h, t.screens);
-        EXPECT_EQ(got, t.want) << t.what << ": got " << got.left << "," << got.top << " " << got.width << "x"
-                               << got.height;
+        EXPECT_EQ(got, t.want) << t.what << ": got " << got.left << "," << got.top << " "
+                               << got.width << "x" << got.height;
     }
 }

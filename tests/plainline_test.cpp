@@ -34,9 +34,9 @@ double ScanInLine(const std::string& token, const std::string& after, bool& take
 }
 
 TEST(ScanPlainDecimal, TakesThePlainFormsWithTheValueOfTextToReal) {
-    const char* const taken[] = {"0",         "-0",       "9390",     "27377.225", "-1787.758", "30628.76",
-                                 ".5",        "-.5",      "5.",       "-5.",       "00012.500", "1234567.12345678",
-                                 "99999999",  "0.00000001", "-0.000",  "1.0"};
+    const char* const taken[] = {
+        "0",  "-0",  "9390",      "27377.225",        "-1787.758", "30628.76",   ".5",     "-.5",
+        "5.", "-5.", "00012.500", "1234567.12345678", "99999999",  "0.00000001", "-0.000", "1.0"};
     for (const char* t : taken) {
         bool ok = false;
         const double v = ScanInLine(t, "1.5", ok);
@@ -46,9 +46,10 @@ TEST(ScanPlainDecimal, TakesThePlainFormsWithTheValueOfTextToReal) {
         EXPECT_EQ(std::signbit(v), std::signbit(expected)) << t;
     }
     // Not plain: left to TextToReal, whatever it makes of them.
-    const char* const left[] = {"",        "-",          ".",        "-.",       "1.2.3",    "1-2",     "+1",
-                                "1e5",     "1E5",        " 1",       "1 ",       "123456789.5", "1.123456789",
-                                "--1",     "12345678901234567", "0x10", "1,5",     "\xEF\xBC\x91"};
+    const char* const left[] = {"",     "-",           ".",           "-.",  "1.2.3",
+                                "1-2",  "+1",          "1e5",         "1E5", " 1",
+                                "1 ",   "123456789.5", "1.123456789", "--1", "12345678901234567",
+                                "0x10", "1,5",         "\xEF\xBC\x91"};
     for (const char* t : left) {
         bool ok = true;
         const double v = ScanInLine(t, "", ok);
@@ -59,7 +60,9 @@ TEST(ScanPlainDecimal, TakesThePlainFormsWithTheValueOfTextToReal) {
 
 TEST(ScanPlainDecimal, AgreesWithTextToRealOnRandomTexts) {
     std::mt19937_64 rng(418);
-    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const auto pick = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(rng);
+    };
     static const char kChars[] = "0123456789012345678901234567890123456789..--+eE x";
     int takenCount = 0;
     for (int k = 0; k < 300000; ++k) {
@@ -101,10 +104,12 @@ void ExpectSameEntities(const TJGdata& a, const TJGdata& b) {
         ASSERT_EQ(a.EntNo[i].no, b.EntNo[i].no) << i;
     }
     for (int32_t i = 0; i < a.EntLineN; ++i) {
-        ASSERT_EQ(std::memcmp(&a.EntLine[i], &b.EntLine[i], sizeof(TJwwEntLine)), 0) << "line " << i;
+        ASSERT_EQ(std::memcmp(&a.EntLine[i], &b.EntLine[i], sizeof(TJwwEntLine)), 0)
+            << "line " << i;
     }
     for (int32_t i = 0; i < a.EntCircN; ++i) {
-        ASSERT_EQ(std::memcmp(&a.EntCirc[i], &b.EntCirc[i], sizeof(TJwwEntCircle)), 0) << "circle " << i;
+        ASSERT_EQ(std::memcmp(&a.EntCirc[i], &b.EntCirc[i], sizeof(TJwwEntCircle)), 0)
+            << "circle " << i;
     }
     for (int32_t i = 0; i < a.EntArcN; ++i) {
         ASSERT_EQ(std::memcmp(&a.EntArc[i], &b.EntArc[i], sizeof(TJwwEntArc)), 0) << "arc " << i;
@@ -114,15 +119,19 @@ void ExpectSameEntities(const TJGdata& a, const TJGdata& b) {
     }
     ASSERT_EQ(a.EntTextN, b.EntTextN);
     const auto sameText = [](const TJwwEntText& x, const TJwwEntText& y) {
-        return std::memcmp(&x.att, &y.att, sizeof x.att) == 0 && x.no == y.no && x.cc == y.cc && x.cn == y.cn &&
-               std::memcmp(&x.mw, &y.mw, 7 * sizeof(double)) == 0 && x.fo == y.fo && x.st == y.st;
+        return std::memcmp(&x.att, &y.att, sizeof x.att) == 0 && x.no == y.no && x.cc == y.cc &&
+               x.cn == y.cn && std::memcmp(&x.mw, &y.mw, 7 * sizeof(double)) == 0 && x.fo == y.fo &&
+               x.st == y.st;
     };
     for (int32_t i = 0; i < a.EntTextN; ++i) {
-        ASSERT_TRUE(sameText(a.EntText[i], b.EntText[i])) << "text " << i << " " << ToUtf8(a.EntText[i].st);
+        ASSERT_TRUE(sameText(a.EntText[i], b.EntText[i]))
+            << "text " << i << " " << ToUtf8(a.EntText[i].st);
     }
     for (int32_t i = 0; i < a.EntDimN; ++i) {
-        ASSERT_EQ(std::memcmp(&a.EntDim[i].att, &b.EntDim[i].att, sizeof(TJwwEntAttr)), 0) << "dim " << i;
-        ASSERT_EQ(std::memcmp(&a.EntDim[i].lin, &b.EntDim[i].lin, sizeof(TJwwEntLine)), 0) << "dim " << i;
+        ASSERT_EQ(std::memcmp(&a.EntDim[i].att, &b.EntDim[i].att, sizeof(TJwwEntAttr)), 0)
+            << "dim " << i;
+        ASSERT_EQ(std::memcmp(&a.EntDim[i].lin, &b.EntDim[i].lin, sizeof(TJwwEntLine)), 0)
+            << "dim " << i;
         ASSERT_TRUE(sameText(a.EntDim[i].txt, b.EntDim[i].txt)) << "dim " << i;
     }
     EXPECT_EQ(std::memcmp(&a.EntSunLine, &b.EntSunLine, sizeof(TJwwEntLine)), 0);
@@ -130,16 +139,25 @@ void ExpectSameEntities(const TJGdata& a, const TJGdata& b) {
 
 // Lines near the plain forms, each with a way to differ from them.
 std::string RandomLine(std::mt19937_64& rng) {
-    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    static const char* const kOther[] = {"pl", "#", "msg", "cs 1 2 3 4 \"12.5", "lc3", "z1", "hhp5", "lg2",
-                                         "ly4", "ch 1 2 3 4 \"text", "pl ", "# ", " #", "p", "pn2", "lc10 255",
-                                         "pt", "pn", "pL", "#p", "##"};
+    const auto pick = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(rng);
+    };
+    static const char* const kOther[] = {"pl",   "#",   "msg", "cs 1 2 3 4 \"12.5", "lc3", "z1",
+                                         "hhp5", "lg2", "ly4", "ch 1 2 3 4 \"text", "pl ", "# ",
+                                         " #",   "p",   "pn2", "lc10 255",          "pt",  "pn",
+                                         "pL",   "#p",  "##"};
     if (pick(0, 5) == 0) return kOther[pick(0, 20)];
     std::string line;
     int tokens = pick(0, 9) == 0 ? pick(1, 6) : 4;
     switch (pick(0, 7)) {
-        case 0: line = "ci"; tokens = pick(0, 3) ? (pick(0, 1) ? 3 : 7) : pick(1, 9); break;
-        case 1: line = "pt"; tokens = pick(0, 3) ? 2 : pick(1, 6); break;
+        case 0:
+            line = "ci";
+            tokens = pick(0, 3) ? (pick(0, 1) ? 3 : 7) : pick(1, 9);
+            break;
+        case 1:
+            line = "pt";
+            tokens = pick(0, 3) ? 2 : pick(1, 6);
+            break;
         case 2:
             if (pick(0, 3) == 0) {
                 static const char* const kNear[] = {"ci5", "c", "cii", "PT", "pc", "ic"};
@@ -165,7 +183,8 @@ std::string RandomLine(std::mt19937_64& rng) {
                 for (int d = pick(1, 6); d > 0; --d) line += static_cast<char>('0' + pick(0, 9));
                 if (pick(0, 2)) {
                     line += '.';
-                    for (int d = pick(0, 4); d > 0; --d) line += static_cast<char>('0' + pick(0, 9));
+                    for (int d = pick(0, 4); d > 0; --d)
+                        line += static_cast<char>('0' + pick(0, 9));
                 }
             }
         }
@@ -191,22 +210,52 @@ std::string ShortestRoundTrip(std::mt19937_64& rng) {
 // commands that change what a text takes (style, font, base code,
 // attribute bits, dimensions).
 std::string RandomTextLine(std::mt19937_64& rng) {
-    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    static const char* const kOther[] = {"msg", "cn3", "cn0 4 5 1 7", "cn0 2.5", "cn\"$\x82\x6c\x82\x72 \x96\xbe\x92\xa9",
-                                         "cn$Arial", "cc2", "z1", "z4", "hhp7", "lc4", "pl", "#", "0 0 100 0",
-                                         "hcc 1 2 3 4 5 6 7 8 9 10", "hcw 1 2 3 4 5 6 7 8 9 10", "cn12"};
-    static const char* const kKeys[] = {"ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2",
-                                        "cs", "ch", "cx", "ci", "cc", "cn", "c", "chh", "CH", "pt"};
-    static const char* const kTexts[] = {"\x8b\x8f\x8a\xd4", "Room A = 12 m", "\x83\x5c\x83\x74\x83\x40", "",
-                                         "a \"b\" c", "\xb7\xaf\xc1\xdd", "\x87\x40\x87\x55", "\x81",
-                                         "\xff\x80x", "  lead", "trail  ", "\t", "\xee\xe0\xed\x95",
-                                         "12.5", "=", "\x82\xa0\x82"};
+    const auto pick = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(rng);
+    };
+    static const char* const kOther[] = {"msg",
+                                         "cn3",
+                                         "cn0 4 5 1 7",
+                                         "cn0 2.5",
+                                         "cn\"$\x82\x6c\x82\x72 \x96\xbe\x92\xa9",
+                                         "cn$Arial",
+                                         "cc2",
+                                         "z1",
+                                         "z4",
+                                         "hhp7",
+                                         "lc4",
+                                         "pl",
+                                         "#",
+                                         "0 0 100 0",
+                                         "hcc 1 2 3 4 5 6 7 8 9 10",
+                                         "hcw 1 2 3 4 5 6 7 8 9 10",
+                                         "cn12"};
+    static const char* const kKeys[] = {"ch", "cv", "cs", "cr",  "co", "cp", "ct",
+                                        "ck", "cz", "c2", "cs",  "ch", "cx", "ci",
+                                        "cc", "cn", "c",  "chh", "CH", "pt"};
+    static const char* const kTexts[] = {"\x8b\x8f\x8a\xd4",
+                                         "Room A = 12 m",
+                                         "\x83\x5c\x83\x74\x83\x40",
+                                         "",
+                                         "a \"b\" c",
+                                         "\xb7\xaf\xc1\xdd",
+                                         "\x87\x40\x87\x55",
+                                         "\x81",
+                                         "\xff\x80x",
+                                         "  lead",
+                                         "trail  ",
+                                         "\t",
+                                         "\xee\xe0\xed\x95",
+                                         "12.5",
+                                         "=",
+                                         "\x82\xa0\x82"};
     if (pick(0, 4) == 0) return kOther[pick(0, 16)];
     if (pick(0, 5) == 0) {
         // A long line of long numbers: a segment, circle, arc or point.
         static const char* const kLong[] = {"", "ci ", "ci ", "pt ", "ci\t", "x "};
         std::string line = kLong[pick(0, 5)];
-        const int n = pick(0, 5) ? (line.empty() ? 4 : (line[0] == 'p' ? 2 : (pick(0, 1) ? 3 : 7))) : pick(1, 8);
+        const int n = pick(0, 5) ? (line.empty() ? 4 : (line[0] == 'p' ? 2 : (pick(0, 1) ? 3 : 7)))
+                                 : pick(1, 8);
         for (int k = 0; k < n; ++k) {
             if (k > 0) line += pick(0, 9) ? " " : "\t ";
             line += pick(0, 2) ? ShortestRoundTrip(rng) : std::to_string(pick(-500, 500));
@@ -226,12 +275,14 @@ std::string RandomTextLine(std::mt19937_64& rng) {
             case 2: line += "-"; break;
             case 3: line += "x"; break;
             case 4: line += "1.2.3"; break;
-            case 5: case 6: case 7: line += ShortestRoundTrip(rng); break;
+            case 5:
+            case 6:
+            case 7: line += ShortestRoundTrip(rng); break;
             default: line += std::to_string(pick(-20000, 20000)) + (pick(0, 1) ? ".5" : "");
         }
     }
     switch (pick(0, 9)) {
-        case 0: break;                  // no blank: the quote joins the last number
+        case 0: break;  // no blank: the quote joins the last number
         case 1: line += "  "; break;
         case 2: line += "\t"; break;
         default: line += ' ';
@@ -304,7 +355,8 @@ TEST(PlainLines, FileReadGivesTheStoreOfTheGeneralReader) {
 // A UTF-8 file takes the same way for its plain lines.
 TEST(PlainLines, Utf8FileAndLinesAroundTheMark) {
     readertest::ScratchDir dir;
-    const std::string body = "1 2 3 4\r\npl\r\n5 6 7 8\r\n9 10 11 12\r\n#\r\nci 1 2 3\r\n-1.5 .5 5. -0";
+    const std::string body =
+        "1 2 3 4\r\npl\r\n5 6 7 8\r\n9 10 11 12\r\n#\r\nci 1 2 3\r\n-1.5 .5 5. -0";
     for (const std::string& prefix : {std::string("\xEF\xBB\xBF"), std::string()}) {
         TJGdata d;
         ASSERT_TRUE(d.OpenTempFile(dir.Write("u.txt", prefix + body)));

@@ -43,9 +43,11 @@ std::u16string Numbers(int from, int count) {
 }
 
 const CmdCase kCmdCases[] = {
-    {"FilePathKeepsBlanks", {u"file=C:\\Data\\Site plan 1"},
+    {"FilePathKeepsBlanks",
+     {u"file=C:\\Data\\Site plan 1"},
      [](TJGdata& d) { EXPECT_EQ(d.ZumenFile, u"C:\\Data\\Site plan 1"); }},
-    {"FileAnywhereInKeywordWins", {u"lgfile=x 1 2"},
+    {"FileAnywhereInKeywordWins",
+     {u"lgfile=x 1 2"},
      [](TJGdata& d) {
          // "file=" is looked for anywhere; the first five characters go.
          EXPECT_EQ(d.ZumenFile, u"e=x 1 2");
@@ -53,15 +55,18 @@ const CmdCase kCmdCases[] = {
      }},
     {"AxisAngle", {u"hk 12.5"}, [](TJGdata& d) { EXPECT_EQ(d.Jikukaku, 12.5); }},
     {"AxisAngleNeedsValue", {u"hk"}, [](TJGdata& d) { EXPECT_EQ(d.Jikukaku, 0.0); }},
-    {"Scales", {u"hs" + Numbers(1, 16)},
+    {"Scales",
+     {u"hs" + Numbers(1, 16)},
      [](TJGdata& d) {
          for (int j = 0; j < 16; ++j) EXPECT_EQ(d.LGrpScale[j], j + 1.0);
      }},
-    {"FifteenScalesChangeNothing", {u"hs" + Numbers(5, 15)},
+    {"FifteenScalesChangeNothing",
+     {u"hs" + Numbers(5, 15)},
      [](TJGdata& d) {
          for (double s : d.LGrpScale) EXPECT_EQ(s, 1.0);
      }},
-    {"PaperSize", {u"hzs 420 297"},
+    {"PaperSize",
+     {u"hzs 420 297"},
      [](TJGdata& d) {
          EXPECT_EQ(d.ZumenXsize, 420.0);
          EXPECT_EQ(d.ZumenYsize, 297.0);
@@ -77,7 +82,8 @@ const CmdCase kCmdCases[] = {
              EXPECT_EQ(d.Mojisyu[k].C, k + 30);
          }
      }},
-    {"TextStyleTableNeedsTenValues", {u"hcw" + Numbers(7, 9), u"hcc 1 2 3 4 5"},
+    {"TextStyleTableNeedsTenValues",
+     {u"hcw" + Numbers(7, 9), u"hcc 1 2 3 4 5"},
      [](TJGdata& d) {
          for (int k = 1; k <= 10; ++k) {
              EXPECT_EQ(d.Mojisyu[k].W, 3.0);
@@ -85,73 +91,86 @@ const CmdCase kCmdCases[] = {
          }
      }},
     {"Zusun", {u"bz"}, [](TJGdata& d) { EXPECT_TRUE(d.Zusun); }},
-    {"Area", {u"hn -1 -2.5 3e2 4"},
+    {"Area",
+     {u"hn -1 -2.5 3e2 4"},
      [](TJGdata& d) {
          EXPECT_EQ(d.AreaX1, -1.0);
          EXPECT_EQ(d.AreaY1, -2.5);
          EXPECT_EQ(d.AreaX2, 300.0);
          EXPECT_EQ(d.AreaY2, 4.0);
      }},
-    {"ColourTable", {u"hrgb 1 2 3 4 5 6 7 $FF"},
+    {"ColourTable",
+     {u"hrgb 1 2 3 4 5 6 7 $FF"},
      [](TJGdata& d) {
          for (int k = 1; k <= 7; ++k) EXPECT_EQ(d.RGB[k], k);
          EXPECT_EQ(d.RGB[8], 255);
          EXPECT_EQ(d.RGB[9], 0);
      }},
-    {"ColourTableKeepsFirst356", {u"hrgb" + Numbers(1, 390)},
+    {"ColourTableKeepsFirst356",
+     {u"hrgb" + Numbers(1, 390)},
      [](TJGdata& d) {
          EXPECT_EQ(d.RGB.size(), 357u);
          EXPECT_EQ(d.RGB[1], 1);
          EXPECT_EQ(d.RGB[356], 356);
      }},
-    {"LayerGroupHexEitherCase", {u"lgA 3", u"lgb 4"},
+    {"LayerGroupHexEitherCase",
+     {u"lgA 3", u"lgb 4"},
      [](TJGdata& d) {
          EXPECT_EQ(d.LGrpStat[10], 3);
          EXPECT_EQ(d.LGrpStat[11], 4);
          EXPECT_EQ(d.CurLGrp, 10);
          EXPECT_EQ(A::w_LGrp(d), 11);
      }},
-    {"LayerGroupReadsOneCharacter", {u"lg12 5"},
+    {"LayerGroupReadsOneCharacter",
+     {u"lg12 5"},
      [](TJGdata& d) {
          EXPECT_EQ(A::w_LGrp(d), 1);
          EXPECT_EQ(d.LGrpStat[1], 5);
      }},
-    {"LayerGroupNonHexSelects0", {u"lg5", u"lgz 7", u"lg"},
+    {"LayerGroupNonHexSelects0",
+     {u"lg5", u"lgz 7", u"lg"},
      [](TJGdata& d) {
          EXPECT_EQ(A::w_LGrp(d), 0);
          EXPECT_EQ(d.LGrpStat[0], 7);
          EXPECT_EQ(d.CurLGrp, 5);
      }},
-    {"LayerUnderCurrentGroup", {u"lg2", u"lyF 9"},
+    {"LayerUnderCurrentGroup",
+     {u"lg2", u"lyF 9"},
      [](TJGdata& d) {
          EXPECT_EQ(A::w_Lay(d), 15);
          EXPECT_EQ(d.LayStat[2 * 16 + 15], 9);
      }},
-    {"StatelessLayerTouchesNoTable", {u"lg3", u"ly4"},
+    {"StatelessLayerTouchesNoTable",
+     {u"lg3", u"ly4"},
      [](TJGdata& d) {
          for (int v : d.LGrpStat) EXPECT_EQ(v, 0);
          for (int v : d.LayStat) EXPECT_EQ(v, 0);
      }},
-    {"Names", {u"lgnFirst floor", u"lg3", u"lgn Floor", u"ly2", u"lynDoor\tframe  A"},
+    {"Names",
+     {u"lgnFirst floor", u"lg3", u"lgn Floor", u"ly2", u"lynDoor\tframe  A"},
      [](TJGdata& d) {
          EXPECT_EQ(d.LGrpName[0], u"First floor");
          EXPECT_EQ(d.LGrpName[3], u" Floor");
          EXPECT_EQ(d.LayName[3 * 16 + 2], u"Door frame A");
      }},
-    {"NamesDoNotEndPolyline", {u"pl", u"lgnX", u"lynY", u"z1", u"hp1 0 0", u"hhp3", u"hk 1"},
+    {"NamesDoNotEndPolyline",
+     {u"pl", u"lgnX", u"lynY", u"z1", u"hp1 0 0", u"hhp3", u"hk 1"},
      [](TJGdata& d) { EXPECT_TRUE(A::w_CrvFl(d)); }},
-    {"ColourTenCarriesSolidColour", {u"lc10 255"},
+    {"ColourTenCarriesSolidColour",
+     {u"lc10 255"},
      [](TJGdata& d) {
          EXPECT_EQ(A::w_Col(d), 10);
          EXPECT_EQ(A::w_SlCol(d), 255);
      }},
-    {"OtherColourLeavesSolidColour", {u"lc10 255", u"lc3 65280", u"lc10"},
+    {"OtherColourLeavesSolidColour",
+     {u"lc10 255", u"lc3 65280", u"lc10"},
      [](TJGdata& d) {
          EXPECT_EQ(A::w_Col(d), 10);
          EXPECT_EQ(A::w_SlCol(d), 255);
          EXPECT_EQ(d.CurCol, 10);
      }},
-    {"TypeAndWidth", {u"lt3", u"lt$A", u"lw5"},
+    {"TypeAndWidth",
+     {u"lt3", u"lt$A", u"lw5"},
      [](TJGdata& d) {
          EXPECT_EQ(d.CurLtp, 3);
          EXPECT_EQ(A::w_Ltp(d), 10);
@@ -159,14 +178,17 @@ const CmdCase kCmdCases[] = {
          EXPECT_TRUE(d.WidF);
      }},
     {"NoWidthNoWidF", {u"lc1", u"lt1"}, [](TJGdata& d) { EXPECT_FALSE(d.WidF); }},
-    {"FirstNonEmptyFontIsCurrent", {u"cn$", u"cn$Century", u"cn$Arial"},
+    {"FirstNonEmptyFontIsCurrent",
+     {u"cn$", u"cn$Century", u"cn$Arial"},
      [](TJGdata& d) {
          EXPECT_EQ(d.CurFont, u"Century");
          EXPECT_EQ(A::w_Font(d), u"Arial");
      }},
-    {"QuotedFontKeepsBlank", {u"cn\"$ＭＳ 明朝"},
+    {"QuotedFontKeepsBlank",
+     {u"cn\"$ＭＳ 明朝"},
      [](TJGdata& d) { EXPECT_EQ(A::w_Font(d), u"ＭＳ 明朝"); }},
-    {"FreeStyleWithSizes", {u"cn0 2.5 2.5 0.5 3"},
+    {"FreeStyleWithSizes",
+     {u"cn0 2.5 2.5 0.5 3"},
      [](TJGdata& d) {
          EXPECT_EQ(d.CurMjs, 0);
          EXPECT_EQ(d.CurMjsW, 2.5);
@@ -177,20 +199,23 @@ const CmdCase kCmdCases[] = {
          EXPECT_EQ(A::w_MjsD(d), 0.5);
          EXPECT_EQ(A::w_MjsC(d), 3);
      }},
-    {"FreeStyleWithoutAllSizes", {u"cn0 2.5"},
+    {"FreeStyleWithoutAllSizes",
+     {u"cn0 2.5"},
      [](TJGdata& d) {
          EXPECT_EQ(A::w_Mjs(d), 0);
          EXPECT_EQ(A::w_MjsW(d), 2.0);
          EXPECT_EQ(d.CurMjsW, 2.0);
      }},
-    {"NumberedStyleLeavesFreeSizes", {u"cn0 4 5 1 7", u"cn3 9 9 9 9"},
+    {"NumberedStyleLeavesFreeSizes",
+     {u"cn0 4 5 1 7", u"cn3 9 9 9 9"},
      [](TJGdata& d) {
          EXPECT_EQ(d.CurMjs, 0);
          EXPECT_EQ(A::w_Mjs(d), 3);
          EXPECT_EQ(A::w_MjsW(d), 4.0);
          EXPECT_EQ(A::w_MjsC(d), 7);
      }},
-    {"LaterFreeSizesOnlyRunning", {u"cn5", u"cn0 4 5 1 7"},
+    {"LaterFreeSizesOnlyRunning",
+     {u"cn5", u"cn0 4 5 1 7"},
      [](TJGdata& d) {
          EXPECT_EQ(d.CurMjs, 5);
          EXPECT_EQ(d.CurMjsW, 2.0);
@@ -200,7 +225,8 @@ const CmdCase kCmdCases[] = {
     {"BaseCodeOutOfRange", {u"cc5", u"cc9"}, [](TJGdata& d) { EXPECT_EQ(A::w_Mbs(d), 0); }},
     {"BaseCodeOneCharacter", {u"cc12"}, [](TJGdata& d) { EXPECT_EQ(A::w_Mbs(d), 1); }},
     {"AttributeBitsOnce", {u"z1", u"z1", u"z4"}, [](TJGdata& d) { EXPECT_EQ(A::w_Attr(d), 9); }},
-    {"AllAttributeBits", {u"z1", u"z2", u"z3", u"z4", u"z5", u"z6", u"z0"},
+    {"AllAttributeBits",
+     {u"z1", u"z2", u"z3", u"z4", u"z5", u"z6", u"z0"},
      [](TJGdata& d) { EXPECT_EQ(A::w_Attr(d), 31); }},
     {"PointColour", {u"pn6"}, [](TJGdata& d) { EXPECT_EQ(A::w_PtCol(d), 6); }},
     {"IndexPointSuffixes",
@@ -219,18 +245,22 @@ const CmdCase kCmdCases[] = {
          EXPECT_TRUE(d.IPoints[99].flg);
          EXPECT_EQ(d.IPointN, 5);
      }},
-    {"IndexPointOutOfRangeOrShort", {u"hp100 1 1", u"hp0 1 1", u"hp-3 1 1", u"hp3 1.5", u"hpx 1 1"},
+    {"IndexPointOutOfRangeOrShort",
+     {u"hp100 1 1", u"hp0 1 1", u"hp-3 1 1", u"hp3 1.5", u"hpx 1 1"},
      [](TJGdata& d) {
          EXPECT_EQ(d.IPointN, 0);
          for (const auto& p : d.IPoints) EXPECT_FALSE(p.flg);
      }},
-    {"IndexPointTwiceCountsTwice", {u"hp4 1 1", u"hp4 2 2"},
+    {"IndexPointTwiceCountsTwice",
+     {u"hp4 1 1", u"hp4 2 2"},
      [](TJGdata& d) {
          EXPECT_EQ(d.IPointN, 2);
          EXPECT_EQ(d.IPoints[4].x, 2.0);
      }},
     {"IndexPointNumberSuffix", {u"hhp12ci"}, [](TJGdata& d) { EXPECT_EQ(A::w_IPNo(d), 12); }},
-    {"IndexPointNumberPlain", {u"hhp12ci", u"hhp7"}, [](TJGdata& d) { EXPECT_EQ(A::w_IPNo(d), 7); }},
+    {"IndexPointNumberPlain",
+     {u"hhp12ci", u"hhp7"},
+     [](TJGdata& d) { EXPECT_EQ(A::w_IPNo(d), 7); }},
     {"IndexPointNumberLn", {u"hhp7ln"}, [](TJGdata& d) { EXPECT_EQ(A::w_IPNo(d), 7); }},
     {"IndexPointNumberNone", {u"hhp5", u"hhp"}, [](TJGdata& d) { EXPECT_EQ(A::w_IPNo(d), 0); }},
 };
@@ -268,24 +298,23 @@ TEST_P(Order, FourTokensAreALineOnlyWhenNothingElseHolds) {
 }
 
 const OrderCase kOrderCases[] = {
-    {u"hcw 1 2 3", true},  {u"pt 1 2 3", true},  {u"sl 1 2 3", true},   {u"cs 1 2 3", true},
-    {u"hk- 1 2 3", true},  {u"hs 1 2 3", true},  {u"hrgb 1 2 3", true}, {u"BLx 1 2 3", true},
-    {u"z6 1 2 3", true},   {u"hn 1 2 3", true},  {u"hpX 1 2 3", false},    {u"hk 1 2 3", false},
-    {u"bz 1 2 3", false},  {u"lc 1 2 3", false}, {u"lgx 1 2 3", false}, {u"cnX 1 2 3", false},
-    {u"ccX 1 2 3", false}, {u"pnX 1 2 3", false}, {u"pl 1 2 3", false}, {u"msg 1 2 3", false},
-    {u"# 1 2 3", false},   {u"z1 1 2 3", false}, {u"hp1 1 2 3", false}, {u"hhpX 1 2 3", false},
-    {u"ci 1 2 3", false},  {u"BL 1 2 3", false}, {u"hzs 1 2 3", false},
+    {u"hcw 1 2 3", true},  {u"pt 1 2 3", true},   {u"sl 1 2 3", true},   {u"cs 1 2 3", true},
+    {u"hk- 1 2 3", true},  {u"hs 1 2 3", true},   {u"hrgb 1 2 3", true}, {u"BLx 1 2 3", true},
+    {u"z6 1 2 3", true},   {u"hn 1 2 3", true},   {u"hpX 1 2 3", false}, {u"hk 1 2 3", false},
+    {u"bz 1 2 3", false},  {u"lc 1 2 3", false},  {u"lgx 1 2 3", false}, {u"cnX 1 2 3", false},
+    {u"ccX 1 2 3", false}, {u"pnX 1 2 3", false}, {u"pl 1 2 3", false},  {u"msg 1 2 3", false},
+    {u"# 1 2 3", false},   {u"z1 1 2 3", false},  {u"hp1 1 2 3", false}, {u"hhpX 1 2 3", false},
+    {u"ci 1 2 3", false},  {u"BL 1 2 3", false},  {u"hzs 1 2 3", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Reader, Order, ::testing::ValuesIn(kOrderCases), [](const auto& p) {
-    return testname::CaseName(p.index, p.param.line);
-});
+INSTANTIATE_TEST_SUITE_P(Reader, Order, ::testing::ValuesIn(kOrderCases),
+                         [](const auto& p) { return testname::CaseName(p.index, p.param.line); });
 
 TEST(Reader, WrongTokenCountsMakeNothing) {
     TJGdata d;
     Feed(d, {u"10 20 30", u"10 20 30 40 50", u"ci 0 0 5 ", u"ci 0 0 5 0 90 1", u"pt 1 2 3 4",
-             u"BL 10 20", u"sl 1 2 3 4 5", u"sl 1 2 3 4 5 6 7", u"sc 1 2 3 4 5 6 7",
-             u"ch 0 0 1 0", u"CH 0 0 1 0 \"x", u"Bl 1 2 3 4"});
+             u"BL 10 20", u"sl 1 2 3 4 5", u"sl 1 2 3 4 5 6 7", u"sc 1 2 3 4 5 6 7", u"ch 0 0 1 0",
+             u"CH 0 0 1 0 \"x", u"Bl 1 2 3 4"});
     EXPECT_EQ(d.EntN, 0);
 }
 
@@ -308,8 +337,8 @@ TEST(Reader, FirstCommandsGiveTheCurrentAttributes) {
     EXPECT_EQ(A::w_Ltp(d), 8);
     EXPECT_EQ(A::w_Wid(d), 9);
     EXPECT_EQ(A::w_Mjs(d), 1);
-    for (auto* f : {&A::w_FlgLGrp, &A::w_FlgLay, &A::w_FlgCol, &A::w_FlgLtp, &A::w_FlgWid,
-                    &A::w_FlgMjs})
+    for (auto* f :
+         {&A::w_FlgLGrp, &A::w_FlgLay, &A::w_FlgCol, &A::w_FlgLtp, &A::w_FlgWid, &A::w_FlgMjs})
         EXPECT_FALSE(f(d));
     // The writer-only flags are not the reader's.
     for (auto* f : {&A::w_FlgMbs, &A::w_FlgFont, &A::w_FlgPCol, &A::w_FlgSCol}) EXPECT_TRUE(f(d));
@@ -343,19 +372,16 @@ TEST(Reader, EmptyAndBlankLinesTouchNothing) {
 // store; only a UTF-8 byte-order mark sets MojiCode.
 
 const std::u16string kFixtureLines[] = {
-    u"lg1 2",
-    u"lynドア 枠ソ",
-    u"cn\"$ＭＳ ゴシック",
-    u"lc5",
-    u"0 0 10 0",
-    u"ch 1 2 1 0 \"部屋 A",
+    u"lg1 2", u"lynドア 枠ソ", u"cn\"$ＭＳ ゴシック", u"lc5", u"0 0 10 0", u"ch 1 2 1 0 \"部屋 A",
 };
 
 // The same lines in code page 932, byte for byte ("ソ" ends in 0x5C).
 const std::string kFixtureCp932[] = {
     "lg1 2",
-    "lyn\x83h\x83" "A \x98g\x83\x5C",
-    "cn\"$\x82l\x82r \x83S\x83V\x83" "b\x83N",
+    "lyn\x83h\x83"
+    "A \x98g\x83\x5C",
+    "cn\"$\x82l\x82r \x83S\x83V\x83"
+    "b\x83N",
     "lc5",
     "0 0 10 0",
     "ch 1 2 1 0 \"\x95\x94\x89\xAE A",
@@ -442,9 +468,8 @@ TEST(ReaderFile, MissingOrUnreadableReadsNothing) {
     A::ReadTempLine(d, u"1 2 3 4");
     d.MojiCode = true;
     std::filesystem::create_directories(dir.Path("folder"));
-    for (const std::u16string& fn :
-         {std::u16string(), FromUtf8(dir.Path("missing.txt").string()),
-          FromUtf8(dir.Path("folder").string())}) {
+    for (const std::u16string& fn : {std::u16string(), FromUtf8(dir.Path("missing.txt").string()),
+                                     FromUtf8(dir.Path("folder").string())}) {
         EXPECT_FALSE(d.OpenTempFile(fn));
         EXPECT_FALSE(d.MojiCode);
     }
@@ -459,8 +484,10 @@ TEST(ReaderFile, EmptyFilesLeaveTheInitialStore) {
         std::size_t size;
         bool mojiCode;
     };
-    const Case cases[] = {{"", 0, false}, {"\r\n  \r\n\t\n", 8, false},
-                          {"\xEF\xBB\xBF", 3, true}, {"\xFF\xFE", 2, false}};
+    const Case cases[] = {{"", 0, false},
+                          {"\r\n  \r\n\t\n", 8, false},
+                          {"\xEF\xBB\xBF", 3, true},
+                          {"\xFF\xFE", 2, false}};
     for (const Case& c : cases) {
         TJGdata d;
         EXPECT_TRUE(d.OpenTempFile(dir.Write("e.txt", std::string_view(c.bytes, c.size))));

@@ -31,7 +31,7 @@ std::size_t At(int32_t i) { return static_cast<std::size_t>(i); }
 
 // A folder of its own for the files of one test, removed afterwards.
 class TempDir {
-   public:
+public:
     TempDir() {
         std::random_device rd;
         path_ = fs::temp_directory_path() /
@@ -46,7 +46,7 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
     std::string File(const std::string& name) const { return (path_ / name).string(); }
 
-   private:
+private:
     fs::path path_;
 };
 
@@ -65,7 +65,7 @@ std::string ReadBytes(const std::string& path) {
 // ---- the generated exchange file ------------------------------------------------------
 
 class Generator {
-   public:
+public:
     explicit Generator(uint32_t seed) : rng_(seed) {}
 
     // Lines of an exchange file with every kind of entity, degenerate ones
@@ -81,7 +81,7 @@ class Generator {
         return out;
     }
 
-   private:
+private:
     int32_t Pick(int32_t lo, int32_t hi) {
         return std::uniform_int_distribution<int32_t>(lo, hi)(rng_);
     }
@@ -100,42 +100,23 @@ class Generator {
     void Attributes(std::vector<std::string>& out) {
         const int32_t k = Pick(0, 14);
         switch (k) {
-            case 0:
-                out.push_back("lg" + Hex() + " " + std::to_string(Pick(0, 3)));
-                break;
-            case 1:
-                out.push_back("ly" + Hex());
-                break;
-            case 2:
-                out.push_back("lc" + std::to_string(Pick(1, 9)));
-                break;
-            case 3:
-                out.push_back("lc10 " + std::to_string(Pick(0, 0xFFFFFF)));
-                break;
-            case 4:
-                out.push_back("lt" + std::to_string(Pick(1, 9)));
-                break;
+            case 0: out.push_back("lg" + Hex() + " " + std::to_string(Pick(0, 3))); break;
+            case 1: out.push_back("ly" + Hex()); break;
+            case 2: out.push_back("lc" + std::to_string(Pick(1, 9))); break;
+            case 3: out.push_back("lc10 " + std::to_string(Pick(0, 0xFFFFFF))); break;
+            case 4: out.push_back("lt" + std::to_string(Pick(1, 9))); break;
             case 5:
                 if (widths_) out.push_back("lw" + std::to_string(Pick(0, 30)));
                 break;
-            case 6:
-                out.push_back("cn" + std::to_string(Pick(1, 10)));
-                break;
+            case 6: out.push_back("cn" + std::to_string(Pick(1, 10))); break;
             case 7:
                 out.push_back("cn0 " + Num(0, 20) + " " + Num(0, 20) + " " + Num(0, 5) + " " +
                               std::to_string(Pick(1, 9)));
                 break;
-            case 8:
-                out.push_back("cc" + std::to_string(Pick(0, 8)));
-                break;
-            case 9:
-                out.push_back(Pick(0, 1) ? "cn$Arial" : "cn\"$ＭＳ 明朝");
-                break;
-            case 10:
-                out.push_back("pn" + std::to_string(Pick(1, 9)));
-                break;
-            default:
-                break;
+            case 8: out.push_back("cc" + std::to_string(Pick(0, 8))); break;
+            case 9: out.push_back(Pick(0, 1) ? "cn$Arial" : "cn\"$ＭＳ 明朝"); break;
+            case 10: out.push_back("pn" + std::to_string(Pick(1, 9))); break;
+            default: break;
         }
     }
 
@@ -177,9 +158,7 @@ class Generator {
                 out.push_back("#");
                 break;
             }
-            case 4:
-                out.push_back("ci " + Pt() + " " + (Pick(0, 5) ? Num(1, 50) : "0"));
-                break;
+            case 4: out.push_back("ci " + Pt() + " " + (Pick(0, 5) ? Num(1, 50) : "0")); break;
             case 5:
                 out.push_back("ci " + Pt() + " " + Num(1, 50) + " " + Num(0, 360) + " " +
                               Num(0, 360) + " " + (Pick(0, 5) ? Num(1, 3) : "0") + " " +
@@ -201,25 +180,15 @@ class Generator {
                 out.push_back("cs " + Pt() + " 1 0 \"" + text);
                 break;
             }
-            case 8:
-                out.push_back("pt " + Pt());
-                break;
+            case 8: out.push_back("pt " + Pt()); break;
             case 9:
                 out.push_back("pt " + Pt() + " " + (Pick(0, 4) ? Num(1, 5) : "0") + " " +
                               Num(0, 360) + " " + std::to_string(Pick(-9, 13)));
                 break;
-            case 10:
-                out.push_back("BL " + Pt() + " door");
-                break;
-            case 11:
-                out.push_back("sl " + Pt() + " " + Pt());
-                break;
-            case 12:
-                out.push_back("sl " + Pt() + " " + Pt() + " " + Pt());
-                break;
-            case 13:
-                out.push_back("sl " + Pt() + " " + Pt() + " " + Pt() + " " + Pt());
-                break;
+            case 10: out.push_back("BL " + Pt() + " door"); break;
+            case 11: out.push_back("sl " + Pt() + " " + Pt()); break;
+            case 12: out.push_back("sl " + Pt() + " " + Pt() + " " + Pt()); break;
+            case 13: out.push_back("sl " + Pt() + " " + Pt() + " " + Pt() + " " + Pt()); break;
             case 14:
             case 15: {
                 static const int32_t codes[] = {0, 5, 100, -1, 3, 7};
@@ -269,17 +238,14 @@ bool Written(const TJGdata& d, const TJwwEntNo& e) {
             const auto& r = d.EntLine[i];
             return !Same(r.x1, r.y1, r.x2, r.y2);
         }
-        case 2:
-            return !(d.EntCirc[i].cr <= kTol);
-        case 3:
-            return !(d.EntArc[i].cr <= kTol) && !Zero(d.EntArc[i].he);
+        case 2: return !(d.EntCirc[i].cr <= kTol);
+        case 3: return !(d.EntArc[i].cr <= kTol) && !Zero(d.EntArc[i].he);
         case 4: {
             const auto& r = d.EntText[i];
             return !(Zero(r.x2) && Zero(r.y2)) && !RemoveBlanks(r.st).empty();
         }
         case 5:
-        case 6:
-            return true;
+        case 6: return true;
         case 7: {
             const auto& r = d.EntDim[i];
             return !Same(r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2) &&
@@ -294,8 +260,7 @@ bool Written(const TJGdata& d, const TJwwEntNo& e) {
             return !Same(r.x1, r.y1, r.x2, r.y2) && !Same(r.x2, r.y2, r.x3, r.y3) &&
                    !Same(r.x3, r.y3, r.x1, r.y1);
         }
-        case 11:
-            return true;  // the reader merged every coinciding corner already
+        case 11: return true;  // the reader merged every coinciding corner already
         case 12: {
             const auto& r = d.EntSldC[i];
             return !(r.cr <= kTol) && !Zero(r.he) &&
@@ -311,8 +276,7 @@ bool Written(const TJGdata& d, const TJwwEntNo& e) {
             return !(r.cr <= kTol) && !(r.ri <= kTol) &&
                    !(static_cast<long double>(r.ri) >= r.cr - kTol) && !Zero(r.he);
         }
-        default:
-            return false;  // blocks
+        default: return false;  // blocks
     }
 }
 

@@ -33,8 +33,8 @@ TJwwEntAttr Att(int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid
     return TJwwEntAttr{0, lgrp, lay, col, ltp, wid, attr};
 }
 
-TJwwEntLine& AddLine(TJGdata& d, const TJwwEntAttr& at, double x1, double y1, double x2,
-                     double y2, int32_t crv = 0) {
+TJwwEntLine& AddLine(TJGdata& d, const TJwwEntAttr& at, double x1, double y1, double x2, double y2,
+                     int32_t crv = 0) {
     TJwwEntLine& r = d.EntLine[At(TJGdataAccess::AppendEnt(d, 1))];
     r.att = at;
     r.CrvNo = crv;
@@ -147,13 +147,23 @@ TEST(EntAll, ForcingParametersOnALine) {
         {"15 forces", false, 15, 15, -1, -1, -1, {"lgF", "lyF", "lc4", "lt5", "0 0 1 0"}},
         {"colour and type", false, -1, -1, 7, 9, -1, {"lg2", "ly3", "lc7", "lt9", "0 0 1 0"}},
         {"colour 0 forces", false, -1, -1, 0, 0, -1, {"lg2", "ly3", "lc0", "lt0", "0 0 1 0"}},
-        {"width ignored without WidF", false, -1, -1, -1, -1, 5,
+        {"width ignored without WidF",
+         false,
+         -1,
+         -1,
+         -1,
+         -1,
+         5,
          {"lg2", "ly3", "lc4", "lt5", "0 0 1 0"}},
-        {"stored width", true, -1, -1, -1, -1, -1,
-         {"lg2", "ly3", "lc4", "lt5", "lw6", "0 0 1 0"}},
-        {"forced width", true, -1, -1, -1, -1, 8,
-         {"lg2", "ly3", "lc4", "lt5", "lw8", "0 0 1 0"}},
-        {"width out of range", true, -1, -1, -1, -1, 40000,
+        {"stored width", true, -1, -1, -1, -1, -1, {"lg2", "ly3", "lc4", "lt5", "lw6", "0 0 1 0"}},
+        {"forced width", true, -1, -1, -1, -1, 8, {"lg2", "ly3", "lc4", "lt5", "lw8", "0 0 1 0"}},
+        {"width out of range",
+         true,
+         -1,
+         -1,
+         -1,
+         -1,
+         40000,
          {"lg2", "ly3", "lc4", "lt5", "lw0", "0 0 1 0"}},
     };
     for (const auto& c : cases) {
@@ -247,18 +257,31 @@ TEST(EntAll, EveryKindWithItsOwnAttributes) {
         s.ri = 2;
     }
     RunAll(d);
-    EXPECT_EQ(Buffer(d), (Lines{
-                             "lg1", "ly0", "lc3", "lt2", "lw5", "z1", "ci 1 2 3",  //
-                             "ci 0 0 5 0 90 0.5 30",                              //
-                             "cn0 2.5 3 0.5 6", "cc4", "cn\"$Arial", "z2",         //
-                             "cv 1 2 1 0 \" A B",                                 //
-                             "pn7", "lw4", "pt 1 2 2 45 3",                       //
-                             "z5", "pt 5 6",                                      //
-                             "sc 0 0 5 1 0 0 90 100",                             //
-                             "lw6", "se 0 0 5 1 0 0 0 0",                         //
-                             "so 0 0 5 1 0 0 0 2",                                //
-                             "sg 0 0 5 1 0 0 0 2",                                //
-                             "lg0", "ly0"}));
+    EXPECT_EQ(Buffer(d), (Lines{"lg1",
+                                "ly0",
+                                "lc3",
+                                "lt2",
+                                "lw5",
+                                "z1",
+                                "ci 1 2 3",              //
+                                "ci 0 0 5 0 90 0.5 30",  //
+                                "cn0 2.5 3 0.5 6",
+                                "cc4",
+                                "cn\"$Arial",
+                                "z2",                 //
+                                "cv 1 2 1 0 \" A B",  //
+                                "pn7",
+                                "lw4",
+                                "pt 1 2 2 45 3",  //
+                                "z5",
+                                "pt 5 6",                 //
+                                "sc 0 0 5 1 0 0 90 100",  //
+                                "lw6",
+                                "se 0 0 5 1 0 0 0 0",  //
+                                "so 0 0 5 1 0 0 0 2",  //
+                                "sg 0 0 5 1 0 0 0 2",  //
+                                "lg0",
+                                "ly0"}));
 }
 
 TEST(EntAll, DimensionTakesLayerAndBitsFromItselfAndColourFromItsLine) {
@@ -371,7 +394,9 @@ TEST(EntAll, SolidColours) {
          255,
          {"lg0", "ly0", "lc10", "lt1", "0 0 1 0", "lc10 255", "sl 0 0 1 0", "sl 0 0 1 0 0 1",
           "ci 0 0 1", "sl 0 0 1 0 1 1 0 1"}},
-        {"forced colour 4", 4, 255,
+        {"forced colour 4",
+         4,
+         255,
          {"lg0", "ly0", "lc4", "lt1", "0 0 1 0", "sl 0 0 1 0", "sl 0 0 1 0 0 1", "ci 0 0 1",
           "sl 0 0 1 0 1 1 0 1"}},
     };
@@ -516,10 +541,7 @@ TEST(EntAllp, PolylineBlocks) {
          {{1, 1, 1}, {1, 1, 2}, {2, 0, 9}, {1, 2, 3}, {1, 2, 4}},
          {"ci 9 0 1", "pl", "1 0 1 1", "2 0 2 1", "#", "pl", "3 0 3 1", "4 0 4 1", "#"},
          {"1 0 1 1", "2 0 2 1", "ci 9 0 1", "3 0 3 1", "4 0 4 1"}},
-        {"a lone curve number 5",
-         {{1, 5, 1}},
-         {"pl", "1 0 1 1", "#"},
-         {"1 0 1 1"}},
+        {"a lone curve number 5", {{1, 5, 1}}, {"pl", "1 0 1 1", "#"}, {"1 0 1 1"}},
         {"one curve split by other entities, curves interleaved",
          {{1, 2, 1}, {2, 0, 9}, {1, 1, 2}, {1, 2, 3}, {1, 0, 4}, {1, 1, 5}, {1, -3, 6}},
          {"ci 9 0 1", "4 0 4 1", "6 0 6 1", "pl", "2 0 2 1", "5 0 5 1", "#", "pl", "1 0 1 1",
@@ -555,8 +577,8 @@ TEST(EntAllp, AttributesInsideABlock) {
     AddLine(d, Att(0, 0, 4, 1, 0, 2), 1, 1, 0, 1, 1);
     AddLine(d, Att(0, 0, 4, 1, 0, 0), 0, 0, 0, 0, 2);  // degenerate: "pl" and "#" only
     RunAllp(d);
-    EXPECT_EQ(Buffer(d), (Lines{"lg0", "ly0", "lc3", "lt1", "pl", "z1", "0 0 1 0", "1 0 1 1",
-                                "lc4", "z2", "1 1 0 1", "#", "pl", "#"}));
+    EXPECT_EQ(Buffer(d), (Lines{"lg0", "ly0", "lc3", "lt1", "pl", "z1", "0 0 1 0", "1 0 1 1", "lc4",
+                                "z2", "1 1 0 1", "#", "pl", "#"}));
 }
 
 // ---- the grouped pass against the quadratic reference ---------------------------------

@@ -97,7 +97,7 @@ TEST(Store, ArraysGrowInStepsOfAThousand) {
         for (const Step& s : steps) {
             for (; done < s.appends; ++done) EXPECT_EQ(TJGdataAccess::AppendEnt(d, kind), done);
             EXPECT_EQ(d.EntNo.size(), s.length) << kind << " " << s.appends;
-            const std::size_t len = kind == 1 ? d.EntLine.size()
+            const std::size_t len = kind == 1   ? d.EntLine.size()
                                     : kind == 4 ? d.EntText.size()
                                                 : d.EntDim.size();
             EXPECT_EQ(len, s.length) << kind << " " << s.appends;

@@ -9,7 +9,6 @@
 #include <unistd.h>
 #endif
 
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -36,8 +35,7 @@ namespace {
 
 using Lines = std::vector<std::u16string>;
 
-std::string Show(const Lines& lines)
-{
+std::string Show(const Lines& lines) {
     std::string s = "{";
     for (const auto& l : lines) {
         s += " [";
@@ -57,12 +55,8 @@ std::string Show(const Lines& lines)
 
 class TempDir {
 public:
-    TempDir()
-    {
-        path_ = testdir::Make("textfile_test.").string();
-    }
-    ~TempDir()
-    {
+    TempDir() { path_ = testdir::Make("textfile_test.").string(); }
+    ~TempDir() {
         std::error_code ec;
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ec);
@@ -71,8 +65,7 @@ public:
     std::string File(const std::string& leaf) const { return path_ + "/" + leaf; }
     std::u16string Name(const std::string& leaf) const { return FromUtf8(File(leaf)); }
     // Everything in the folder, so that left-over temporary files show.
-    std::vector<std::string> Entries() const
-    {
+    std::vector<std::string> Entries() const {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(path_))
             names.push_back(testdir::Utf8Name(e.path().filename()));
@@ -85,14 +78,12 @@ private:
     std::string path_;
 };
 
-void WriteBytes(const std::string& path, std::string_view bytes)
-{
+void WriteBytes(const std::string& path, std::string_view bytes) {
     std::ofstream out(testdir::Utf8Path(path), std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string ReadBytes(const std::string& path)
-{
+std::string ReadBytes(const std::string& path) {
     std::ifstream in(testdir::Utf8Path(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -101,8 +92,7 @@ std::u16string U(std::initializer_list<char16_t> units) { return std::u16string(
 
 // A byte string from a literal, embedded NUL bytes included.
 template <std::size_t N>
-std::string B(const char (&s)[N])
-{
+std::string B(const char (&s)[N]) {
     return std::string(s, N - 1);
 }
 
@@ -130,53 +120,87 @@ const DecodeCase kDecodeCases[] = {
     {"no final line end", "lc5\r\n0 0 100 0", {u"lc5", u"0 0 100 0"}, TTextEncoding::Ansi},
     {"empty file", "", {}, TTextEncoding::Ansi},
     {"one byte", "x", {u"x"}, TTextEncoding::Ansi},
-    {"NUL inside a line", std::string("a\0b\r\n\0", 6), {std::u16string(u"a\0b", 3), std::u16string(u"\0", 1)}, TTextEncoding::Ansi},
+    {"NUL inside a line",
+     std::string("a\0b\r\n\0", 6),
+     {std::u16string(u"a\0b", 3), std::u16string(u"\0", 1)},
+     TTextEncoding::Ansi},
     // Code page 932 without a mark.
-    {"code page 932", "\x83\x53\x83\x56\x83\x62\x83\x4E\r\n\x95\x5C", {u"ゴシック", u"表"}, TTextEncoding::Ansi},
-    {"code page 932 bad lead", "\x81" " A\r\n", {U({0xFFFD, ' ', 'A'})}, TTextEncoding::Ansi},
+    {"code page 932",
+     "\x83\x53\x83\x56\x83\x62\x83\x4E\r\n\x95\x5C",
+     {u"ゴシック", u"表"},
+     TTextEncoding::Ansi},
+    {"code page 932 bad lead",
+     "\x81"
+     " A\r\n",
+     {U({0xFFFD, ' ', 'A'})},
+     TTextEncoding::Ansi},
     {"code page 932 lead before a line end", "\x83\r\nA", {U({0xFFFD}), u"A"}, TTextEncoding::Ansi},
     {"UTF-8 without a mark is code page 932", "\xC3\xA9", {u"\uFF83\uFF69"}, TTextEncoding::Ansi},
-    {"a mark not at the start is text", "a\r\n\xEF\xBB\xBF", {u"a", U({0xFFFD, 0xFF7F})}, TTextEncoding::Ansi},
+    {"a mark not at the start is text",
+     "a\r\n\xEF\xBB\xBF",
+     {u"a", U({0xFFFD, 0xFF7F})},
+     TTextEncoding::Ansi},
     {"half a UTF-8 mark", "\xEF\xBB", {U({0xFFFD})}, TTextEncoding::Ansi},
     // UTF-8 with a mark.
     {"UTF-8 mark only", kBom8, {}, TTextEncoding::Utf8},
     {"UTF-8 mark and a line end", kBom8 + "\r\n", {u""}, TTextEncoding::Utf8},
-    {"UTF-8", kBom8 + "ch 0 0 1 0 \"\xE6\x96\x87\xE5\xAD\x97\r\n\xF0\x9F\x98\x80", {u"ch 0 0 1 0 \"文字", u"\U0001F600"}, TTextEncoding::Utf8},
-    {"UTF-8 invalid bytes", kBom8 + "a\xFF" "b\xC3\nc\xE6\x96", {U({'a', 0xFFFD, 'b', 0xFFFD}), U({'c', 0xFFFD})}, TTextEncoding::Utf8},
+    {"UTF-8",
+     kBom8 + "ch 0 0 1 0 \"\xE6\x96\x87\xE5\xAD\x97\r\n\xF0\x9F\x98\x80",
+     {u"ch 0 0 1 0 \"文字", u"\U0001F600"},
+     TTextEncoding::Utf8},
+    {"UTF-8 invalid bytes",
+     kBom8 + "a\xFF"
+             "b\xC3\nc\xE6\x96",
+     {U({'a', 0xFFFD, 'b', 0xFFFD}), U({'c', 0xFFFD})},
+     TTextEncoding::Utf8},
     {"UTF-8 mark twice", kBom8 + kBom8 + "x", {u"\uFEFFx"}, TTextEncoding::Utf8},
     // UTF-16.
     {"UTF-16 LE mark only", kBomLE, {}, TTextEncoding::Utf16LE},
     {"UTF-16 BE mark only", kBomBE, {}, TTextEncoding::Utf16BE},
     {"UTF-16 LE", kBomLE + std::string("a\0\r\0\n\0b\0", 8), {u"a", u"b"}, TTextEncoding::Utf16LE},
     {"UTF-16 BE", kBomBE + std::string("\0a\0\r\0b\0\n", 8), {u"a", u"b"}, TTextEncoding::Utf16BE},
-    {"UTF-16 LE japanese and a pair", kBomLE + B("\xB4\x30\x3D\xD8\x00\xDE"), {u"ゴ\U0001F600"}, TTextEncoding::Utf16LE},
-    {"UTF-16 line end bytes inside units", kBomLE + "\x0D\x30\x0A\x4E", {u"\u300D\u4E0A"}, TTextEncoding::Utf16LE},
-    {"UTF-16 NUL unit", kBomLE + std::string("\0\0x\0", 4), {std::u16string(u"\0x", 2)}, TTextEncoding::Utf16LE},
+    {"UTF-16 LE japanese and a pair",
+     kBomLE + B("\xB4\x30\x3D\xD8\x00\xDE"),
+     {u"ゴ\U0001F600"},
+     TTextEncoding::Utf16LE},
+    {"UTF-16 line end bytes inside units",
+     kBomLE + "\x0D\x30\x0A\x4E",
+     {u"\u300D\u4E0A"},
+     TTextEncoding::Utf16LE},
+    {"UTF-16 NUL unit",
+     kBomLE + std::string("\0\0x\0", 4),
+     {std::u16string(u"\0x", 2)},
+     TTextEncoding::Utf16LE},
     {"UTF-16 LE odd length", kBomLE + B("a\0b"), {U({'a', 0xFFFD})}, TTextEncoding::Utf16LE},
-    {"UTF-16 BE odd length after a line end", kBomBE + std::string("\0a\0\nz", 5), {u"a", U({0xFFFD})}, TTextEncoding::Utf16BE},
+    {"UTF-16 BE odd length after a line end",
+     kBomBE + std::string("\0a\0\nz", 5),
+     {u"a", U({0xFFFD})},
+     TTextEncoding::Utf16BE},
     {"UTF-16 mark and one byte", kBomLE + "x", {U({0xFFFD})}, TTextEncoding::Utf16LE},
-    {"UTF-16 lone surrogate kept", kBomLE + B("\x3D\xD8x\0"), {U({0xD83D, 'x'})}, TTextEncoding::Utf16LE},
+    {"UTF-16 lone surrogate kept",
+     kBomLE + B("\x3D\xD8x\0"),
+     {U({0xD83D, 'x'})},
+     TTextEncoding::Utf16LE},
 };
 
-Lines Decode(std::string_view bytes, TTextEncoding* enc)
-{
+Lines Decode(std::string_view bytes, TTextEncoding* enc) {
     Lines lines;
-    DecodeTextLines(bytes, [&](std::u16string_view l) { lines.emplace_back(l); }, enc);
+    DecodeTextLines(
+        bytes, [&](std::u16string_view l) { lines.emplace_back(l); }, enc);
     return lines;
 }
 
-TEST(DecodeTextLines, EncodingsAndLineEnds)
-{
+TEST(DecodeTextLines, EncodingsAndLineEnds) {
     for (const auto& c : kDecodeCases) {
-        TTextEncoding enc = TTextEncoding::Utf16BE == c.enc ? TTextEncoding::Ansi : TTextEncoding::Utf16BE;
+        TTextEncoding enc =
+            TTextEncoding::Utf16BE == c.enc ? TTextEncoding::Ansi : TTextEncoding::Utf16BE;
         const Lines lines = Decode(c.bytes, &enc);
         EXPECT_EQ(Show(lines), Show(c.lines)) << c.name;
         EXPECT_EQ(enc, c.enc) << c.name;
     }
 }
 
-TEST(ReadTextLines, SameLinesWhateverTheReadSize)
-{
+TEST(ReadTextLines, SameLinesWhateverTheReadSize) {
     // Reading in small pieces puts every mark, CR LF pair, multi-byte
     // character and UTF-16 unit across a boundary somewhere.
     TempDir dir;
@@ -184,17 +208,18 @@ TEST(ReadTextLines, SameLinesWhateverTheReadSize)
         WriteBytes(dir.File("f.txt"), c.bytes);
         for (const std::size_t chunk : {1, 2, 3, 4, 5, 7, 1 << 20}) {
             Lines lines;
-            TTextEncoding enc = TTextEncoding::Utf16BE == c.enc ? TTextEncoding::Ansi : TTextEncoding::Utf16BE;
+            TTextEncoding enc =
+                TTextEncoding::Utf16BE == c.enc ? TTextEncoding::Ansi : TTextEncoding::Utf16BE;
             ASSERT_TRUE(ReadTextLinesChunked(
-                dir.Name("f.txt"), [&](std::u16string_view l) { lines.emplace_back(l); }, &enc, chunk));
+                dir.Name("f.txt"), [&](std::u16string_view l) { lines.emplace_back(l); }, &enc,
+                chunk));
             EXPECT_EQ(Show(lines), Show(c.lines)) << c.name << ", read size " << chunk;
             EXPECT_EQ(enc, c.enc) << c.name << ", read size " << chunk;
         }
     }
 }
 
-TEST(ReadTextLines, CrAtTheEndOfOnePieceAndLfAtTheStartOfTheNext)
-{
+TEST(ReadTextLines, CrAtTheEndOfOnePieceAndLfAtTheStartOfTheNext) {
     TempDir dir;
     // With pieces of four bytes the CR is the last byte of the first piece.
     WriteBytes(dir.File("f.txt"), "abc\r\ndef\r\n\r\nx");
@@ -204,8 +229,7 @@ TEST(ReadTextLines, CrAtTheEndOfOnePieceAndLfAtTheStartOfTheNext)
     EXPECT_EQ(lines, (Lines{u"abc", u"def", u"", u"x"}));
 }
 
-TEST(ReadTextLines, LinesLongerThanAPiece)
-{
+TEST(ReadTextLines, LinesLongerThanAPiece) {
     TempDir dir;
     // Three lines of about 2.5 MiB of double-byte text each, longer than the
     // default read size, in code page 932 and in UTF-8.
@@ -218,11 +242,13 @@ TEST(ReadTextLines, LinesLongerThanAPiece)
     }
     const std::string sjisFile = sjis + "\r\n" + sjis + "\r" + sjis;
     const std::string utf8File = utf8 + "\n" + utf8.substr(3) + "\r\nend";
-    for (const auto& [leaf, bytes, last] : {std::tuple{"a.txt", sjisFile, longLine},
-                                            std::tuple{"b.txt", utf8File, std::u16string(u"end")}}) {
+    for (const auto& [leaf, bytes, last] :
+         {std::tuple{"a.txt", sjisFile, longLine},
+          std::tuple{"b.txt", utf8File, std::u16string(u"end")}}) {
         WriteBytes(dir.File(leaf), bytes);
         Lines lines;
-        ASSERT_TRUE(ReadTextLines(dir.Name(leaf), [&](std::u16string_view l) { lines.emplace_back(l); }));
+        ASSERT_TRUE(
+            ReadTextLines(dir.Name(leaf), [&](std::u16string_view l) { lines.emplace_back(l); }));
         ASSERT_EQ(lines.size(), 3u) << leaf;
         EXPECT_TRUE(lines[0] == longLine) << leaf;
         EXPECT_TRUE(lines[1] == longLine) << leaf;
@@ -230,19 +256,23 @@ TEST(ReadTextLines, LinesLongerThanAPiece)
     }
 }
 
-TEST(ReadTextLines, FilesThatCannotBeOpened)
-{
+TEST(ReadTextLines, FilesThatCannotBeOpened) {
     TempDir dir;
     std::filesystem::create_directory(dir.File("folder"));
     WriteBytes(dir.File("real"), "x\r\n");
     const std::u16string names[] = {
-        u"", dir.Name("missing"), dir.Name("folder"), dir.Name("nofolder/x"),
+        u"",
+        dir.Name("missing"),
+        dir.Name("folder"),
+        dir.Name("nofolder/x"),
         dir.Name("real") + std::u16string(1, u'\0') + u"junk",
     };
     for (const auto& name : names) {
         int calls = 0;
         TTextEncoding enc = TTextEncoding::Utf16BE;
-        EXPECT_FALSE(ReadTextLines(name, [&](std::u16string_view) { ++calls; }, &enc)) << ToUtf8(name);
+        EXPECT_FALSE(ReadTextLines(
+            name, [&](std::u16string_view) { ++calls; }, &enc))
+            << ToUtf8(name);
         EXPECT_EQ(calls, 0);
         EXPECT_EQ(enc, TTextEncoding::Utf16BE);  // not touched
 
@@ -252,8 +282,7 @@ TEST(ReadTextLines, FilesThatCannotBeOpened)
     }
 }
 
-TEST(ReadTextLines, AReceiverThatThrowsEndsTheReadQuietly)
-{
+TEST(ReadTextLines, AReceiverThatThrowsEndsTheReadQuietly) {
     TempDir dir;
     WriteBytes(dir.File("f.txt"), "a\r\nb\r\nc\r\n");
     int calls = 0;
@@ -264,8 +293,7 @@ TEST(ReadTextLines, AReceiverThatThrowsEndsTheReadQuietly)
     EXPECT_EQ(calls, 2);
 }
 
-TEST(LoadTextLines, CollectsLinesAndReportsTheEncoding)
-{
+TEST(LoadTextLines, CollectsLinesAndReportsTheEncoding) {
     TempDir dir;
     WriteBytes(dir.File("テスト.dat"), kBom8 + "50\r\n50\r\n550\r\n320\r\n");
     Lines lines{u"stale"};
@@ -277,8 +305,7 @@ TEST(LoadTextLines, CollectsLinesAndReportsTheEncoding)
 
 // ------------------------------------------------------------------- saving
 
-TEST(EncodeTextLines, Bytes)
-{
+TEST(EncodeTextLines, Bytes) {
     const Lines placement{u"50", u"50", u"550", u"320"};
     EXPECT_EQ(EncodeTextLines(placement, true), kBom8 + "50\r\n50\r\n550\r\n320\r\n");
     EXPECT_EQ(EncodeTextLines(Lines{u"hq"}, false), "hq\r\n");
@@ -288,15 +315,17 @@ TEST(EncodeTextLines, Bytes)
     const Lines text{u"mf <ＭＳ ゴシック>", u"ch \"a\U0001F600\u00E9"};
     EXPECT_EQ(EncodeTextLines(text, false),
               "mf <\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E>\r\nch \"a??\r\n");
-    EXPECT_EQ(EncodeTextLines(text, true),
-              kBom8 + "mf <\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF>\r\n"
-                      "ch \"a\xF0\x9F\x98\x80\xC3\xA9\r\n");
+    EXPECT_EQ(
+        EncodeTextLines(text, true),
+        kBom8 +
+            "mf <\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF>\r\n"
+            "ch \"a\xF0\x9F\x98\x80\xC3\xA9\r\n");
     // NUL is an ordinary character.
-    EXPECT_EQ(EncodeTextLines(Lines{std::u16string(u"a\0b", 3)}, false), std::string("a\0b\r\n", 5));
+    EXPECT_EQ(EncodeTextLines(Lines{std::u16string(u"a\0b", 3)}, false),
+              std::string("a\0b\r\n", 5));
 }
 
-TEST(SaveTextLines, RoundTripsThroughLoad)
-{
+TEST(SaveTextLines, RoundTripsThroughLoad) {
     TempDir dir;
     const Lines lines{u"lc5", u"", u"ch 0 0 1 0 \"文字 ｱｲｳ", std::u16string(u"n\0l", 3), u"end"};
     for (const bool utf8 : {true, false}) {
@@ -314,8 +343,7 @@ TEST(SaveTextLines, RoundTripsThroughLoad)
 // the piece boundaries: plain ones, ones beyond ASCII, empty ones and ones
 // longer than a whole piece. The bytes must be those of each line through
 // the converters.
-TEST(SaveTextLines, PiecesJoinToTheWholeFile)
-{
+TEST(SaveTextLines, PiecesJoinToTheWholeFile) {
     TempDir dir;
     std::mt19937 rng(418);
     Lines lines;
@@ -352,8 +380,7 @@ TEST(SaveTextLines, PiecesJoinToTheWholeFile)
     }
 }
 
-TEST(WriteFileAtomically, ReplacesAnExistingFile)
-{
+TEST(WriteFileAtomically, ReplacesAnExistingFile) {
     TempDir dir;
     WriteBytes(dir.File("result.txt"), "old content that is longer than the new one\r\n");
     ASSERT_TRUE(WriteFileAtomically(dir.Name("result.txt"), "hq\r\n"));
@@ -377,8 +404,7 @@ TEST(WriteFileAtomically, ReplacesAnExistingFile)
     EXPECT_EQ(dir.Entries().size(), 3u);
 }
 
-TEST(WriteFileAtomically, FailuresLeaveNothingBehind)
-{
+TEST(WriteFileAtomically, FailuresLeaveNothingBehind) {
     TempDir dir;
     std::filesystem::create_directory(dir.File("folder"));
     WriteBytes(dir.File("folder/inner"), "keep");
@@ -401,22 +427,21 @@ TEST(WriteFileAtomically, FailuresLeaveNothingBehind)
 }
 
 #if !defined(_WIN32)  // POSIX permissions and resource limits
-TEST(WriteFileAtomically, ReadOnlyFolder)
-{
+TEST(WriteFileAtomically, ReadOnlyFolder) {
     TempDir dir;
     std::filesystem::create_directory(dir.File("ro"));
     unprivileged::GiveAway(dir.File(""));
     ::chmod(dir.File("ro").c_str(), 0555);
     // Permission bits do not stop the superuser: the write runs without rights.
-    unprivileged::Run([&] { EXPECT_FALSE(WriteFileAtomically(dir.Name("ro/result.txt"), "hq\r\n")); });
+    unprivileged::Run(
+        [&] { EXPECT_FALSE(WriteFileAtomically(dir.Name("ro/result.txt"), "hq\r\n")); });
     ::chmod(dir.File("ro").c_str(), 0755);
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("ro")));
 }
 #endif
 
 #if !defined(_WIN32)  // POSIX permissions and resource limits
-TEST(WriteFileAtomically, AWriteThatFailsRemovesTheOldFile)
-{
+TEST(WriteFileAtomically, AWriteThatFailsRemovesTheOldFile) {
     // A file size limit makes the write fail part way, as a full disk
     // would. The old file must not stay behind to be taken for the result.
     TempDir dir;

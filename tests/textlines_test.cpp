@@ -27,7 +27,9 @@ std::u16string RandomText(std::mt19937_64& rng) {
     // Mostly short lines, some long ones, now and then beyond ASCII.
     const std::size_t n = rng() % 8 == 0 ? rng() % 3000 : rng() % 40;
     std::u16string s(n, u'x');
-    for (auto& c : s) c = rng() % 50 == 0 ? static_cast<char16_t>(0x3042 + rng() % 80) : static_cast<char16_t>(u' ' + rng() % 95);
+    for (auto& c : s)
+        c = rng() % 50 == 0 ? static_cast<char16_t>(0x3042 + rng() % 80)
+                            : static_cast<char16_t>(u' ' + rng() % 95);
     return s;
 }
 
@@ -99,7 +101,8 @@ TEST(TextLines, ReassignedLinesDoNotGrowTheBlockForever) {
     a.SetLength(100);
     const std::u16string longLine(1000, u'z');
     for (int round = 0; round < 2000; ++round) {
-        a[static_cast<std::size_t>(round % 100)] = longLine + static_cast<char16_t>(u'0' + round % 10);
+        a[static_cast<std::size_t>(round % 100)] =
+            longLine + static_cast<char16_t>(u'0' + round % 10);
     }
     // 2000 lines of 1001 characters were assigned; 100 live.
     EXPECT_LE(a.StoredChars(), 4u * 100u * 1001u);
@@ -157,8 +160,8 @@ TEST(TextLines, LinesLongerThanTheEntryCanHold) {
     std::u16string filler(1000, u'f');
     for (int k = 0; k < 40000; ++k) {
         filler[0] = static_cast<char16_t>(u'A' + k % 26);
-        a[0] = u"x";     // shrinks in place
-        a[0] = filler;   // no longer fits: placed anew
+        a[0] = u"x";    // shrinks in place
+        a[0] = filler;  // no longer fits: placed anew
     }
     EXPECT_LT(a.StoredChars(), before + 40000u * 1000u / 2);
     EXPECT_EQ(a[0].str(), filler);

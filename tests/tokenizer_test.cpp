@@ -39,7 +39,8 @@ TEST_P(TokenizerTable, SplitsAsTheLanguageSays) {
 const TokCase kTokCases[] = {
     {"Simple", u"hk 0", {u"hk", u"0"}},
     {"LeadingRunAndTrailingBlanks", u"   lg1    2  ", {u"lg1", u"2", u""}},
-    {"QuoteDroppedRestVerbatim", u"ch 10 20 1 0 \"Room A = 12 m",
+    {"QuoteDroppedRestVerbatim",
+     u"ch 10 20 1 0 \"Room A = 12 m",
      {u"ch", u"10", u"20", u"1", u"0", u"Room A = 12 m"}},
     {"QuoteWithoutBlankJoinsSlot", u"ch 10 20 1 0\"Room", {u"ch", u"10", u"20", u"1", u"0Room"}},
     {"EqualsKeepsPath", u"file=C:\\Data\\Site plan 1", {u"file=C:\\Data\\Site plan 1"}},
@@ -56,10 +57,15 @@ const TokCase kTokCases[] = {
     {"EqualsEndsPlainPart", u"a=b c", {u"a=b c"}},
     {"EqualsAfterBlankStartsToken", u"a =b c", {u"a", u"=b c"}},
     {"QuoteFirstMakesAllSlot0", u"\"ch 1 2 3 4 x", {u"ch 1 2 3 4 x"}},
-    {"QuoteAfterTrailingBlankGivesEmptyToken", u"ch 0 0 1 0 \"", {u"ch", u"0", u"0", u"1", u"0", u""}},
-    {"SurrogatePairStaysWhole", u"a\U0001F600 b\U0001F600\"\U0001F600 c",
+    {"QuoteAfterTrailingBlankGivesEmptyToken",
+     u"ch 0 0 1 0 \"",
+     {u"ch", u"0", u"0", u"1", u"0", u""}},
+    {"SurrogatePairStaysWhole",
+     u"a\U0001F600 b\U0001F600\"\U0001F600 c",
      {u"a\U0001F600", u"b\U0001F600\U0001F600 c"}},
-    {"ControlCharsAreOrdinary", std::u16string(u"a\u0001b\u0000c d", 7), {std::u16string(u"a\u0001b\u0000c", 5), u"d"}},
+    {"ControlCharsAreOrdinary",
+     std::u16string(u"a\u0001b\u0000c d", 7),
+     {std::u16string(u"a\u0001b\u0000c", 5), u"d"}},
     {"CrInsideIsOrdinary", u"a\rb c", {u"a\rb", u"c"}},
 };
 
@@ -74,8 +80,8 @@ std::vector<std::u16string> Reference(std::u16string_view line) {
 }
 
 TEST(Tokenizer, AgreesWithTheRulesOnRandomLines) {
-    const char16_t alphabet[] = {u' ', u' ', u' ', u'\t', u'"', u'=', u'1', u'.', u'a', u'-',
-                                 u'\0', u'\u3000', u'\xD83D', u'\xDE00', u'!', u'#'};
+    const char16_t alphabet[] = {u' ', u' ', u' ',  u'\t',     u'"',      u'=',      u'1', u'.',
+                                 u'a', u'-', u'\0', u'\u3000', u'\xD83D', u'\xDE00', u'!', u'#'};
     std::mt19937 rng(7);
     TJwwTokenizer t;
     for (int round = 0; round < 20000; ++round) {
@@ -129,7 +135,7 @@ TEST(Tokenizer, KeepsAtMost400Tokens) {
     };
     const Case cases[] = {
         {399, u"", 399, u"t398"},
-        {399, u" ", 400, u""},    // the empty slot after a trailing blank still fits
+        {399, u" ", 400, u""},  // the empty slot after a trailing blank still fits
         {400, u"", 400, u"t399"},
         {400, u" ", 400, u"t399"},  // a 401st (empty) slot is dropped
         {401, u"", 400, u"t399"},

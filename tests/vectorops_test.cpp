@@ -19,24 +19,32 @@ namespace {
 namespace jd = jww::detail;
 
 // The steps as the scans call them, for one implementation.
-#define JWW_OPS(Name, ns)                                                                              \
-    struct Name {                                                                                      \
-        static unsigned LineEnds(const unsigned char* p) {                                            \
-            return ns::BytesEqualAny(ns::LoadBytes16(p), '\r', '\n');                                 \
-        }                                                                                              \
-        static unsigned Points(const unsigned char* p) { return ns::BytesEqualAny(ns::LoadBytes16(p), '.'); } \
-        static unsigned Digits(const unsigned char* p) { return ns::BytesInRange(ns::LoadBytes16(p), '0', '9'); } \
-        static unsigned NonAscii(const unsigned char* p) { return ns::BytesNonAscii(ns::LoadBytes16(p)); } \
-        static void Widen(const unsigned char* p, char16_t* d) { ns::WidenBytes16(p, d); }            \
-        static unsigned Separators16(const char16_t* p) {                                             \
-            return ns::UnitsEqualAny16(p, u' ', u'\t', u'"', u'=');                                   \
-        }                                                                                              \
-        static unsigned Separators8(const char16_t* p) { return ns::UnitsEqualAny8(p, u' ', u'\t', u'"', u'='); } \
-        static bool Narrow16(const char16_t* s, char* d) { return ns::NarrowAscii16(s, d); }          \
-        static bool Narrow8(const char16_t* s, char* d) { return ns::NarrowAscii8(s, d); }            \
-        static jd::TKeyRun8 KeyRun(const unsigned char* p, uint32_t key, uint32_t next) {             \
-            return ns::KeyRun8(p, key, next);                                                          \
-        }                                                                                              \
+#define JWW_OPS(Name, ns)                                                                    \
+    struct Name {                                                                            \
+        static unsigned LineEnds(const unsigned char* p) {                                   \
+            return ns::BytesEqualAny(ns::LoadBytes16(p), '\r', '\n');                        \
+        }                                                                                    \
+        static unsigned Points(const unsigned char* p) {                                     \
+            return ns::BytesEqualAny(ns::LoadBytes16(p), '.');                               \
+        }                                                                                    \
+        static unsigned Digits(const unsigned char* p) {                                     \
+            return ns::BytesInRange(ns::LoadBytes16(p), '0', '9');                           \
+        }                                                                                    \
+        static unsigned NonAscii(const unsigned char* p) {                                   \
+            return ns::BytesNonAscii(ns::LoadBytes16(p));                                    \
+        }                                                                                    \
+        static void Widen(const unsigned char* p, char16_t* d) { ns::WidenBytes16(p, d); }   \
+        static unsigned Separators16(const char16_t* p) {                                    \
+            return ns::UnitsEqualAny16(p, u' ', u'\t', u'"', u'=');                          \
+        }                                                                                    \
+        static unsigned Separators8(const char16_t* p) {                                     \
+            return ns::UnitsEqualAny8(p, u' ', u'\t', u'"', u'=');                           \
+        }                                                                                    \
+        static bool Narrow16(const char16_t* s, char* d) { return ns::NarrowAscii16(s, d); } \
+        static bool Narrow8(const char16_t* s, char* d) { return ns::NarrowAscii8(s, d); }   \
+        static jd::TKeyRun8 KeyRun(const unsigned char* p, uint32_t key, uint32_t next) {    \
+            return ns::KeyRun8(p, key, next);                                                \
+        }                                                                                    \
     }
 
 JWW_OPS(Portable, jd::portable);
@@ -66,8 +74,8 @@ unsigned MaskOf(const T* p, std::size_t n, Pred pred) {
 }
 
 TYPED_TEST(VectorOpsTest, ByteMasks) {
-    static const unsigned char kAlphabet[] = {'\r', '\n', ' ',  '\t', '.',  '-',  '/',  '0', '5',
-                                              '9',  ':',  'a',  0,    0x7F, 0x80, 0x8D, 0xAE, 0xFF};
+    static const unsigned char kAlphabet[] = {'\r', '\n', ' ', '\t', '.',  '-',  '/',  '0',  '5',
+                                              '9',  ':',  'a', 0,    0x7F, 0x80, 0x8D, 0xAE, 0xFF};
     std::mt19937 rng(1);
     unsigned char buf[40];
     for (int round = 0; round < 200; ++round) {
@@ -75,10 +83,14 @@ TYPED_TEST(VectorOpsTest, ByteMasks) {
         for (std::size_t at = 0; at < 16; ++at) {
             const unsigned char* p = buf + at;
             SCOPED_TRACE(at);
-            EXPECT_EQ(TypeParam::LineEnds(p), MaskOf(p, 16, [](unsigned char c) { return c == '\r' || c == '\n'; }));
-            EXPECT_EQ(TypeParam::Points(p), MaskOf(p, 16, [](unsigned char c) { return c == '.'; }));
-            EXPECT_EQ(TypeParam::Digits(p), MaskOf(p, 16, [](unsigned char c) { return c >= '0' && c <= '9'; }));
-            EXPECT_EQ(TypeParam::NonAscii(p), MaskOf(p, 16, [](unsigned char c) { return c >= 0x80; }));
+            EXPECT_EQ(TypeParam::LineEnds(p),
+                      MaskOf(p, 16, [](unsigned char c) { return c == '\r' || c == '\n'; }));
+            EXPECT_EQ(TypeParam::Points(p),
+                      MaskOf(p, 16, [](unsigned char c) { return c == '.'; }));
+            EXPECT_EQ(TypeParam::Digits(p),
+                      MaskOf(p, 16, [](unsigned char c) { return c >= '0' && c <= '9'; }));
+            EXPECT_EQ(TypeParam::NonAscii(p),
+                      MaskOf(p, 16, [](unsigned char c) { return c >= 0x80; }));
         }
     }
 }
@@ -90,7 +102,8 @@ TYPED_TEST(VectorOpsTest, WidenBytes) {
     for (std::size_t at = 0; at < 16; ++at) {
         char16_t out[20] = {};
         TypeParam::Widen(buf + at, out + 1 + at % 3);
-        for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(out[1 + at % 3 + i], buf[at + i]) << at << ' ' << i;
+        for (std::size_t i = 0; i < 16; ++i)
+            EXPECT_EQ(out[1 + at % 3 + i], buf[at + i]) << at << ' ' << i;
         EXPECT_EQ(out[0], 0);
     }
 }
@@ -114,8 +127,9 @@ TYPED_TEST(VectorOpsTest, SeparatorMasks) {
 
 TYPED_TEST(VectorOpsTest, NarrowAscii) {
     // Mostly ASCII, so that whole blocks of it come up.
-    static const char16_t kAlphabet[] = {u'a', u'Z', u'0', u' ', 0, 0x7F, u'a', u'5', u'.', u'-',
-                                         u'x', u'q', u'7', u'b', 0x80, 0xFF, 0x100, 0x3042, 0xFF41};
+    static const char16_t kAlphabet[] = {u'a', u'Z', u'0',  u' ',   0,     0x7F, u'a',
+                                         u'5', u'.', u'-',  u'x',   u'q',  u'7', u'b',
+                                         0x80, 0xFF, 0x100, 0x3042, 0xFF41};
     std::mt19937 rng(4);
     char16_t buf[40];
     int taken16 = 0;
@@ -127,11 +141,13 @@ TYPED_TEST(VectorOpsTest, NarrowAscii) {
                 char out[24];
                 std::memset(out, '#', sizeof out);
                 const bool ascii = MaskOf(buf + at, n, [](char16_t c) { return c >= 0x80; }) == 0;
-                const bool took = n == 16 ? TypeParam::Narrow16(buf + at, out + 1) : TypeParam::Narrow8(buf + at, out + 1);
+                const bool took = n == 16 ? TypeParam::Narrow16(buf + at, out + 1)
+                                          : TypeParam::Narrow8(buf + at, out + 1);
                 ASSERT_EQ(took, ascii) << n;
                 taken16 += took && n == 16;
                 for (std::size_t i = 0; i < n; ++i)
-                    EXPECT_EQ(out[1 + i], ascii ? static_cast<char>(buf[at + i]) : '#') << n << ' ' << i;
+                    EXPECT_EQ(out[1 + i], ascii ? static_cast<char>(buf[at + i]) : '#')
+                        << n << ' ' << i;
                 EXPECT_EQ(out[0], '#');
                 EXPECT_EQ(out[1 + n], '#');
             }
@@ -145,7 +161,7 @@ TYPED_TEST(VectorOpsTest, KeyRun) {
     std::mt19937 rng(5);
     for (int round = 0; round < 2000; ++round) {
         const uint32_t next = round % 3 == 0 ? 0xFFFFFFFCu + static_cast<uint32_t>(rng() % 4)
-                                              : static_cast<uint32_t>(rng());
+                                             : static_cast<uint32_t>(rng());
         unsigned char blk[64];
         uint32_t keyed = 0, count = 0;
         bool broken = false;

@@ -21,35 +21,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p)
-{
+std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteAll(const fs::path& p, const std::string& bytes)
-{
+void WriteAll(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);
     out << bytes;
 }
 
-std::vector<std::u16string> Entries(const fs::path& dir)
-{
+std::vector<std::u16string> Entries(const fs::path& dir) {
     std::vector<std::u16string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().u16string());
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().u16string());
     return names;
 }
 
 // A folder whose name is Japanese, as a user's program folder may be.
 class WindowsFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir_ = testdir::Make("windows_files.") / testdir::Utf8Path("図面フォルダ");
         fs::create_directories(dir_);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir_.parent_path(), ec);
     }
@@ -60,15 +56,13 @@ protected:
 
 }  // namespace
 
-TEST(WindowsCodePage, IsTheJapaneseOne)
-{
+TEST(WindowsCodePage, IsTheJapaneseOne) {
     // The tests of the reader and the writer take code page 932 for the
     // system's; run them as a Japanese system does.
     EXPECT_EQ(jww::platform::AnsiCodePage(), 932u);
 }
 
-TEST_F(WindowsFiles, SampleInCodePage932ReadAndWrittenBackInAJapaneseFolder)
-{
+TEST_F(WindowsFiles, SampleInCodePage932ReadAndWrittenBackInAJapaneseFolder) {
     const std::string sample = ReadAll(fs::path(JWW_SOURCE_DIR) / "examples" / "JWC_TEMP.TXT");
     ASSERT_FALSE(sample.empty());
     ASSERT_NE(sample.substr(0, 3), "\xEF\xBB\xBF");  // no byte-order mark
@@ -83,17 +77,18 @@ TEST_F(WindowsFiles, SampleInCodePage932ReadAndWrittenBackInAJapaneseFolder)
     EXPECT_TRUE(ExistFile(Name(u"結果.txt")));
     // The texts go back in code page 932, as they came.
     const std::string result = ReadAll(dir_ / fs::path(u"結果.txt"));
-    EXPECT_NE(result.find("\"\x8B\x8F\x8A\xD4\x81\x45\x90\x48\x93\xB0\r\n"), std::string::npos);  // 居間・食堂
+    EXPECT_NE(result.find("\"\x8B\x8F\x8A\xD4\x81\x45\x90\x48\x93\xB0\r\n"),
+              std::string::npos);  // 居間・食堂
     EXPECT_TRUE(RemoveFile(Name(u"結果.txt")));
     EXPECT_FALSE(ExistFile(Name(u"結果.txt")));
 }
 
-TEST_F(WindowsFiles, ResultHeldOpenByAnotherProgram)
-{
+TEST_F(WindowsFiles, ResultHeldOpenByAnotherProgram) {
     const fs::path target = dir_ / "result.txt";
     WriteAll(target, "old\r\n");
     // Opened without sharing, as a program that holds the file would.
-    HANDLE held = ::CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held =
+        ::CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     TJGdata d;
     d.S_Init();
@@ -106,8 +101,7 @@ TEST_F(WindowsFiles, ResultHeldOpenByAnotherProgram)
     EXPECT_EQ(Entries(dir_), std::vector<std::u16string>{u"result.txt"});
 }
 
-TEST_F(WindowsFiles, FolderThatCannotTakeFiles)
-{
+TEST_F(WindowsFiles, FolderThatCannotTakeFiles) {
     WriteAll(dir_ / "plain", "x");
     TJGdata d;
     d.S_Init();
@@ -117,8 +111,7 @@ TEST_F(WindowsFiles, FolderThatCannotTakeFiles)
     EXPECT_EQ(Entries(dir_), std::vector<std::u16string>{u"plain"});
 }
 
-TEST_F(WindowsFiles, PathLongerThanTheClassicLimitIsWholeOrNothing)
-{
+TEST_F(WindowsFiles, PathLongerThanTheClassicLimitIsWholeOrNothing) {
     const std::u16string name = Name(u"") + std::u16string(240, u'a') + u".txt";
     ASSERT_GT(name.size(), static_cast<std::size_t>(MAX_PATH));
     TJGdata d;

@@ -22,24 +22,24 @@ void WriteDrawing(TJGdata& w) {
     w.S_Col(5, 0);
     w.S_Ltp(3, 0);
     w.S_Wid(4);
-    w.S_Line(1234.5678, -0.001, 1e6, 2.5);                          // line 0
+    w.S_Line(1234.5678, -0.001, 1e6, 2.5);  // line 0
     w.S_Attr(5);
-    w.S_Circle(10, 20, 3.25);                                       // circle
-    w.S_Arc(0, 0, 5, 30, 120, 0.5, 15);                             // arc
+    w.S_Circle(10, 20, 3.25);            // circle
+    w.S_Arc(0, 0, 5, 30, 120, 0.5, 15);  // arc
     w.S_PLineSet(0, 0, 10, 0);
     w.S_PLineSet(10, 0, 10, 10);
-    w.S_PLine();                                                    // lines 1, 2
+    w.S_PLine();  // lines 1, 2
     w.S_Mjs(0, 2.5, 3, 0.5, 6, 0);
     w.S_Mbs(4);
     w.S_Font(u"<Mincho P>");
-    w.S_Text(1, 0, 0, 0, 1, u" 平面図　\"A\" ");                    // text 0
+    w.S_Text(1, 0, 0, 0, 1, u" 平面図　\"A\" ");  // text 0
     // Without the mending, the second half would come back as a line segment.
-    w.S_Text(0, 5, 5, 1, 0, u"a\r\n0 0 5 5");                       // text 1
+    w.S_Text(0, 5, 5, 1, 0, u"a\r\n0 0 5 5");  // text 1
     w.S_PCol(7, 0);
-    w.S_Ten(1, 2);                                                  // point
-    w.S_Mark(3, 4, 2, 45, 5);                                       // mark
+    w.S_Ten(1, 2);             // point
+    w.S_Mark(3, 4, 2, 45, 5);  // mark
     w.S_Col(2, 0);
-    w.S_Dim(0, 0, 3, 4, 1, 1, 2, 0, u"");                           // dimension
+    w.S_Dim(0, 0, 3, 4, 1, 1, 2, 0, u"");  // dimension
     w.S_SColRGB(255, 128, 0);
     w.S_Solid2(0, 0, 1, 1);
     w.S_Solid3(0, 0, 1, 0, 0, 1);
@@ -67,7 +67,8 @@ TEST_P(WriterRoundTrip, ReadBackGivesTheWrittenEntities) {
 
     const int kinds[] = {1, 2, 3, 1, 1, 4, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
     ASSERT_EQ(r.EntN, static_cast<int32_t>(std::size(kinds)));
-    for (std::size_t i = 0; i < std::size(kinds); ++i) EXPECT_EQ(r.EntNo[i].yn, kinds[i]) << "entry " << i;
+    for (std::size_t i = 0; i < std::size(kinds); ++i)
+        EXPECT_EQ(r.EntNo[i].yn, kinds[i]) << "entry " << i;
 
     ASSERT_EQ(r.EntLineN, 3);
     const TJwwEntLine& l = r.EntLine[0];

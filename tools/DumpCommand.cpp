@@ -166,9 +166,8 @@ void Entity(TJsonOut& j, const TJGdata& d, const TJwwEntNo& e) {
     j.BeginObject();
     j.Int("kind", e.yn);
     j.Int("index", e.no);
-    jww::detail::VisitKind(d, e.yn, [&](auto, const auto& arr, int32_t count) {
-        Record(j, arr, count, e.no);
-    });
+    jww::detail::VisitKind(
+        d, e.yn, [&](auto, const auto& arr, int32_t count) { Record(j, arr, count, e.no); });
     j.EndObject();
 }
 

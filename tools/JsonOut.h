@@ -35,9 +35,17 @@ public:
     TJsonOut& operator=(const TJsonOut&) = delete;
 
     // ---- structure ------------------------------------------------------
-    void BeginObject() { Value(); buf_ += '{'; open_.push_back(false); }
+    void BeginObject() {
+        Value();
+        buf_ += '{';
+        open_.push_back(false);
+    }
     void EndObject() { Close('}'); }
-    void BeginArray() { Value(); buf_ += '['; open_.push_back(false); }
+    void BeginArray() {
+        Value();
+        buf_ += '[';
+        open_.push_back(false);
+    }
     void EndArray() { Close(']'); }
     // The member name inside an object; the next value belongs to it.
     void Key(std::string_view name) {
@@ -51,7 +59,10 @@ public:
     // the output.
     void Newline() { newline_ = true; }
     // A line break at once (after the last value).
-    void LineEnd() { buf_ += '\n'; newline_ = false; }
+    void LineEnd() {
+        buf_ += '\n';
+        newline_ = false;
+    }
 
     // ---- values ---------------------------------------------------------
     void Int(int64_t v) {
@@ -74,7 +85,11 @@ public:
         }
         Spill();
     }
-    void Bool(bool v) { Value(); buf_ += v ? "true" : "false"; Spill(); }
+    void Bool(bool v) {
+        Value();
+        buf_ += v ? "true" : "false";
+        Spill();
+    }
     void String(std::u16string_view s) {
         Value();
         buf_ += '"';
@@ -84,10 +99,22 @@ public:
     }
 
     // Member shorthands.
-    void Int(std::string_view k, int64_t v) { Key(k); Int(v); }
-    void Real(std::string_view k, double v) { Key(k); Real(v); }
-    void Bool(std::string_view k, bool v) { Key(k); Bool(v); }
-    void String(std::string_view k, std::u16string_view v) { Key(k); String(v); }
+    void Int(std::string_view k, int64_t v) {
+        Key(k);
+        Int(v);
+    }
+    void Real(std::string_view k, double v) {
+        Key(k);
+        Real(v);
+    }
+    void Bool(std::string_view k, bool v) {
+        Key(k);
+        Bool(v);
+    }
+    void String(std::string_view k, std::u16string_view v) {
+        Key(k);
+        String(v);
+    }
 
     // Writes out what is buffered. False once any write to the sink failed.
     bool Flush() {
@@ -110,14 +137,23 @@ private:
             if (open_.back()) buf_ += ',';
             open_.back() = true;
         }
-        if (newline_) { buf_ += '\n'; newline_ = false; }
+        if (newline_) {
+            buf_ += '\n';
+            newline_ = false;
+        }
     }
     void Value() {
-        if (afterKey_) { afterKey_ = false; return; }
+        if (afterKey_) {
+            afterKey_ = false;
+            return;
+        }
         Separate();
     }
     void Close(char c) {
-        if (newline_) { buf_ += '\n'; newline_ = false; }
+        if (newline_) {
+            buf_ += '\n';
+            newline_ = false;
+        }
         buf_ += c;
         if (!open_.empty()) open_.pop_back();
         Spill();

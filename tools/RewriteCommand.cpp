@@ -38,11 +38,11 @@ int RunRewrite(const TRewriteOptions& o) {
     d->OpenTempFile(in);
     d->S_Init();
     if (o.polylines)
-        d->S_EntAllp(o.layerGroup, o.layer, o.colour, o.lineType, o.width, o.textColour,
-                     o.textBase, o.solidRgb);
+        d->S_EntAllp(o.layerGroup, o.layer, o.colour, o.lineType, o.width, o.textColour, o.textBase,
+                     o.solidRgb);
     else
-        d->S_EntAll(o.layerGroup, o.layer, o.colour, o.lineType, o.width, o.textColour,
-                    o.textBase, o.solidRgb);
+        d->S_EntAll(o.layerGroup, o.layer, o.colour, o.lineType, o.width, o.textColour, o.textBase,
+                    o.solidRgb);
     if (!d->SaveTempFile(out)) {
         std::cerr << "gaibu rewrite: cannot write " << o.out << "\n";
         return 2;

@@ -25,9 +25,9 @@ constexpr char16_t kReplacement = 0xFFFD;
 // Entries are filled by whichever thread meets the character first; two
 // threads that meet it together write the same answer.
 struct TTables {
-    std::atomic<uint32_t> single[256];       // a byte on its own
-    std::atomic<uint32_t> pair[256 * 256];   // a lead byte and the byte after it
-    std::atomic<uint32_t> unit[65536];       // a UTF-16 unit
+    std::atomic<uint32_t> single[256];      // a byte on its own
+    std::atomic<uint32_t> pair[256 * 256];  // a lead byte and the byte after it
+    std::atomic<uint32_t> unit[65536];      // a UTF-16 unit
 };
 
 TTables& Tables() {
@@ -44,7 +44,8 @@ bool Served() {
 struct TLeads {
     bool lead[256];
     TLeads() {
-        for (int b = 0; b < 256; ++b) lead[b] = platform::IsAnsiLeadByte(static_cast<unsigned char>(b));
+        for (int b = 0; b < 256; ++b)
+            lead[b] = platform::IsAnsiLeadByte(static_cast<unsigned char>(b));
     }
 };
 
@@ -117,14 +118,13 @@ constexpr bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 bool AnsiTableServes(unsigned codePage) {
     switch (codePage) {
-        case 874:   // Thai
-        case 932:   // Japanese
-        case 936:   // Simplified Chinese
-        case 949:   // Korean
-        case 950:   // Traditional Chinese
+        case 874:  // Thai
+        case 932:  // Japanese
+        case 936:  // Simplified Chinese
+        case 949:  // Korean
+        case 950:  // Traditional Chinese
             return true;
-        default:
-            return codePage >= 1250 && codePage <= 1258;  // the single-byte Windows code pages
+        default: return codePage >= 1250 && codePage <= 1258;  // the single-byte Windows code pages
     }
 }
 

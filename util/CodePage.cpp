@@ -18,8 +18,7 @@ constexpr bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // Widens a run of ASCII bytes. Exchange files are mostly ASCII, so this is
 // where reading spends its time; sixteen bytes go in one step where the
 // processor has the instructions for it.
-void AppendAscii(const unsigned char* p, std::size_t len, std::u16string& out)
-{
+void AppendAscii(const unsigned char* p, std::size_t len, std::u16string& out) {
     const std::size_t old = out.size();
     out.resize(old + len);
     char16_t* dst = out.data() + old;
@@ -29,8 +28,7 @@ void AppendAscii(const unsigned char* p, std::size_t len, std::u16string& out)
 }
 
 // Length of the run of ASCII bytes at p.
-std::size_t AsciiRun(const unsigned char* p, std::size_t n)
-{
+std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
     std::size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         const unsigned high = jww::detail::BytesNonAscii(jww::detail::LoadBytes16(p + i));
@@ -48,8 +46,7 @@ std::size_t AsciiRun(const unsigned char* p, std::size_t n)
     return i;
 }
 
-void AppendUtf8(uint32_t cp, std::string& out)
-{
+void AppendUtf8(uint32_t cp, std::string& out) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -69,8 +66,7 @@ void AppendUtf8(uint32_t cp, std::string& out)
 
 }  // namespace
 
-void AnsiToUtf16(std::string_view bytes, std::u16string& out)
-{
+void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
     if (jww::detail::DecodeAnsiCached(bytes, out)) return;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
@@ -86,14 +82,14 @@ void AnsiToUtf16(std::string_view bytes, std::u16string& out)
         // byte may lie in the ASCII range, so a lead byte always takes the
         // byte after it into the run.
         std::size_t j = i;
-        while (j < n && p[j] >= 0x80) j += (jww::platform::IsAnsiLeadByte(p[j]) && j + 1 < n) ? 2 : 1;
+        while (j < n && p[j] >= 0x80)
+            j += (jww::platform::IsAnsiLeadByte(p[j]) && j + 1 < n) ? 2 : 1;
         jww::detail::DecodeAnsiRunCached(p + i, j - i, out);
         i = j;
     }
 }
 
-void Utf8ToUtf16(std::string_view bytes, std::u16string& out)
-{
+void Utf8ToUtf16(std::string_view bytes, std::u16string& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
@@ -114,13 +110,17 @@ void Utf8ToUtf16(std::string_view bytes, std::u16string& out)
         } else if (c >= 0xE0 && c <= 0xEF) {
             len = 3;
             cp = c & 0x0Fu;
-            if (c == 0xE0) lo = 0xA0;       // no overlong forms
-            else if (c == 0xED) hi = 0x9F;  // no surrogates
+            if (c == 0xE0)
+                lo = 0xA0;  // no overlong forms
+            else if (c == 0xED)
+                hi = 0x9F;  // no surrogates
         } else if (c >= 0xF0 && c <= 0xF4) {
             len = 4;
             cp = c & 0x07u;
-            if (c == 0xF0) lo = 0x90;       // no overlong forms
-            else if (c == 0xF4) hi = 0x8F;  // nothing beyond U+10FFFF
+            if (c == 0xF0)
+                lo = 0x90;  // no overlong forms
+            else if (c == 0xF4)
+                hi = 0x8F;  // nothing beyond U+10FFFF
         } else {
             out.push_back(kReplacement);  // a stray continuation or invalid byte
             ++i;
@@ -150,8 +150,7 @@ void Utf8ToUtf16(std::string_view bytes, std::u16string& out)
     }
 }
 
-void Utf16ToAnsi(std::u16string_view text, std::string& out)
-{
+void Utf16ToAnsi(std::u16string_view text, std::string& out) {
     const char16_t* p = text.data();
     const std::size_t n = text.size();
     std::size_t i = 0;
@@ -166,8 +165,7 @@ void Utf16ToAnsi(std::u16string_view text, std::string& out)
     }
 }
 
-void Utf16ToUtf8(std::u16string_view text, std::string& out)
-{
+void Utf16ToUtf8(std::u16string_view text, std::string& out) {
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n; ++i) {
         const char16_t c = text[i];
@@ -186,16 +184,14 @@ void Utf16ToUtf8(std::u16string_view text, std::string& out)
     }
 }
 
-std::string ToUtf8(std::u16string_view text)
-{
+std::string ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     Utf16ToUtf8(text, out);
     return out;
 }
 
-std::u16string FromUtf8(std::string_view bytes)
-{
+std::u16string FromUtf8(std::string_view bytes) {
     std::u16string out;
     out.reserve(bytes.size());
     Utf8ToUtf16(bytes, out);

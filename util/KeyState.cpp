@@ -9,23 +9,20 @@ namespace {
 
 // The one probe of the process. A function-local static is built on first
 // use, so a probe can be installed from any static initialiser.
-TEscProbe& InstalledProbe()
-{
+TEscProbe& InstalledProbe() {
     static TEscProbe probe;
     return probe;
 }
 
 }  // namespace
 
-TEscProbe SetEscProbe(TEscProbe probe)
-{
+TEscProbe SetEscProbe(TEscProbe probe) {
     TEscProbe previous = std::move(InstalledProbe());
     InstalledProbe() = std::move(probe);
     return previous;
 }
 
-bool EscPressed()
-{
+bool EscPressed() {
     try {
         const TEscProbe& probe = InstalledProbe();
         if (probe) return probe();

@@ -19,21 +19,16 @@ constexpr std::size_t kStackDigits = 128;
 
 constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-constexpr bool IsHexDigit(char16_t c)
-{
+constexpr bool IsHexDigit(char16_t c) {
     return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
 // Widens ASCII into a UTF-16 text.
-std::u16string Widen(const char* first, const char* last)
-{
-    return std::u16string(first, last);
-}
+std::u16string Widen(const char* first, const char* last) { return std::u16string(first, last); }
 
 }  // namespace
 
-int32_t TextToInt(std::u16string_view s)
-{
+int32_t TextToInt(std::u16string_view s) {
     std::size_t i = 0;
     const std::size_t n = s.size();
     while (i < n && s[i] == u' ') ++i;
@@ -84,8 +79,7 @@ int32_t TextToInt(std::u16string_view s)
     return static_cast<int32_t>(magnitude);
 }
 
-std::u16string IntToText(int32_t v)
-{
+std::u16string IntToText(int32_t v) {
     char buf[16];
     const auto res = std::to_chars(buf, buf + sizeof buf, v);
     return Widen(buf, res.ptr);
@@ -97,8 +91,7 @@ namespace {
 // `magnitudeExp` is the decimal exponent of the first significant digit,
 // used only to tell overflow from underflow.
 double ParseValidatedReal(const char* first, const char* last, bool negative,
-                          long long magnitudeExp)
-{
+                          long long magnitudeExp) {
     double value = 0.0;
     const auto res = std::from_chars(first, last, value, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
@@ -113,8 +106,7 @@ double ParseValidatedReal(const char* first, const char* last, bool negative,
 
 }  // namespace
 
-double TextToReal(std::u16string_view s)
-{
+double TextToReal(std::u16string_view s) {
     std::size_t i = 0;
     const std::size_t n = s.size();
     while (i < n && s[i] == u' ') ++i;
@@ -165,14 +157,15 @@ double TextToReal(std::u16string_view s)
         }
         if (expNegative) exponent = -exponent;
     }
-    if (i != n) return 0.0;  // anything after the number
+    if (i != n) return 0.0;                       // anything after the number
     if (intDigits + fracDigits == 0) return 0.0;  // '.', 'e5' and the like: no digits, value 0
 
     // The usual coordinate: a mantissa up to 2^53 and a power of ten up to
     // 10^22 are both exact doubles, so one multiplication or division gives
     // the correctly rounded value, the same that from_chars would give.
     const long long e10 = exponent - static_cast<long long>(fracDigits);
-    if (intDigits + fracDigits <= 19 && mantissa <= (uint64_t{1} << 53) && e10 >= -22 && e10 <= 22) {
+    if (intDigits + fracDigits <= 19 && mantissa <= (uint64_t{1} << 53) && e10 >= -22 &&
+        e10 <= 22) {
         static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -210,15 +203,13 @@ double TextToReal(std::u16string_view s)
     return ParseValidatedReal(buf, buf + k, negative, magnitudeExp);
 }
 
-std::u16string RealToText(double v)
-{
+std::u16string RealToText(double v) {
     // The writer's command lines hold the same text: one formatter for both.
     char16_t buf[jww::detail::kMaxRealText];
     return std::u16string(buf, jww::detail::PutReal(buf, v));
 }
 
-double RoundReal(double value, int32_t digits, int32_t mode)
-{
+double RoundReal(double value, int32_t digits, int32_t mode) {
     long double factor = 1.0L;
     if (digits >= 1 && digits <= 14)
         for (int32_t d = 0; d < digits; ++d) factor *= 10.0L;
@@ -228,27 +219,23 @@ double RoundReal(double value, int32_t digits, int32_t mode)
     return value < 0 ? -q : q;
 }
 
-double PointDistance(double x1, double y1, double x2, double y2)
-{
+double PointDistance(double x1, double y1, double x2, double y2) {
     const long double dx = static_cast<long double>(x2) - static_cast<long double>(x1);
     const long double dy = static_cast<long double>(y2) - static_cast<long double>(y1);
     return static_cast<double>(std::sqrt(dx * dx + dy * dy));
 }
 
-int32_t TextLength(std::u16string_view s)
-{
+int32_t TextLength(std::u16string_view s) {
     constexpr std::size_t kMax = static_cast<std::size_t>(std::numeric_limits<int32_t>::max());
     return static_cast<int32_t>(s.size() < kMax ? s.size() : kMax);
 }
 
-std::u16string CharAt(std::u16string_view s, int32_t index)
-{
+std::u16string CharAt(std::u16string_view s, int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= s.size()) return {};
     return std::u16string(1, s[static_cast<std::size_t>(index)]);
 }
 
-int32_t TextPos(std::u16string_view part, std::u16string_view s)
-{
+int32_t TextPos(std::u16string_view part, std::u16string_view s) {
     if (part.empty() || s.empty()) return -1;
     const std::size_t at = s.find(part);
     if (at == std::u16string_view::npos ||
@@ -257,23 +244,20 @@ int32_t TextPos(std::u16string_view part, std::u16string_view s)
     return static_cast<int32_t>(at);
 }
 
-std::u16string TextFrom(std::u16string_view s, int32_t start)
-{
+std::u16string TextFrom(std::u16string_view s, int32_t start) {
     const std::size_t from = start < 0 ? 0 : static_cast<std::size_t>(start);
     if (from >= s.size()) return {};
     return std::u16string(s.substr(from));
 }
 
-std::u16string TextMid(std::u16string_view s, int32_t start, int32_t count)
-{
+std::u16string TextMid(std::u16string_view s, int32_t start, int32_t count) {
     if (count < 0) return {};
     const std::size_t from = start < 0 ? 0 : static_cast<std::size_t>(start);
     if (from >= s.size()) return {};
     return std::u16string(s.substr(from, static_cast<std::size_t>(count)));
 }
 
-std::u16string RemoveBlanks(std::u16string_view s)
-{
+std::u16string RemoveBlanks(std::u16string_view s) {
     std::u16string out;
     out.reserve(s.size());
     for (const char16_t c : s)
@@ -281,8 +265,7 @@ std::u16string RemoveBlanks(std::u16string_view s)
     return out;
 }
 
-bool IsHalfWidth(std::u16string_view s)
-{
+bool IsHalfWidth(std::u16string_view s) {
     // An ordinal comparison with the bounds of both ranges; for the single
     // code units that callers pass this is a plain range test.
     constexpr std::u16string_view asciiLo = u" ", asciiHi = u"~";
@@ -290,8 +273,7 @@ bool IsHalfWidth(std::u16string_view s)
     return (s >= asciiLo && s <= asciiHi) || (s >= kanaLo && s <= kanaHi);
 }
 
-int32_t SurrogateKind(std::u16string_view s)
-{
+int32_t SurrogateKind(std::u16string_view s) {
     if (s.empty()) return 0;
     const char16_t c = s[0];
     if (c >= 0xD800 && c <= 0xDBFF) return 1;
@@ -305,8 +287,7 @@ bool ExistFile(std::u16string_view name) { return jww::platform::IsRegularFile(n
 // access and files in use.
 bool RemoveFile(std::u16string_view name) { return jww::platform::DeleteFileAt(name); }
 
-int32_t MakeRGB(int32_t r, int32_t g, int32_t b)
-{
+int32_t MakeRGB(int32_t r, int32_t g, int32_t b) {
     const uint32_t v = static_cast<uint32_t>(r) + static_cast<uint32_t>(g) * 256u +
                        static_cast<uint32_t>(b) * 65536u;
     return static_cast<int32_t>(v);

@@ -65,7 +65,6 @@ constexpr std::array<uint64_t, 28> kPow5 = [] {
     return t;
 }();
 
-
 #if defined(__SIZEOF_INT128__)
 __extension__ typedef unsigned __int128 TUInt128;
 #endif

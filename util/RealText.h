@@ -29,7 +29,8 @@ inline constexpr std::size_t kMaxRealText = 24;
 constexpr std::array<uint64_t, 1000> kTriples = [] {
     std::array<uint64_t, 1000> t{};
     for (uint64_t i = 0; i < 1000; ++i) {
-        t[i] = (u'0' + i / 100) | (uint64_t{u'0' + i / 10 % 10} << 16) | (uint64_t{u'0' + i % 10} << 32);
+        t[i] = (u'0' + i / 100) | (uint64_t{u'0' + i / 10 % 10} << 16) |
+               (uint64_t{u'0' + i % 10} << 32);
     }
     return t;
 }();
@@ -38,7 +39,10 @@ constexpr std::array<uint64_t, 1000> kTriples = [] {
 constexpr std::array<uint8_t, 1000> kTripleZeros = [] {
     std::array<uint8_t, 1000> t{};
     for (int i = 0; i < 1000; ++i) {
-        t[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i == 0 ? 3 : i % 100 == 0 ? 2 : i % 10 == 0 ? 1 : 0);
+        t[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i == 0         ? 3
+                                                              : i % 100 == 0 ? 2
+                                                              : i % 10 == 0  ? 1
+                                                                             : 0);
     }
     return t;
 }();

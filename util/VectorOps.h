@@ -76,7 +76,8 @@ JWW_VECTOR_INLINE unsigned BytesEqualAny(TBytes16 v, C... cs) {
 JWW_VECTOR_INLINE unsigned BytesInRange(TBytes16 v, char lo, char hi) {
     unsigned m = 0;
     for (unsigned i = 0; i < 16; ++i)
-        if (v.b[i] >= static_cast<unsigned char>(lo) && v.b[i] <= static_cast<unsigned char>(hi)) m |= 1u << i;
+        if (v.b[i] >= static_cast<unsigned char>(lo) && v.b[i] <= static_cast<unsigned char>(hi))
+            m |= 1u << i;
     return m;
 }
 
@@ -163,7 +164,8 @@ JWW_VECTOR_INLINE __m128i OrAll(__m128i a, __m128i b, R... rest) {
 
 template <std::same_as<char>... C>
 JWW_VECTOR_INLINE unsigned BytesEqualAny(TBytes16 v, C... cs) {
-    return static_cast<unsigned>(_mm_movemask_epi8(OrAll(_mm_cmpeq_epi8(v.v, _mm_set1_epi8(cs))...)));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(OrAll(_mm_cmpeq_epi8(v.v, _mm_set1_epi8(cs))...)));
 }
 
 // The compares are signed: bytes of 0x80 and above are negative, below lo.
@@ -174,7 +176,9 @@ JWW_VECTOR_INLINE unsigned BytesInRange(TBytes16 v, char lo, char hi) {
 }
 
 // movemask takes the high bit of each byte: exactly the non-ASCII ones.
-JWW_VECTOR_INLINE unsigned BytesNonAscii(TBytes16 v) { return static_cast<unsigned>(_mm_movemask_epi8(v.v)); }
+JWW_VECTOR_INLINE unsigned BytesNonAscii(TBytes16 v) {
+    return static_cast<unsigned>(_mm_movemask_epi8(v.v));
+}
 
 // Zero extension: each byte interleaved with a zero byte.
 JWW_VECTOR_INLINE void WidenBytes16(const unsigned char* p, char16_t* d) {
@@ -194,8 +198,8 @@ JWW_VECTOR_INLINE __m128i UnitsEqualAnyLanes(const char16_t* p, C... cs) {
 // to a byte of all ones), then one bit per code unit.
 template <std::same_as<char16_t>... C>
 JWW_VECTOR_INLINE unsigned UnitsEqualAny16(const char16_t* p, C... cs) {
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_packs_epi16(UnitsEqualAnyLanes(p, cs...), UnitsEqualAnyLanes(p + 8, cs...))));
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_packs_epi16(UnitsEqualAnyLanes(p, cs...), UnitsEqualAnyLanes(p + 8, cs...))));
 }
 
 template <std::same_as<char16_t>... C>

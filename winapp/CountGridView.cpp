@@ -13,7 +13,9 @@ constexpr wchar_t kGridClass[] = L"Q418CountGrid";
 constexpr int kBorderSlop = 3;  // pixels either side of a column border that grab it
 constexpr int kTextPad = 2;
 
-const wchar_t* WText(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+const wchar_t* WText(const std::u16string& s) {
+    return reinterpret_cast<const wchar_t*>(s.c_str());
+}
 
 }  // namespace
 
@@ -33,18 +35,20 @@ TCountGridView::TCountGridView(const TCountGrid& grid, HFONT font) : grid_(grid)
     colW_.fill(kDefaultColWidth);
 }
 
-TCountGridView* TCountGridView::Create(HWND parent, const TCountGrid& grid, HFONT font, const wchar_t* name) {
+TCountGridView* TCountGridView::Create(HWND parent, const TCountGrid& grid, HFONT font,
+                                       const wchar_t* name) {
     auto* view = new TCountGridView(grid, font);
-    HWND h = CreateWindowExW(WS_EX_CLIENTEDGE, kGridClass, name,
-                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL, 0, 0, 0, 0, parent,
-                             nullptr, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)),
-                             view);
+    HWND h = CreateWindowExW(
+        WS_EX_CLIENTEDGE, kGridClass, name,
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL, 0, 0, 0, 0, parent, nullptr,
+        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), view);
     return h ? view : nullptr;  // a view whose window failed was freed with it
 }
 
 LRESULT CALLBACK TCountGridView::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
-        auto* v = static_cast<TCountGridView*>(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams);
+        auto* v = static_cast<TCountGridView*>(
+            reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams);
         v->hwnd_ = hwnd;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(v));
     }
@@ -71,7 +75,8 @@ int32_t TCountGridView::VisibleCols() const {
     GetClientRect(hwnd_, &r);
     int x = colW_[0];
     int32_t n = 0;
-    for (int32_t c = leftCol_; c < kCountCols && x + colW_[static_cast<std::size_t>(c)] <= r.right; ++c) {
+    for (int32_t c = leftCol_; c < kCountCols && x + colW_[static_cast<std::size_t>(c)] <= r.right;
+         ++c) {
         x += colW_[static_cast<std::size_t>(c)];
         ++n;
     }
@@ -88,7 +93,8 @@ int32_t TCountGridView::MaxLeftCol() const {
     GetClientRect(hwnd_, &r);
     int room = r.right - colW_[0];
     int32_t c = kCountCols - 1;
-    while (c > 1 && room - colW_[static_cast<std::size_t>(c)] >= colW_[static_cast<std::size_t>(c - 1)]) {
+    while (c > 1 &&
+           room - colW_[static_cast<std::size_t>(c)] >= colW_[static_cast<std::size_t>(c - 1)]) {
         room -= colW_[static_cast<std::size_t>(c)];
         --c;
     }
@@ -176,8 +182,10 @@ void TCountGridView::ScrollTo(int32_t topRow, int32_t leftCol) {
 
 void TCountGridView::MakeVisible(int32_t row, int32_t col) {
     int32_t top = topRow_;
-    if (row < top) top = row;
-    else if (row >= top + VisibleRows()) top = row - VisibleRows() + 1;
+    if (row < top)
+        top = row;
+    else if (row >= top + VisibleRows())
+        top = row - VisibleRows() + 1;
     int32_t left = leftCol_;
     if (col < left) {
         left = col;
@@ -198,8 +206,8 @@ void TCountGridView::MakeVisible(int32_t row, int32_t col) {
 // ---- selection --------------------------------------------------------------
 
 TCountGridView::TRange TCountGridView::Selection() const {
-    return {std::min(anchorRow_, curRow_), std::min(anchorCol_, curCol_), std::max(anchorRow_, curRow_),
-            std::max(anchorCol_, curCol_)};
+    return {std::min(anchorRow_, curRow_), std::min(anchorCol_, curCol_),
+            std::max(anchorRow_, curRow_), std::max(anchorCol_, curCol_)};
 }
 
 void TCountGridView::Select(int32_t top, int32_t left, int32_t bottom, int32_t right) {
@@ -259,7 +267,8 @@ void TCountGridView::Refresh() {
 void TCountGridView::PaintCell(HDC dc, const RECT& r, int32_t row, int32_t col) {
     const bool fixed = row == 0 || col == 0;
     const TRange s = Selection();
-    const bool selected = !fixed && row >= s.top && row <= s.bottom && col >= s.left && col <= s.right;
+    const bool selected =
+        !fixed && row >= s.top && row <= s.bottom && col >= s.left && col <= s.right;
     RECT inner = r;
     if (fixed) {
         FillRect(dc, &inner, GetSysColorBrush(COLOR_BTNFACE));
@@ -279,9 +288,11 @@ void TCountGridView::PaintCell(HDC dc, const RECT& r, int32_t row, int32_t col) 
         t.left += kTextPad;
         t.right -= kTextPad;
         DrawTextW(dc, WText(text), static_cast<int>(text.size()), &t,
-                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | (row == 0 ? DT_CENTER : DT_LEFT));
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS |
+                      (row == 0 ? DT_CENTER : DT_LEFT));
     }
-    if (!fixed && row == curRow_ && col == curCol_ && GetFocus() == hwnd_) DrawFocusRect(dc, &inner);
+    if (!fixed && row == curRow_ && col == curCol_ && GetFocus() == hwnd_)
+        DrawFocusRect(dc, &inner);
 }
 
 void TCountGridView::Paint(HDC dc, const RECT& client) {
@@ -289,9 +300,11 @@ void TCountGridView::Paint(HDC dc, const RECT& client) {
     HGDIOBJ oldFont = SelectObject(dc, font_);
     SetBkMode(dc, TRANSPARENT);
     const int32_t rows = grid_.RowCount();
-    for (int y = 0, row = 0; y < client.bottom && row < rows; y += rowH_, row = row == 0 ? topRow_ : row + 1) {
+    for (int y = 0, row = 0; y < client.bottom && row < rows;
+         y += rowH_, row = row == 0 ? topRow_ : row + 1) {
         int x = 0;
-        for (int32_t col = 0; x < client.right && col < kCountCols; col = col == 0 ? leftCol_ : col + 1) {
+        for (int32_t col = 0; x < client.right && col < kCountCols;
+             col = col == 0 ? leftCol_ : col + 1) {
             const RECT cell{x, y, x + colW_[static_cast<std::size_t>(col)], y + rowH_};
             PaintCell(dc, cell, row, col);
             x = cell.right;
@@ -319,8 +332,7 @@ LRESULT TCountGridView::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             UpdateScrollBars();
             InvalidateRect(hwnd_, nullptr, FALSE);
             return 0;
-        case WM_ERASEBKGND:
-            return 1;
+        case WM_ERASEBKGND: return 1;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd_, &ps);
@@ -328,7 +340,8 @@ LRESULT TCountGridView::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             GetClientRect(hwnd_, &client);
             // Off screen first, so that scrolling does not flicker.
             HDC mem = CreateCompatibleDC(dc);
-            HBITMAP bmp = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
+            HBITMAP bmp = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right),
+                                                 std::max<LONG>(1, client.bottom));
             HGDIOBJ oldBmp = SelectObject(mem, bmp);
             Paint(mem, client);
             BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
@@ -339,9 +352,7 @@ LRESULT TCountGridView::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            InvalidateRect(hwnd_, nullptr, FALSE);
-            return 0;
+        case WM_KILLFOCUS: InvalidateRect(hwnd_, nullptr, FALSE); return 0;
         case WM_GETDLGCODE:
             // Arrows and characters are the grid's; Enter and Escape stay
             // with the window (Enter presses its default button).
@@ -366,8 +377,10 @@ LRESULT TCountGridView::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 case SB_BOTTOM: pos = vert ? MaxTopRow() : MaxLeftCol(); break;
                 default: break;
             }
-            if (vert) ScrollTo(pos, leftCol_);
-            else ScrollTo(topRow_, pos);
+            if (vert)
+                ScrollTo(pos, leftCol_);
+            else
+                ScrollTo(topRow_, pos);
             return 0;
         }
         case WM_MOUSEWHEEL: {
@@ -415,12 +428,18 @@ LRESULT TCountGridView::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 GetClientRect(hwnd_, &r);
                 // Beyond an edge the grid scrolls on by one.
                 int32_t row, col;
-                if (y < rowH_) row = topRow_ - 1;
-                else if (y >= r.bottom) row = topRow_ + VisibleRows();
-                else row = HitTest(x, y).row >= 1 ? HitTest(x, y).row : curRow_;
-                if (x < colW_[0]) col = leftCol_ - 1;
-                else if (x >= r.right) col = leftCol_ + VisibleCols();
-                else col = HitTest(x, y).col >= 1 ? HitTest(x, y).col : curCol_;
+                if (y < rowH_)
+                    row = topRow_ - 1;
+                else if (y >= r.bottom)
+                    row = topRow_ + VisibleRows();
+                else
+                    row = HitTest(x, y).row >= 1 ? HitTest(x, y).row : curRow_;
+                if (x < colW_[0])
+                    col = leftCol_ - 1;
+                else if (x >= r.right)
+                    col = leftCol_ + VisibleCols();
+                else
+                    col = HitTest(x, y).col >= 1 ? HitTest(x, y).col : curCol_;
                 if (row != curRow_ || col != curCol_) MoveCurrent(row, col, true);
             }
             return 0;
@@ -450,13 +469,14 @@ LRESULT TCountGridView::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 case VK_PRIOR: MoveCurrent(curRow_ - VisibleRows(), curCol_, shift); return 0;
                 case VK_NEXT: MoveCurrent(curRow_ + VisibleRows(), curCol_, shift); return 0;
                 case VK_HOME: MoveCurrent(ctrl ? 1 : curRow_, 1, shift); return 0;
-                case VK_END: MoveCurrent(ctrl ? grid_.RowCount() - 1 : curRow_, kCountCols - 1, shift); return 0;
+                case VK_END:
+                    MoveCurrent(ctrl ? grid_.RowCount() - 1 : curRow_, kCountCols - 1, shift);
+                    return 0;
                 default: break;
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return DefWindowProcW(hwnd_, msg, wp, lp);
 }

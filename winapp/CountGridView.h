@@ -28,7 +28,8 @@ public:
     static void Register(HINSTANCE instance);
     // Creates the view as a child of `parent`; the view lives as long as
     // its window and is freed with it.
-    static TCountGridView* Create(HWND parent, const TCountGrid& grid, HFONT font, const wchar_t* name);
+    static TCountGridView* Create(HWND parent, const TCountGrid& grid, HFONT font,
+                                  const wchar_t* name);
 
     HWND Handle() const { return hwnd_; }
     const TCountGrid& Grid() const { return grid_; }
@@ -88,8 +89,8 @@ private:
     HFONT font_;
     std::array<int, kCountCols> colW_;
     int rowH_ = 18;
-    int32_t topRow_ = 1;   // the first scrolling row shown
-    int32_t leftCol_ = 1;  // the first scrolling column shown
+    int32_t topRow_ = 1;                     // the first scrolling row shown
+    int32_t leftCol_ = 1;                    // the first scrolling column shown
     int32_t anchorRow_ = 1, anchorCol_ = 1;  // where the selection started
     int32_t curRow_ = 1, curCol_ = 1;        // the current cell, its far corner
     bool selecting_ = false;

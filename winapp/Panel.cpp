@@ -66,8 +66,7 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (data) data->font = reinterpret_cast<HFONT>(wp);
             if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case WM_GETFONT:
-            return data ? reinterpret_cast<LRESULT>(data->font) : 0;
+        case WM_GETFONT: return data ? reinterpret_cast<LRESULT>(data->font) : 0;
         case WM_ERASEBKGND: {
             RECT r;
             GetClientRect(hwnd, &r);
@@ -123,7 +122,8 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_MOUSEWHEEL:
             if (data && data->scrolls) {
-                ScrollTo(hwnd, data, data->scrollY - GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA * kWheelStep);
+                ScrollTo(hwnd, data,
+                         data->scrollY - GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA * kWheelStep);
                 return 0;
             }
             break;
@@ -138,8 +138,7 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_NOTIFY:
             // Clicks and notifications belong to the window, not the panel.
             return SendMessageW(GetAncestor(hwnd, GA_ROOT), msg, wp, lp);
-        default:
-            break;
+        default: break;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -183,10 +182,11 @@ void UpdatePanelScroll(HWND panel) {
 
 HWND CreatePanel(HWND parent, const std::u16string& caption, bool bevel, HFONT font, bool scrolls) {
     auto* data = new TPanelData{bevel, font, scrolls, 0};
-    HWND h = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, W(caption),
-                             WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (scrolls ? WS_VSCROLL : 0), 0, 0, 0,
-                             0, parent, nullptr, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)),
-                             data);
+    HWND h = CreateWindowExW(
+        WS_EX_CONTROLPARENT, kPanelClass, W(caption),
+        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (scrolls ? WS_VSCROLL : 0), 0,
+        0, 0, 0, parent, nullptr,
+        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), data);
     // Once created, the panel frees its data when it is destroyed.
     return h;
 }

@@ -27,4 +27,6 @@ inline constexpr COLORREF kMoneyGreen = RGB(192, 220, 192);
 HBRUSH MoneyGreenBrush();
 
 // The wide-character form of a UTF-16 text, for the W APIs.
-inline const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+inline const wchar_t* W(const std::u16string& s) {
+    return reinterpret_cast<const wchar_t*>(s.c_str());
+}

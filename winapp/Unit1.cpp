@@ -29,7 +29,8 @@ std::u16string TextOf(HWND h) {
     const int len = GetWindowTextLengthW(h);
     if (len <= 0) return {};
     std::u16string s(static_cast<std::size_t>(len) + 1, u'\0');
-    s.resize(static_cast<std::size_t>(GetWindowTextW(h, reinterpret_cast<wchar_t*>(s.data()), len + 1)));
+    s.resize(
+        static_cast<std::size_t>(GetWindowTextW(h, reinterpret_cast<wchar_t*>(s.data()), len + 1)));
     return s;
 }
 
@@ -55,7 +56,8 @@ bool IsUsable(HWND h) { return h && IsWindowVisible(h) && IsWindowEnabled(h); }
 
 // ---- TForm1 -------------------------------------------------------------------
 
-TForm1::TForm1(HINSTANCE instance, std::u16string exePath) : instance_(instance), exePath_(std::move(exePath)) {
+TForm1::TForm1(HINSTANCE instance, std::u16string exePath)
+    : instance_(instance), exePath_(std::move(exePath)) {
     static const bool registered = [instance] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -74,8 +76,9 @@ TForm1::TForm1(HINSTANCE instance, std::u16string exePath) : instance_(instance)
 
     // Tahoma at a character height of 13 pixels; the system's font linking
     // supplies the Japanese glyphs that Tahoma lacks.
-    font_ = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+    font_ = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
 
     // The design's client size, until the placement is applied.
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
@@ -97,25 +100,29 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildControls() {
-    auto child = [this](const wchar_t* cls, const std::u16string& text, DWORD style, HWND parent, int id,
-                        int x = 0, int y = 0, int w = 0, int h = 0) {
+    auto child = [this](const wchar_t* cls, const std::u16string& text, DWORD style, HWND parent,
+                        int id, int x = 0, int y = 0, int w = 0, int h = 0) {
         return CreateWindowExW(0, cls, W(text), WS_CHILD | style, x, y, w, h, parent,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
+                               nullptr);
     };
 
     // Panel2 along the bottom: the close button, the default one, and the
     // cancel button that is never shown.
     Panel2 = CreatePanel(Handle, u"", true, font_);
-    Button1 = child(L"BUTTON", u"閉じる (&X)", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, Panel2, IDOK, 4, 4, 85, 35);
-    Button2 = child(L"BUTTON", u"キャンセル (&N)", WS_TABSTOP | BS_PUSHBUTTON, Panel2, IDCANCEL, 100, 4, 130, 35);
+    Button1 = child(L"BUTTON", u"閉じる (&X)", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, Panel2,
+                    IDOK, 4, 4, 85, 35);
+    Button2 = child(L"BUTTON", u"キャンセル (&N)", WS_TABSTOP | BS_PUSHBUTTON, Panel2, IDCANCEL,
+                    100, 4, 130, 35);
 
     // Panel1: the pages above the status line.
     Panel1 = CreatePanel(Handle, u"", true, font_);
-    PageControl1 = child(WC_TABCONTROLW, u"", WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                         Panel1, 0);
+    PageControl1 = child(WC_TABCONTROLW, u"",
+                         WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, Panel1, 0);
     LabelM = child(L"STATIC", u"LabelM", WS_VISIBLE | SS_CENTER | SS_NOPREFIX, Panel1, 0);
 
-    std::array<HWND*, 6> sheets{&TabSheet1, &TabSheet2, &TabSheet3, &TabSheet4, &TabSheet5, &TabSheet6};
+    std::array<HWND*, 6> sheets{&TabSheet1, &TabSheet2, &TabSheet3,
+                                &TabSheet4, &TabSheet5, &TabSheet6};
     for (int i = 0; i < 6; ++i) {
         std::u16string caption = u"Page(&";
         caption += static_cast<char16_t>(u'1' + i);
@@ -123,29 +130,33 @@ void TForm1::BuildControls() {
         TCITEMW item{};
         item.mask = TCIF_TEXT;
         item.pszText = const_cast<wchar_t*>(W(caption));
-        SendMessageW(PageControl1, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(PageControl1, TCM_INSERTITEMW, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&item));
         // The labels' page scrolls where it is lower than the labels need.
         *sheets[static_cast<std::size_t>(i)] = CreatePanel(PageControl1, u"", false, font_, i == 0);
     }
 
     // TabSheet1: the labels, one every 24 pixels.
-    std::array<HWND*, kLabelCount> labels{&Label1, &Label2, &Label3,  &Label4,  &Label5,  &Label6, &Label7,
-                                          &Label8, &Label9, &Label10, &Label11, &Label12, &Label13};
+    std::array<HWND*, kLabelCount> labels{&Label1,  &Label2,  &Label3, &Label4, &Label5,
+                                          &Label6,  &Label7,  &Label8, &Label9, &Label10,
+                                          &Label11, &Label12, &Label13};
     for (int i = 0; i < kLabelCount; ++i) {
         const std::u16string caption(LabelCaptions()[static_cast<std::size_t>(i)]);
-        HWND l = child(L"STATIC", caption, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, TabSheet1, 0, 8, 8 + 24 * i, 0,
-                       kLabelMHeight);
+        HWND l = child(L"STATIC", caption, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, TabSheet1, 0, 8,
+                       8 + 24 * i, 0, kLabelMHeight);
         *labels[static_cast<std::size_t>(i)] = l;
     }
 
     // TabSheet2 .. TabSheet6: a caption panel above each grid.
-    const std::array<HWND, kGridCount> gridSheets{TabSheet2, TabSheet3, TabSheet4, TabSheet5, TabSheet6};
+    const std::array<HWND, kGridCount> gridSheets{TabSheet2, TabSheet3, TabSheet4, TabSheet5,
+                                                  TabSheet6};
     std::array<HWND*, kGridCount> captions{&Panel3, &Panel4, &Panel5, &Panel6, &Panel7};
     std::array<TCountGridView**, kGridCount> grids{&SG1, &SG2, &SG3, &SG4, &SG5};
     for (int i = 0; i < kGridCount; ++i) {
         const TCountGrid& g = pass_.Grid(i);
         HWND sheet = gridSheets[static_cast<std::size_t>(i)];
-        *captions[static_cast<std::size_t>(i)] = CreatePanel(sheet, std::u16string(g.Caption()), true, font_);
+        *captions[static_cast<std::size_t>(i)] =
+            CreatePanel(sheet, std::u16string(g.Caption()), true, font_);
         *grids[static_cast<std::size_t>(i)] =
             TCountGridView::Create(sheet, g, font_, W(std::u16string(g.Name())));
     }
@@ -158,7 +169,8 @@ void TForm1::BuildControls() {
 }
 
 std::array<HWND, kLabelCount> TForm1::Labels() const {
-    return {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11, Label12, Label13};
+    return {Label1, Label2, Label3,  Label4,  Label5,  Label6, Label7,
+            Label8, Label9, Label10, Label11, Label12, Label13};
 }
 
 std::array<TCountGridView*, kGridCount> TForm1::Grids() const { return {SG1, SG2, SG3, SG4, SG5}; }
@@ -197,7 +209,8 @@ void TForm1::Layout() {
     RECT page;
     GetClientRect(PageControl1, &page);
     SendMessageW(PageControl1, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
-    const int pw = std::max<int>(0, page.right - page.left), ph = std::max<int>(0, page.bottom - page.top);
+    const int pw = std::max<int>(0, page.right - page.left),
+              ph = std::max<int>(0, page.bottom - page.top);
     for (HWND s : {TabSheet1, TabSheet2, TabSheet3, TabSheet4, TabSheet5, TabSheet6}) {
         MoveWindow(s, page.left, page.top, pw, ph, TRUE);
     }
@@ -205,16 +218,21 @@ void TForm1::Layout() {
     const auto grids = Grids();
     for (std::size_t i = 0; i < grids.size(); ++i) {
         MoveWindow(captions[i], 0, 0, pw, kCaptionHeight, TRUE);
-        if (grids[i]) MoveWindow(grids[i]->Handle(), 0, kCaptionHeight, pw, std::max(0, ph - kCaptionHeight), TRUE);
+        if (grids[i])
+            MoveWindow(grids[i]->Handle(), 0, kCaptionHeight, pw, std::max(0, ph - kCaptionHeight),
+                       TRUE);
     }
 }
 
-int TForm1::ActivePage() const { return static_cast<int>(SendMessageW(PageControl1, TCM_GETCURSEL, 0, 0)); }
+int TForm1::ActivePage() const {
+    return static_cast<int>(SendMessageW(PageControl1, TCM_GETCURSEL, 0, 0));
+}
 
 void TForm1::SetActivePage(int index) {
     if (index < 0 || index > 5) return;
     SendMessageW(PageControl1, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-    const std::array<HWND, 6> sheets{TabSheet1, TabSheet2, TabSheet3, TabSheet4, TabSheet5, TabSheet6};
+    const std::array<HWND, 6> sheets{TabSheet1, TabSheet2, TabSheet3,
+                                     TabSheet4, TabSheet5, TabSheet6};
     // The new page first, so that no moment shows none.
     ShowWindow(sheets[static_cast<std::size_t>(index)], SW_SHOW);
     for (int i = 0; i < 6; ++i) {
@@ -257,7 +275,8 @@ bool TForm1::PreTranslate(const MSG& msg) {
         while (at < order.size() && order[at] != focus) ++at;
         const std::size_t n = order.size();
         const bool back = GetKeyState(VK_SHIFT) < 0;
-        const std::size_t next = at == n ? (back ? n - 1 : 0) : (back ? (at + n - 1) % n : (at + 1) % n);
+        const std::size_t next =
+            at == n ? (back ? n - 1 : 0) : (back ? (at + n - 1) % n : (at + 1) % n);
         SetFocus(order[next]);
         return true;
     }
@@ -309,8 +328,7 @@ LRESULT TForm1::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 if (LOWORD(wp) == IDCANCEL && IsUsable(Button2)) Button2Click();
             }
             return 0;
-        case DM_GETDEFID:
-            return MAKELRESULT(IDOK, DC_HASDEFID);
+        case DM_GETDEFID: return MAKELRESULT(IDOK, DC_HASDEFID);
         case WM_NEXTDLGCTL: {
             // Tab and Shift+Tab, as the dialog keys ask for them: the next
             // or previous control that takes the focus, or the one given.
@@ -321,7 +339,8 @@ LRESULT TForm1::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_NOTIFY: {
             const auto* n = reinterpret_cast<const NMHDR*>(lp);
-            if (n->hwndFrom == PageControl1 && n->code == TCN_SELCHANGE) SetActivePage(ActivePage());
+            if (n->hwndFrom == PageControl1 && n->code == TCN_SELCHANGE)
+                SetActivePage(ActivePage());
             return 0;
         }
         case WM_TIMER:
@@ -345,11 +364,8 @@ LRESULT TForm1::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             }
             DestroyWindow(Handle);
             return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-        default:
-            break;
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        default: break;
     }
     return DefWindowProcW(Handle, msg, wp, lp);
 }
@@ -481,7 +497,8 @@ void TForm1::RunGaibuProc() {
         // frame; the text is set before every hundredth entry all the same.
         TFrameGate paint;
         const TEscProbe installed = SetEscProbe({});
-        SetEscProbe(FrameCachedProbe(installed ? installed : TEscProbe(jww::platform::EscapeKeyHeld)));
+        SetEscProbe(
+            FrameCachedProbe(installed ? installed : TEscProbe(jww::platform::EscapeKeyHeld)));
         struct TRestore {
             const TEscProbe& probe;
             ~TRestore() { SetEscProbe(probe); }
@@ -489,8 +506,10 @@ void TForm1::RunGaibuProc() {
         pass_.Run(
             *JG,
             [this, &paint](const std::u16string& text) {
-                if (paint.Due()) ShowLabelM(text);
-                else labelMText_ = text;
+                if (paint.Due())
+                    ShowLabelM(text);
+                else
+                    labelMText_ = text;
             },
             [this, &labels](const std::array<int32_t, kLabelCount>& numbers) {
                 for (std::size_t i = 0; i < labels.size(); ++i) {

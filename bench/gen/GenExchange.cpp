@@ -58,19 +58,19 @@ constexpr std::array<std::string_view, 22> kWords = {
 // half-width letters, circled numbers and the extension rows of code page
 // 932 among them; several joined make one text.
 constexpr std::array<std::string_view, 36> kNotes = {
-    "\x96\x6b\x91\xa4",                                  // 北側
-    "\x93\xec\x96\xca",                                  // 南面
-    "\x93\x8c\x97\xa7\x96\xca\x90\x7d",                  // 東立面図
-    "\x90\xbc",                                          // 西
-    "\x8a\x4a\x8c\xfb\x95\x94",                          // 開口部
-    "\x8b\x8b\x94\x72\x90\x85\x8a\xc7",                  // 給排水管
-    "\x8a\xb7\x8b\x43\x90\xee",                          // 換気扇
-    "\x93\x56\x88\xe4\x8d\x82",                          // 天井高
-    "\x8f\xb0\x89\xba\x93\x5f\x8c\x9f\x8c\xfb",          // 床下点検口
-    "\x96\x68\x89\xce\x8c\xcb",                          // 防火戸
+    "\x96\x6b\x91\xa4",                                                          // 北側
+    "\x93\xec\x96\xca",                                                          // 南面
+    "\x93\x8c\x97\xa7\x96\xca\x90\x7d",                                          // 東立面図
+    "\x90\xbc",                                                                  // 西
+    "\x8a\x4a\x8c\xfb\x95\x94",                                                  // 開口部
+    "\x8b\x8b\x94\x72\x90\x85\x8a\xc7",                                          // 給排水管
+    "\x8a\xb7\x8b\x43\x90\xee",                                                  // 換気扇
+    "\x93\x56\x88\xe4\x8d\x82",                                                  // 天井高
+    "\x8f\xb0\x89\xba\x93\x5f\x8c\x9f\x8c\xfb",                                  // 床下点検口
+    "\x96\x68\x89\xce\x8c\xcb",                                                  // 防火戸
     "\x93\x53\x8b\xd8\x83\x52\x83\x93\x83\x4e\x83\x8a\x81\x5b\x83\x67\x91\xa2",  // 鉄筋コンクリート造
-    "\x8e\x64\x8f\xe3\x82\xb0",                          // 仕上げ
-    "\x83\x5e\x83\x43\x83\x8b\x93\x5c\x82\xe8",          // タイル貼り
+    "\x8e\x64\x8f\xe3\x82\xb0",                                                  // 仕上げ
+    "\x83\x5e\x83\x43\x83\x8b\x93\x5c\x82\xe8",                                  // タイル貼り
     "\x83\x74\x83\x8d\x81\x5b\x83\x8a\x83\x93\x83\x4f",  // フローリング
     "\x89\x9f\x93\xfc",                                  // 押入
     "\x90\xf4\x96\xca\x92\x45\x88\xdf\x8e\xba",          // 洗面脱衣室
@@ -118,11 +118,16 @@ public:
                 made += k;
                 continue;
             }
-            if (r < 830) LineSegment();
-            else if (r < 860) Circle();
-            else if (r < 900) Arc();
-            else if (r < 970) Text();
-            else Point();
+            if (r < 830)
+                LineSegment();
+            else if (r < 860)
+                Circle();
+            else if (r < 900)
+                Arc();
+            else if (r < 970)
+                Text();
+            else
+                Point();
             ++made;
         }
         Spill(true);
@@ -151,11 +156,14 @@ public:
                     continue;
                 }
                 LineSegment();
-            }
-            else if (r < 753) Circle();
-            else if (r < 835) Arc();
-            else if (r < 945) NoteText();
-            else Point();
+            } else if (r < 753)
+                Circle();
+            else if (r < 835)
+                Arc();
+            else if (r < 945)
+                NoteText();
+            else
+                Point();
             ++made;
         }
         Spill(true);
@@ -194,7 +202,9 @@ private:
     void NoteText() {
         static constexpr std::string_view kKinds[] = {"ch ", "ch ", "ch ", "cv ", "cs ", "cr "};
         Put(kKinds[rng_.Below(6)]);
-        Milli(X()); Sp(); Milli(Y());
+        Milli(X());
+        Sp();
+        Milli(Y());
         Put(rng_.Below(8) == 0 ? " 0 1 \"" : " 1 0 \"");
         const int64_t n = rng_.Range(1, 4);
         for (int64_t i = 0; i < n; ++i) {
@@ -230,7 +240,10 @@ private:
             buf_.append(tmp, r.ptr);
             return;
         }
-        if (m < 0) { buf_ += '-'; m = -m; }
+        if (m < 0) {
+            buf_ += '-';
+            m = -m;
+        }
         Int(m / 1000);
         int64_t f = m % 1000;
         if (f == 0) return;
@@ -253,7 +266,10 @@ private:
             buf_.clear();
         }
     }
-    void Line(std::string_view s) { Put(s); End(); }
+    void Line(std::string_view s) {
+        Put(s);
+        End();
+    }
 
     void Header() {
         Line("file=C:\\JWW\\\x88\xea\x94\xca\x90\x7d.jww");  // 一般図
@@ -336,7 +352,13 @@ private:
     int64_t Length() { return rng_.Range(100000, 3600000); }
 
     void Coords(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-        Milli(x1); Sp(); Milli(y1); Sp(); Milli(x2); Sp(); Milli(y2);
+        Milli(x1);
+        Sp();
+        Milli(y1);
+        Sp();
+        Milli(x2);
+        Sp();
+        Milli(y2);
         End();
     }
     // The next point of a wall: mostly along an axis.
@@ -347,7 +369,10 @@ private:
             case 1: x -= d; break;
             case 2: y += d; break;
             case 3: y -= d; break;
-            default: x += d / 2; y += rng_.Range(-d, d); break;
+            default:
+                x += d / 2;
+                y += rng_.Range(-d, d);
+                break;
         }
     }
     void LineSegment() {
@@ -370,31 +395,52 @@ private:
         c_.lines += k;
     }
     void Circle() {
-        Put("ci "); Milli(X()); Sp(); Milli(Y()); Sp(); Milli(rng_.Range(50000, 1500000));
+        Put("ci ");
+        Milli(X());
+        Sp();
+        Milli(Y());
+        Sp();
+        Milli(rng_.Range(50000, 1500000));
         End();
         ++c_.circles;
     }
     void Arc() {
-        Put("ci "); Milli(X()); Sp(); Milli(Y()); Sp(); Milli(rng_.Range(300000, 1200000));
+        Put("ci ");
+        Milli(X());
+        Sp();
+        Milli(Y());
+        Sp();
+        Milli(rng_.Range(300000, 1200000));
         const int64_t sa = rng_.Below(4) * 90;
-        Sp(); Int(sa); Sp(); Int(sa + 90);
+        Sp();
+        Int(sa);
+        Sp();
+        Int(sa + 90);
         // most arcs are circular; some are elliptic and tilted
-        if (rng_.Below(10) == 0) { Put(" 0.5 "); Int(rng_.Range(0, 89)); }
-        else Put(" 1 0");
+        if (rng_.Below(10) == 0) {
+            Put(" 0.5 ");
+            Int(rng_.Range(0, 89));
+        } else
+            Put(" 1 0");
         End();
         ++c_.arcs;
     }
     void Text() {
         static constexpr std::string_view kKinds[] = {"ch ", "ch ", "ch ", "cv ", "cs "};
         Put(kKinds[rng_.Below(5)]);
-        Milli(X()); Sp(); Milli(Y());
+        Milli(X());
+        Sp();
+        Milli(Y());
         Put(rng_.Below(8) == 0 ? " 0 1 \"" : " 1 0 \"");
         Put(kWords[static_cast<std::size_t>(rng_.Below(static_cast<int64_t>(kWords.size())))]);
         End();
         ++c_.texts;
     }
     void Point() {
-        Put("pt "); Milli(X()); Sp(); Milli(Y());
+        Put("pt ");
+        Milli(X());
+        Sp();
+        Milli(Y());
         End();
         ++c_.points;
     }
@@ -417,18 +463,22 @@ TGenCounts GenerateExchange(int64_t entities, uint64_t seed,
 
 std::string GenerateExchange(int64_t entities, uint64_t seed, TGenMix mix) {
     std::string all;
-    GenerateExchange(entities, seed, [&all](std::string_view s) { all += s; }, mix);
+    GenerateExchange(
+        entities, seed, [&all](std::string_view s) { all += s; }, mix);
     return all;
 }
 
-bool WriteExchangeFile(const std::string& path, int64_t entities, uint64_t seed,
-                       TGenCounts* counts, TGenMix mix) {
+bool WriteExchangeFile(const std::string& path, int64_t entities, uint64_t seed, TGenCounts* counts,
+                       TGenMix mix) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     bool ok = true;
-    const TGenCounts c = GenerateExchange(entities, seed, [f, &ok](std::string_view s) {
-        if (ok && std::fwrite(s.data(), 1, s.size(), f) != s.size()) ok = false;
-    }, mix);
+    const TGenCounts c = GenerateExchange(
+        entities, seed,
+        [f, &ok](std::string_view s) {
+            if (ok && std::fwrite(s.data(), 1, s.size(), f) != s.size()) ok = false;
+        },
+        mix);
     if (std::fclose(f) != 0) ok = false;
     if (!ok) std::remove(path.c_str());
     if (counts) *counts = c;

@@ -26,7 +26,7 @@
 enum class TGenMix { kPlain, kVaried };
 
 struct TGenCounts {
-    int64_t lines = 0;     // line segments
+    int64_t lines = 0;  // line segments
     int64_t circles = 0;
     int64_t arcs = 0;
     int64_t texts = 0;

@@ -32,8 +32,8 @@ public:
         if (dir_.empty()) {
             std::string tmpl = (fs::temp_directory_path() / "q418_bench_XXXXXX").string();
             if (!::mkdtemp(tmpl.data())) return dir_;
-            if (!WriteExchangeFile((fs::path(tmpl) / "JWC_TEMP.TXT").string(), entities_, seed_, nullptr,
-                                   mix_)) {
+            if (!WriteExchangeFile((fs::path(tmpl) / "JWC_TEMP.TXT").string(), entities_, seed_,
+                                   nullptr, mix_)) {
                 fs::remove_all(tmpl);
                 return dir_;
             }

@@ -43,11 +43,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gen_exchange: cannot write %s\n", argv[2]);
         return 2;
     }
-    std::printf("%s: %lld entities (%lld lines, %lld circles, %lld arcs, %lld texts, %lld points), "
-                "%lld file lines, %lld bytes\n",
-                argv[2], static_cast<long long>(entities), static_cast<long long>(c.lines),
-                static_cast<long long>(c.circles), static_cast<long long>(c.arcs),
-                static_cast<long long>(c.texts), static_cast<long long>(c.points),
-                static_cast<long long>(c.fileLines), static_cast<long long>(c.bytes));
+    std::printf(
+        "%s: %lld entities (%lld lines, %lld circles, %lld arcs, %lld texts, %lld points), "
+        "%lld file lines, %lld bytes\n",
+        argv[2], static_cast<long long>(entities), static_cast<long long>(c.lines),
+        static_cast<long long>(c.circles), static_cast<long long>(c.arcs),
+        static_cast<long long>(c.texts), static_cast<long long>(c.points),
+        static_cast<long long>(c.fileLines), static_cast<long long>(c.bytes));
     return 0;
 }

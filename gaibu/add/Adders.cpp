@@ -139,7 +139,7 @@ void TJGdata::A_Circle(double ax, double ay, double ar) {
 }
 
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah,
-                     double aka) {
+                    double aka) {
     if (rules::RadiusZero(ar)) return;
     if (rules::NearZero(ah)) ah = 1.0;
     TJwwEntArc& r = EntArc[At(AppendEnt(TJwwKind::Arc))];
@@ -317,8 +317,8 @@ void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar) {
     AddWithAttr(at, EntCircN, EntCirc, [&] { A_Circle(ax, ay, ar); });
 }
 
-void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa,
-                    double aea, double ah, double aka) {
+void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea,
+                    double ah, double aka) {
     AddWithAttr(at, EntArcN, EntArc, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); });
 }
 

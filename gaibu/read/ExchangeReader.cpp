@@ -15,11 +15,11 @@
 //   13  begins "lyn"                      35  text keywords N>=6 (text, dimension)
 //   14  begins "lg"                    36-37  "pt" N=3 (point), N>=6 (mark)
 //   15  begins "ly"                       38  "BL" N>=4
-//16-18  begins "lc" "lt" "lw"          39-41  "sl" N=5, N=7, N>=9
+// 16-18  begins "lc" "lt" "lw"          39-41  "sl" N=5, N=7, N>=9
 //   19  begins "cn$"                   42-45  "sc" "se" "so" "sg" N>=9
 //   20  begins "cn"                       46  N=4: four-number line
 //   21  begins "cc"
-//22-23  "z1" "z2"
+// 22-23  "z1" "z2"
 //
 // A line of four tokens is a line segment exactly when no earlier test holds.
 // Tests that only ask for a beginning take any token count, so such a line
@@ -49,8 +49,9 @@ namespace {
 // caller set to an odd value, never reach outside a table.
 template <class A>
 auto* Entry(A& arr, int64_t idx) {
-    return (idx >= 0 && idx < static_cast<int64_t>(arr.size())) ? &arr[static_cast<std::size_t>(idx)]
-                                                                 : nullptr;
+    return (idx >= 0 && idx < static_cast<int64_t>(arr.size()))
+               ? &arr[static_cast<std::size_t>(idx)]
+               : nullptr;
 }
 
 // The layer group or layer selected by the one character after "lg" / "ly",
@@ -113,7 +114,8 @@ bool TJwwReader::Dispatch(std::u16string_view t0, int32_t n) {
             }
             if (t0 == u"hs") {
                 if (n < 17) return false;
-                for (int32_t j = 0; j < 16; ++j) d_.LGrpScale[static_cast<std::size_t>(j)] = R(j + 1);
+                for (int32_t j = 0; j < 16; ++j)
+                    d_.LGrpScale[static_cast<std::size_t>(j)] = R(j + 1);
                 return true;
             }
             if (t0 == u"hzs") {
@@ -134,8 +136,10 @@ bool TJwwReader::Dispatch(std::u16string_view t0, int32_t n) {
                 if (n < 11) return false;
                 for (int32_t k = 1; k <= 10; ++k) {
                     auto& m = d_.Mojisyu[static_cast<std::size_t>(k)];
-                    if (field) m.*field = R(k);
-                    else m.C = I(k);
+                    if (field)
+                        m.*field = R(k);
+                    else
+                        m.C = I(k);
                 }
                 return true;
             }
@@ -150,7 +154,8 @@ bool TJwwReader::Dispatch(std::u16string_view t0, int32_t n) {
             if (t0 == u"hrgb") {
                 if (n < 9) return false;
                 // The table has 356 entries: values beyond them are dropped.
-                const int32_t last = std::min<int32_t>(n - 1, static_cast<int32_t>(d_.RGB.size()) - 1);
+                const int32_t last =
+                    std::min<int32_t>(n - 1, static_cast<int32_t>(d_.RGB.size()) - 1);
                 for (int32_t k = 1; k <= last; ++k) d_.RGB[static_cast<std::size_t>(k)] = I(k);
                 return true;
             }
@@ -170,21 +175,57 @@ bool TJwwReader::Dispatch(std::u16string_view t0, int32_t n) {
             d_.Zusun = true;
             return true;
         case u'l':
-            if (t0.starts_with(u"lgn")) { TableName(t0, n, false); return true; }
-            if (t0.starts_with(u"lyn")) { TableName(t0, n, true); return true; }
-            if (t0.starts_with(u"lg")) { LayerGroup(t0, n); return true; }
-            if (t0.starts_with(u"ly")) { Layer(t0, n); return true; }
-            if (t0.starts_with(u"lc")) { LineColour(t0, n); return true; }
-            if (t0.starts_with(u"lt")) { LineType(t0); return true; }
-            if (t0.starts_with(u"lw")) { LineWidth(t0); return true; }
+            if (t0.starts_with(u"lgn")) {
+                TableName(t0, n, false);
+                return true;
+            }
+            if (t0.starts_with(u"lyn")) {
+                TableName(t0, n, true);
+                return true;
+            }
+            if (t0.starts_with(u"lg")) {
+                LayerGroup(t0, n);
+                return true;
+            }
+            if (t0.starts_with(u"ly")) {
+                Layer(t0, n);
+                return true;
+            }
+            if (t0.starts_with(u"lc")) {
+                LineColour(t0, n);
+                return true;
+            }
+            if (t0.starts_with(u"lt")) {
+                LineType(t0);
+                return true;
+            }
+            if (t0.starts_with(u"lw")) {
+                LineWidth(t0);
+                return true;
+            }
             return false;
         case u'c': {
-            if (t0.starts_with(u"cn$")) { Font(t0); return true; }
-            if (t0.starts_with(u"cn")) { TextStyle(t0, n); return true; }
-            if (t0.starts_with(u"cc")) { TextBase(t0); return true; }
+            if (t0.starts_with(u"cn$")) {
+                Font(t0);
+                return true;
+            }
+            if (t0.starts_with(u"cn")) {
+                TextStyle(t0, n);
+                return true;
+            }
+            if (t0.starts_with(u"cc")) {
+                TextBase(t0);
+                return true;
+            }
             if (t0 == u"ci") {
-                if (n == 4) { Circle(); return true; }
-                if (n >= 8) { Arc(); return true; }
+                if (n == 4) {
+                    Circle();
+                    return true;
+                }
+                if (n >= 8) {
+                    Arc();
+                    return true;
+                }
                 return false;
             }
             const int32_t code = TextCode(t0);
@@ -209,8 +250,14 @@ bool TJwwReader::Dispatch(std::u16string_view t0, int32_t n) {
                 return true;
             }
             if (t0 == u"pt") {
-                if (n == 3) { Point(); return true; }
-                if (n >= 6) { Mark(); return true; }
+                if (n == 3) {
+                    Point();
+                    return true;
+                }
+                if (n >= 6) {
+                    Mark();
+                    return true;
+                }
             }
             return false;
         case u'm':
@@ -233,15 +280,26 @@ bool TJwwReader::Dispatch(std::u16string_view t0, int32_t n) {
                     if (n != 5 && n != 7 && n < 9) return false;
                     Solid(n);
                     return true;
-                case u'c': if (n < 9) return false; CurvedSolid(TJwwKind::SolidC); return true;
-                case u'e': if (n < 9) return false; CurvedSolid(TJwwKind::SolidE); return true;
-                case u'o': if (n < 9) return false; CurvedSolid(TJwwKind::SolidO); return true;
-                case u'g': if (n < 9) return false; CurvedSolid(TJwwKind::SolidG); return true;
+                case u'c':
+                    if (n < 9) return false;
+                    CurvedSolid(TJwwKind::SolidC);
+                    return true;
+                case u'e':
+                    if (n < 9) return false;
+                    CurvedSolid(TJwwKind::SolidE);
+                    return true;
+                case u'o':
+                    if (n < 9) return false;
+                    CurvedSolid(TJwwKind::SolidO);
+                    return true;
+                case u'g':
+                    if (n < 9) return false;
+                    CurvedSolid(TJwwKind::SolidG);
+                    return true;
                 default: return false;
             }
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -401,8 +459,8 @@ void TJwwReader::IndexPointNo(std::u16string_view t0) {
     // "hhp" + number + optional suffix "ln", "ci" or "ch"; the number ends
     // where the suffix found last in this order begins.
     std::size_t f = t0.size();
-    for (std::u16string_view sfx : {std::u16string_view(u"ln"), std::u16string_view(u"ci"),
-                                    std::u16string_view(u"ch")}) {
+    for (std::u16string_view sfx :
+         {std::u16string_view(u"ln"), std::u16string_view(u"ci"), std::u16string_view(u"ch")}) {
         const std::size_t p = t0.find(sfx);
         if (p != std::u16string_view::npos && p >= 3) f = p - 3;
     }

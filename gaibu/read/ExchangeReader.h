@@ -57,8 +57,8 @@ private:
     bool Dispatch(std::u16string_view t0, int32_t n);
 
     // Settings, layers, attributes, structure (ExchangeReader.cpp).
-    void PolylineStart();   // "pl"
-    void GroupEnd();        // "#"
+    void PolylineStart();  // "pl"
+    void GroupEnd();       // "#"
     void LayerGroup(std::u16string_view t0, int32_t n);
     void Layer(std::u16string_view t0, int32_t n);
     void TableName(std::u16string_view t0, int32_t n, bool layer);
@@ -104,7 +104,8 @@ private:
 };
 
 // Inline: the plain-line path calls it for three lines in four.
-__attribute__((always_inline)) inline void TJwwReader::FourNumberLine(double x1, double y1, double x2, double y2) {
+__attribute__((always_inline)) inline void TJwwReader::FourNumberLine(double x1, double y1,
+                                                                      double x2, double y2) {
     if (!d_.w_DimFl) {
         // AppendEnt(1) spelled out: three entities in four of a large
         // drawing come this way, and the calls cost more than the work.
@@ -113,7 +114,8 @@ __attribute__((always_inline)) inline void TJwwReader::FourNumberLine(double x1,
         ++d_.EntLineN;
         GrowFor(d_.EntLine, d_.EntLineN);
         TJwwEntLine& l = d_.EntLine[static_cast<std::size_t>(i)];
-        l.att = TJwwEntAttr{d_.w_IPNo, d_.w_LGrp, d_.w_Lay, d_.w_Col, d_.w_Ltp, d_.w_Wid, d_.w_Attr};
+        l.att =
+            TJwwEntAttr{d_.w_IPNo, d_.w_LGrp, d_.w_Lay, d_.w_Col, d_.w_Ltp, d_.w_Wid, d_.w_Attr};
         l.CrvNo = d_.w_CrvFl ? d_.w_CrvNo : 0;
         l.x1 = x1;
         l.y1 = y1;

@@ -154,16 +154,25 @@ void TJwwReader::Solid(int32_t n) {
         two(p1, p2);
     } else if (n == 7) {
         // Coincident corners merge: the first rule that holds decides.
-        if (Same(p1, p2)) two(p1, p3);
-        else if (Same(p2, p3)) two(p1, p2);
-        else three(p1, p2, p3);
+        if (Same(p1, p2))
+            two(p1, p3);
+        else if (Same(p2, p3))
+            two(p1, p2);
+        else
+            three(p1, p2, p3);
     } else {
-        if (Same(p1, p2) && Same(p1, p3)) two(p1, p4);
-        else if (Same(p2, p3) && Same(p2, p4)) two(p1, p2);
-        else if (Same(p1, p2) && Same(p3, p4)) two(p1, p3);
-        else if (Same(p4, p1) || Same(p4, p2) || Same(p4, p3)) three(p1, p2, p3);
-        else if (Same(p3, p1) || Same(p3, p2)) three(p1, p2, p4);
-        else if (Same(p2, p1)) three(p1, p3, p4);
+        if (Same(p1, p2) && Same(p1, p3))
+            two(p1, p4);
+        else if (Same(p2, p3) && Same(p2, p4))
+            two(p1, p2);
+        else if (Same(p1, p2) && Same(p3, p4))
+            two(p1, p3);
+        else if (Same(p4, p1) || Same(p4, p2) || Same(p4, p3))
+            three(p1, p2, p3);
+        else if (Same(p3, p1) || Same(p3, p2))
+            three(p1, p2, p4);
+        else if (Same(p2, p1))
+            three(p1, p3, p4);
         else {
             const int32_t i = d_.AppendEnt(TJwwKind::Solid4);
             TJwwEntSld4& s = d_.EntSld4[static_cast<std::size_t>(i)];
@@ -195,10 +204,22 @@ void TJwwReader::CurvedSolid(TJwwKind kind) {
     const int32_t i = d_.AppendEnt(kind);
     const auto k = static_cast<std::size_t>(i);
     switch (kind) {
-        case TJwwKind::SolidC: fill(d_.EntSldC[k]); d_.EntSldC[k].fl = I(8); break;
-        case TJwwKind::SolidE: fill(d_.EntSldE[k]); d_.EntSldE[k].fl = I(8); break;
-        case TJwwKind::SolidO: fill(d_.EntSldO[k]); d_.EntSldO[k].ri = R(8); break;
-        default: fill(d_.EntSldG[k]); d_.EntSldG[k].ri = R(8); break;
+        case TJwwKind::SolidC:
+            fill(d_.EntSldC[k]);
+            d_.EntSldC[k].fl = I(8);
+            break;
+        case TJwwKind::SolidE:
+            fill(d_.EntSldE[k]);
+            d_.EntSldE[k].fl = I(8);
+            break;
+        case TJwwKind::SolidO:
+            fill(d_.EntSldO[k]);
+            d_.EntSldO[k].ri = R(8);
+            break;
+        default:
+            fill(d_.EntSldG[k]);
+            d_.EntSldG[k].ri = R(8);
+            break;
     }
     EndEntity();
 }

@@ -54,7 +54,8 @@ namespace {
 __attribute__((always_inline)) inline uint64_t EightDigits(uint64_t v) {
     v = v * 10 + (v >> 8);
     return (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-            (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+            (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+           32;
 }
 
 constexpr uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
@@ -109,8 +110,8 @@ struct TPlainNumber {
 // The digits on each side are taken with one 8-byte read that ends where
 // they end, so that they are already aligned to the right; the bytes
 // before them are masked off.
-__attribute__((always_inline)) inline bool TakeApart(const char* p, const TMasks& m, unsigned from, unsigned to,
-                                                     TPlainNumber& out) {
+__attribute__((always_inline)) inline bool TakeApart(const char* p, const TMasks& m, unsigned from,
+                                                     unsigned to, TPlainNumber& out) {
     const uint64_t point = m.points & ((uint64_t{1} << to) - (uint64_t{1} << from));
     // Two points or more: a bit left once the lowest is cleared (power-of-two test).
     if ((point & (point - 1)) != 0) return false;
@@ -174,9 +175,12 @@ int ScanNumberRuns(const char* p, std::size_t n, double* out, int max) {
         if (p[i] == '-') ++i;
         std::size_t digits = 0, points = 0;
         for (; i < n && p[i] != ' ' && p[i] != '\t'; ++i) {
-            if (p[i] >= '0' && p[i] <= '9') ++digits;
-            else if (p[i] == '.') ++points;
-            else return -1;
+            if (p[i] >= '0' && p[i] <= '9')
+                ++digits;
+            else if (p[i] == '.')
+                ++points;
+            else
+                return -1;
         }
         if (digits == 0 || points > 1 || count == max) return -1;
         const auto r = std::from_chars(p + from, p + i, out[count], std::chars_format::fixed);
@@ -195,8 +199,10 @@ bool TJwwReader::ReadLongPlainLine(std::string_view bytes) {
     if (p[len - 1] == ' ' || p[len - 1] == '\t') return false;
     char key = 0;
     if (p[2] == ' ' || p[2] == '\t') {
-        if (p[0] == 'c' && p[1] == 'i') key = 'c';
-        else if (p[0] == 'p' && p[1] == 't') key = 'p';
+        if (p[0] == 'c' && p[1] == 'i')
+            key = 'c';
+        else if (p[0] == 'p' && p[1] == 't')
+            key = 'p';
     }
     if (key) {
         p += 2;
@@ -262,15 +268,18 @@ bool TJwwReader::ReadPlainLine(std::string_view bytes) {
     // own in front of the numbers.
     char key = 0;
     if (p[2] == ' ' || p[2] == '\t') {
-        if (p[0] == 'c' && p[1] == 'i') key = 'c';
-        else if (p[0] == 'p' && p[1] == 't') key = 'p';
+        if (p[0] == 'c' && p[1] == 'i')
+            key = 'c';
+        else if (p[0] == 'p' && p[1] == 't')
+            key = 'p';
     }
     const TMasks m = Classify(p, len);
     const uint64_t inLine = ((uint64_t{1} << len) - 1) & ~uint64_t{key ? 3u : 0u};
     const uint64_t numeric = m.numeric & inLine;
     // Only blanks, tabs and number characters; no blank at the end (that
     // would make one more, empty, token); minus signs only in front.
-    if ((numeric | (m.blanks & inLine)) != inLine || !((numeric >> (len - 1)) & 1) || !SignsOnlyFirst(m, numeric))
+    if ((numeric | (m.blanks & inLine)) != inLine || !((numeric >> (len - 1)) & 1) ||
+        !SignsOnlyFirst(m, numeric))
         return false;
     // The numbers: runs of number characters, seven at most.
     uint64_t starts = numeric & ~(numeric << 1);
@@ -297,8 +306,8 @@ bool TJwwReader::ReadPlainLine(std::string_view bytes) {
                 return true;
             }
             if (count == 7) {
-                Arc({ValueOf(n[0]), ValueOf(n[1]), ValueOf(n[2]), ValueOf(n[3]), ValueOf(n[4]), ValueOf(n[5]),
-                     ValueOf(n[6])});
+                Arc({ValueOf(n[0]), ValueOf(n[1]), ValueOf(n[2]), ValueOf(n[3]), ValueOf(n[4]),
+                     ValueOf(n[5]), ValueOf(n[6])});
                 return true;
             }
             return false;
@@ -348,8 +357,10 @@ bool TJwwReader::ReadTextLine(std::string_view bytes, bool utf8) {
     }
     const std::string_view rest = bytes.substr(q + 1);
     text_.clear();
-    if (utf8) Utf8ToUtf16(rest, text_);
-    else AnsiToUtf16(rest, text_);
+    if (utf8)
+        Utf8ToUtf16(rest, text_);
+    else
+        AnsiToUtf16(rest, text_);
     TJwwEntText& t = BeginText(code == 2, code);
     t.x1 = v[0];
     t.y1 = v[1];
@@ -367,7 +378,8 @@ bool TJwwReader::PrefixNumbers(const char* p, unsigned q, double (&v)[4]) {
     const uint64_t numeric = m.numeric & inPrefix;
     // Between keyword and quote only blanks, tabs and number characters, a
     // blank or tab right before the quote, minus signs only in front.
-    if ((numeric | (m.blanks & inPrefix)) != inPrefix || ((numeric >> (q - 1)) & 1) || !SignsOnlyFirst(m, numeric))
+    if ((numeric | (m.blanks & inPrefix)) != inPrefix || ((numeric >> (q - 1)) & 1) ||
+        !SignsOnlyFirst(m, numeric))
         return false;
     uint64_t starts = numeric & ~(numeric << 1);
     uint64_t ends = numeric & ~(numeric >> 1);

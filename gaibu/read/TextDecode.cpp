@@ -21,10 +21,10 @@ constexpr char16_t kReplacement = 0xFFFD;
 
 // Position of the first CR or LF at or after i, or n. Lines are short, so
 // sixteen (or eight) bytes are looked at in one step.
-std::size_t FindLineEnd(const char* p, std::size_t i, std::size_t n)
-{
+std::size_t FindLineEnd(const char* p, std::size_t i, std::size_t n) {
     while (i + 16 <= n) {
-        const unsigned hits = jww::detail::BytesEqualAny(jww::detail::LoadBytes16(p + i), '\r', '\n');
+        const unsigned hits =
+            jww::detail::BytesEqualAny(jww::detail::LoadBytes16(p + i), '\r', '\n');
         if (hits) return i + static_cast<std::size_t>(std::countr_zero(hits));
         i += 16;
     }
@@ -52,7 +52,8 @@ std::size_t FindLineEnd(const char* p, std::size_t i, std::size_t n)
 // Hands each line to a function, decoded.
 class TFunctionSink final : public TLineSink {
 public:
-    explicit TFunctionSink(const std::function<void(std::u16string_view)>& onLine) : onLine_(onLine) {}
+    explicit TFunctionSink(const std::function<void(std::u16string_view)>& onLine)
+        : onLine_(onLine) {}
     bool RawLine(std::string_view) override { return false; }
     void Line(std::u16string_view line) override { onLine_(line); }
 
@@ -71,12 +72,9 @@ private:
 class TLineDecoder {
 public:
     TLineDecoder(TLineSink& sink, TTextEncoding* enc, bool padded)
-        : sink_(sink), encOut_(enc), padded_(padded)
-    {
-    }
+        : sink_(sink), encOut_(enc), padded_(padded) {}
 
-    void Feed(std::string_view bytes)
-    {
+    void Feed(std::string_view bytes) {
         if (!detected_) {
             const std::size_t want = 3 - head_.size();
             const std::size_t take = bytes.size() < want ? bytes.size() : want;
@@ -88,8 +86,7 @@ public:
         Process(bytes, padded_);
     }
 
-    void Finish()
-    {
+    void Finish() {
         if (!detected_) Detect();
         if (enc_ == TTextEncoding::Utf16LE || enc_ == TTextEncoding::Utf16BE) {
             // A file of odd length ends in half a code unit.
@@ -104,8 +101,7 @@ public:
     }
 
 private:
-    void Detect()
-    {
+    void Detect() {
         const auto b = [&](std::size_t k) {
             return k < head_.size() ? static_cast<unsigned char>(head_[k]) : -1;
         };
@@ -126,11 +122,12 @@ private:
         if (encOut_) *encOut_ = enc_;
         const std::string rest = Padded(std::string_view(head_).substr(mark));
         head_.clear();
-        Process(std::string_view(rest).substr(kRawLineLead, rest.size() - kRawLineLead - kRawLinePadding), true);
+        Process(std::string_view(rest).substr(kRawLineLead,
+                                              rest.size() - kRawLineLead - kRawLinePadding),
+                true);
     }
 
-    void Process(std::string_view bytes, bool padded)
-    {
+    void Process(std::string_view bytes, bool padded) {
         if (bytes.empty()) return;
         if (enc_ == TTextEncoding::Utf16LE || enc_ == TTextEncoding::Utf16BE)
             ProcessUtf16(bytes);
@@ -141,8 +138,7 @@ private:
     // Code page 932 and UTF-8: a line is cut at CR and LF bytes first and
     // decoded afterwards. Neither encoding uses those bytes inside a
     // character, so a cut never splits one.
-    void ProcessBytes(std::string_view bytes, bool padded)
-    {
+    void ProcessBytes(std::string_view bytes, bool padded) {
         const char* p = bytes.data();
         const std::size_t n = bytes.size();
         std::size_t i = 0;
@@ -174,18 +170,18 @@ private:
     }
 
     // Adds to the line that runs on into the next piece.
-    void Gather(const char* p, std::size_t n)
-    {
+    void Gather(const char* p, std::size_t n) {
         if (n > kMaxLineBytes - partial_.size()) TooLong();
         partial_.append(p, n);
     }
 
-    [[noreturn]] static void TooLong() { throw std::length_error("line longer than kMaxLineBytes"); }
+    [[noreturn]] static void TooLong() {
+        throw std::length_error("line longer than kMaxLineBytes");
+    }
 
     // When `padded`, lineBytes can be read kRawLineLead bytes before its
     // start and kRawLinePadding bytes past its end.
-    void EmitBytes(std::string_view lineBytes, bool padded)
-    {
+    void EmitBytes(std::string_view lineBytes, bool padded) {
         if (padded && sink_.RawLine(lineBytes)) return;
         line_.clear();
         if (enc_ == TTextEncoding::Utf8)
@@ -196,8 +192,7 @@ private:
     }
 
     // The line gathered across pieces, padded for RawLine.
-    void EmitPartial()
-    {
+    void EmitPartial() {
         const std::size_t n = partial_.size();
         if (n > kRawLinePadding) {
             // Too long for the receiver to take as it is; no copy.
@@ -209,15 +204,13 @@ private:
         partial_.clear();
     }
 
-    static std::string Padded(std::string_view bytes)
-    {
+    static std::string Padded(std::string_view bytes) {
         std::string out(kRawLineLead + bytes.size() + kRawLinePadding, '\0');
         std::memcpy(out.data() + kRawLineLead, bytes.data(), bytes.size());
         return out;
     }
 
-    void ProcessUtf16(std::string_view bytes)
-    {
+    void ProcessUtf16(std::string_view bytes) {
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
         const std::size_t n = bytes.size();
         std::size_t i = 0;
@@ -230,14 +223,12 @@ private:
         if (i < n) carry_ = p[i];
     }
 
-    char16_t Unit(unsigned char first, unsigned char second) const
-    {
+    char16_t Unit(unsigned char first, unsigned char second) const {
         return enc_ == TTextEncoding::Utf16LE ? static_cast<char16_t>(first | (second << 8))
                                               : static_cast<char16_t>((first << 8) | second);
     }
 
-    void PutUnit(char16_t u)
-    {
+    void PutUnit(char16_t u) {
         if (skipLF_) {
             skipLF_ = false;
             if (u == u'\n') return;
@@ -253,8 +244,7 @@ private:
         }
     }
 
-    void EmitLine()
-    {
+    void EmitLine() {
         sink_.Line(line_);
         line_.clear();
     }
@@ -264,18 +254,17 @@ private:
     const bool padded_;
     TTextEncoding enc_ = TTextEncoding::Ansi;
     bool detected_ = false;
-    bool skipLF_ = false;     // a CR ended the last line; an LF right after it belongs to it
-    int carry_ = -1;          // UTF-16: the first byte of a unit split between pieces
-    std::string head_;        // the first bytes, until the mark is known
-    std::string partial_;     // bytes of a line that runs on into the next piece
-    std::u16string line_;     // the decoded line, reused from line to line
+    bool skipLF_ = false;  // a CR ended the last line; an LF right after it belongs to it
+    int carry_ = -1;       // UTF-16: the first byte of a unit split between pieces
+    std::string head_;     // the first bytes, until the mark is known
+    std::string partial_;  // bytes of a line that runs on into the next piece
+    std::u16string line_;  // the decoded line, reused from line to line
 };
 
 }  // namespace
 
 bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding* enc,
-                     std::size_t chunkSize)
-{
+                     std::size_t chunkSize) {
     if (chunkSize == 0) chunkSize = 1;
     bool ok = true;
     try {
@@ -309,23 +298,18 @@ bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding*
 
 bool ReadTextLinesChunked(const std::u16string& path,
                           const std::function<void(std::u16string_view)>& onLine,
-                          TTextEncoding* enc, std::size_t chunkSize)
-{
+                          TTextEncoding* enc, std::size_t chunkSize) {
     TFunctionSink sink(onLine);
     return ReadTextLinesTo(path, sink, enc, chunkSize);
 }
 
 bool ReadTextLines(const std::u16string& path,
-                   const std::function<void(std::u16string_view)>& onLine,
-                   TTextEncoding* enc)
-{
+                   const std::function<void(std::u16string_view)>& onLine, TTextEncoding* enc) {
     return ReadTextLinesChunked(path, onLine, enc, kTextReadChunk);
 }
 
-void DecodeTextLines(std::string_view bytes,
-                     const std::function<void(std::u16string_view)>& onLine,
-                     TTextEncoding* enc)
-{
+void DecodeTextLines(std::string_view bytes, const std::function<void(std::u16string_view)>& onLine,
+                     TTextEncoding* enc) {
     try {
         TFunctionSink sink(onLine);
         TLineDecoder decoder(sink, enc, false);
@@ -337,8 +321,7 @@ void DecodeTextLines(std::string_view bytes,
 }
 
 bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& lines,
-                   TTextEncoding* enc)
-{
+                   TTextEncoding* enc) {
     lines.clear();
     const bool ok = ReadTextLines(
         path, [&lines](std::u16string_view line) { lines.emplace_back(line); }, enc);

@@ -25,8 +25,7 @@ bool ReadTextLines(const std::u16string& path,
                    TTextEncoding* enc = nullptr);
 
 // Decodes a whole file image (byte-order mark included) the same way.
-void DecodeTextLines(std::string_view bytes,
-                     const std::function<void(std::u16string_view)>& onLine,
+void DecodeTextLines(std::string_view bytes, const std::function<void(std::u16string_view)>& onLine,
                      TTextEncoding* enc = nullptr);
 
 // Loads every line into `lines` (replacing its content). False when the file

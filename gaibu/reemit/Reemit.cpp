@@ -73,8 +73,7 @@ int32_t OrderLength(int32_t entN, std::size_t listLen) {
 
 // ---- the re-emitters ---------------------------------------------------------------
 
-void TJGdata::S_EntLine(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
-                        int32_t a5) {
+void TJGdata::S_EntLine(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
     if (!Holds(EntLine, EntLineN, a_no)) return;
     const TJwwEntLine& r = EntLine[At(a_no)];
     ForceLayer(*this, r.att, a1, a2);
@@ -109,8 +108,7 @@ void TJGdata::S_EntLinep(int32_t a_no, int32_t a_pos, int32_t& a_crv, int32_t a1
     }
 }
 
-void TJGdata::S_EntCirc(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
-                        int32_t a5) {
+void TJGdata::S_EntCirc(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
     if (!Holds(EntCirc, EntCircN, a_no)) return;
     const TJwwEntCircle& r = EntCirc[At(a_no)];
     ForceLayer(*this, r.att, a1, a2);
@@ -118,8 +116,7 @@ void TJGdata::S_EntCirc(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
     BitsAndEntity(*this, r.att.Attr, [&] { S_Circle(r.cx, r.cy, r.cr); });
 }
 
-void TJGdata::S_EntArc(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
-                       int32_t a5) {
+void TJGdata::S_EntArc(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
     if (!Holds(EntArc, EntArcN, a_no)) return;
     const TJwwEntArc& r = EntArc[At(a_no)];
     ForceLayer(*this, r.att, a1, a2);
@@ -201,8 +198,7 @@ void SolidColour(TJGdata& d, const R& r, int32_t a3, int32_t a8) {
 
 }  // namespace
 
-void TJGdata::S_EntSld2(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8,
-                        int32_t a5) {
+void TJGdata::S_EntSld2(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8, int32_t a5) {
     if (!Holds(EntSld2, EntSld2N, a_no)) return;
     const TJwwEntSld2& r = EntSld2[At(a_no)];
     ForceLayer(*this, r.att, a1, a2);
@@ -224,9 +220,8 @@ void TJGdata::S_EntSld4(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
     const TJwwEntSld4& r = EntSld4[At(a_no)];
     ForceLayer(*this, r.att, a1, a2);
     SolidColour(*this, r, a3, a8);
-    BitsAndEntity(*this, r.att.Attr, [&] {
-        S_Solid4(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
-    });
+    BitsAndEntity(*this, r.att.Attr,
+                  [&] { S_Solid4(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4); });
 }
 
 void TJGdata::S_EntSldC(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
@@ -234,21 +229,18 @@ void TJGdata::S_EntSldC(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
     const TJwwEntSldC& r = EntSldC[At(a_no)];
     ForceLayer(*this, r.att, a1, a2);
     SolidColour(*this, r, a3, a8);
-    BitsAndEntity(*this, r.att.Attr, [&] {
-        S_SolidC(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
-    });
+    BitsAndEntity(*this, r.att.Attr,
+                  [&] { S_SolidC(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl); });
 }
 
-void TJGdata::S_EntSldE(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8,
-                        int32_t a5) {
+void TJGdata::S_EntSldE(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8, int32_t a5) {
     if (!Holds(EntSldE, EntSldEN, a_no)) return;
     const TJwwEntSldC& r = EntSldE[At(a_no)];
     ForceLayer(*this, r.att, a1, a2);
     SolidColour(*this, r, a3, a8);
     S_Wid(a5 != -1 ? a5 : r.att.Wid);
-    BitsAndEntity(*this, r.att.Attr, [&] {
-        S_SolidD(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
-    });
+    BitsAndEntity(*this, r.att.Attr,
+                  [&] { S_SolidD(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl); });
 }
 
 void TJGdata::S_EntSldO(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
@@ -256,9 +248,8 @@ void TJGdata::S_EntSldO(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
     const TJwwEntSldD& r = EntSldO[At(a_no)];
     ForceLayer(*this, r.att, a1, a2);
     SolidColour(*this, r, a3, a8);
-    BitsAndEntity(*this, r.att.Attr, [&] {
-        S_SolidO(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
-    });
+    BitsAndEntity(*this, r.att.Attr,
+                  [&] { S_SolidO(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri); });
 }
 
 void TJGdata::S_EntSldG(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a8) {
@@ -266,9 +257,8 @@ void TJGdata::S_EntSldG(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_
     const TJwwEntSldD& r = EntSldG[At(a_no)];
     ForceLayer(*this, r.att, a1, a2);
     SolidColour(*this, r, a3, a8);
-    BitsAndEntity(*this, r.att.Attr, [&] {
-        S_SolidG(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
-    });
+    BitsAndEntity(*this, r.att.Attr,
+                  [&] { S_SolidG(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri); });
 }
 
 // ---- the whole store ---------------------------------------------------------------

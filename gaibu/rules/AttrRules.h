@@ -15,7 +15,7 @@ namespace jww::detail {
 
 // A text style: its number, and the sizes and colour that go with it.
 struct TTextStyle {
-    int32_t no = 0;  // 0: the free sizes below; 1..10: an entry of the style table
+    int32_t no = 0;              // 0: the free sizes below; 1..10: an entry of the style table
     double w = 0, h = 0, d = 0;  // character width, height, spacing
     int32_t col = 0;
 };

@@ -35,7 +35,9 @@ constexpr std::size_t kSmallStep = std::size_t{64} << 10;
 // step of a thousand entries.
 constexpr std::size_t kAheadBytes = std::size_t{256} << 10;
 
-constexpr std::size_t RoundUp(std::size_t v, std::size_t unit) { return (v + unit - 1) / unit * unit; }
+constexpr std::size_t RoundUp(std::size_t v, std::size_t unit) {
+    return (v + unit - 1) / unit * unit;
+}
 
 TArrayBlock HeapBlock(void* p, std::size_t bytes) { return {p, bytes, 0, bytes}; }
 
@@ -43,7 +45,8 @@ TArrayBlock HeapBlock(void* p, std::size_t bytes) { return {p, bytes, 0, bytes};
 // and at least 256 MB, so that a drawing of some million entities never
 // moves its arrays. Address space that is never made usable costs nothing
 // but its entry in the process's map.
-std::size_t g_leastReservation = sizeof(void*) >= 8 ? std::size_t{256} << 20 : std::size_t{16} << 20;
+std::size_t g_leastReservation =
+    sizeof(void*) >= 8 ? std::size_t{256} << 20 : std::size_t{16} << 20;
 
 std::size_t ReservationFor(std::size_t bytes) {
     const std::size_t least = g_leastReservation;

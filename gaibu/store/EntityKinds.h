@@ -18,7 +18,7 @@ using KindConstant = std::integral_constant<TJwwKind, K>;
 // array and count are the store's (const when the store is) and answers
 // true; answers false, calling nothing, for a number that names no kind.
 template <class Store, class F>
-    requires std::is_same_v<std::remove_const_t<Store>, TJGdata>
+requires std::is_same_v<std::remove_const_t<Store>, TJGdata>
 bool VisitKind(Store& d, int32_t yn, F&& f) {
     using K = TJwwKind;
     switch (static_cast<K>(yn)) {

@@ -17,8 +17,10 @@ namespace jww::detail {
 template <class A>
 inline void GrowFor(A& arr, int32_t newCount) {
     const auto n = static_cast<std::size_t>(newCount);
-    if (newCount % 1000 == 1) arr.SetLength(n + 999);
-    else if (arr.size() < n) arr.SetLength((n + 999) / 1000 * 1000);
+    if (newCount % 1000 == 1)
+        arr.SetLength(n + 999);
+    else if (arr.size() < n)
+        arr.SetLength((n + 999) / 1000 * 1000);
 }
 
 // SetEntNo: the next entry of the entity order list.

@@ -13,8 +13,7 @@ namespace {
 
 // A name for the temporary file that is unlikely to be taken; the caller
 // creates it exclusively and tries again if it is.
-std::string TempSuffix()
-{
+std::string TempSuffix() {
     static std::atomic<uint64_t> counter{0};
     uint64_t x = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     x ^= static_cast<uint64_t>(jww::platform::ProcessId()) << 32;
@@ -23,7 +22,8 @@ std::string TempSuffix()
     x ^= x >> 33;
     x *= 0xFF51AFD7ED558CCDull;
     x ^= x >> 33;
-    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr char kChars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::string s(6, 'X');
     for (char& c : s) {
         c = kChars[x % 62];
@@ -34,8 +34,7 @@ std::string TempSuffix()
 
 }  // namespace
 
-TAtomicFile::TAtomicFile(const std::u16string& path, TOldFile old) : old_(old)
-{
+TAtomicFile::TAtomicFile(const std::u16string& path, TOldFile old) : old_(old) {
     try {
         if (path.empty() || path.find(u'\0') != std::u16string::npos) return;  // names nothing
         target_ = path;
@@ -66,8 +65,8 @@ TAtomicFile::TAtomicFile(const std::u16string& path, TOldFile old) : old_(old)
     }
 }
 
-void TAtomicFile::RemoveStaleTemps(const std::u16string& dir, const std::u16string& prefix) noexcept
-{
+void TAtomicFile::RemoveStaleTemps(const std::u16string& dir,
+                                   const std::u16string& prefix) noexcept {
     try {
         const uint32_t self = jww::platform::ProcessId();
         for (const std::u16string& name : jww::platform::FolderEntriesStartingWith(dir, prefix)) {
@@ -75,12 +74,14 @@ void TAtomicFile::RemoveStaleTemps(const std::u16string& dir, const std::u16stri
             const std::u16string_view rest = std::u16string_view(name).substr(prefix.size());
             std::size_t i = 0;
             uint64_t pid = 0;
-            while (i < rest.size() && i < 10 && rest[i] >= u'0' && rest[i] <= u'9') pid = pid * 10 + (rest[i++] - u'0');
+            while (i < rest.size() && i < 10 && rest[i] >= u'0' && rest[i] <= u'9')
+                pid = pid * 10 + (rest[i++] - u'0');
             if (i == 0 || rest.size() != i + 7 || rest[i] != u'.') continue;
             bool suffix = true;
             for (std::size_t k = i + 1; k < rest.size(); ++k) {
                 const char16_t c = rest[k];
-                suffix = suffix && ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'));
+                suffix = suffix && ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') ||
+                                    (c >= u'a' && c <= u'z'));
             }
             if (!suffix || pid > 0xFFFFFFFFu) continue;
             // A running process may be saving it now; this process's own
@@ -94,21 +95,18 @@ void TAtomicFile::RemoveStaleTemps(const std::u16string& dir, const std::u16stri
     }
 }
 
-TAtomicFile::~TAtomicFile()
-{
+TAtomicFile::~TAtomicFile() {
     if (!committed_) Abandon();
 }
 
-bool TAtomicFile::Write(std::string_view bytes)
-{
+bool TAtomicFile::Write(std::string_view bytes) {
     if (!file_.IsOpen()) return false;
     if (file_.Write(bytes)) return true;
     Abandon();
     return false;
 }
 
-bool TAtomicFile::Commit()
-{
+bool TAtomicFile::Commit() {
     if (!file_.IsOpen()) {
         Abandon();
         return false;
@@ -128,8 +126,7 @@ bool TAtomicFile::Commit()
     return false;
 }
 
-void TAtomicFile::Abandon() noexcept
-{
+void TAtomicFile::Abandon() noexcept {
     file_.Close();
     if (!temp_.empty()) {
         jww::platform::DeleteFileAt(temp_);
@@ -144,8 +141,7 @@ void TAtomicFile::Abandon() noexcept
     }
 }
 
-bool WriteFileAtomically(const std::u16string& path, std::string_view bytes)
-{
+bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
     TAtomicFile file(path);
     return file.Write(bytes) && file.Commit();
 }

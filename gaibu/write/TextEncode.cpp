@@ -12,8 +12,7 @@ namespace {
 // The rest of a line from its first character beyond ASCII on. The
 // converters keep no state between calls, so a line may be converted in
 // two parts.
-void AppendConverted(std::u16string_view rest, bool utf8, std::string& out)
-{
+void AppendConverted(std::u16string_view rest, bool utf8, std::string& out) {
     if (utf8)
         Utf16ToUtf8(rest, out);
     else
@@ -22,8 +21,7 @@ void AppendConverted(std::u16string_view rest, bool utf8, std::string& out)
 
 }  // namespace
 
-void EncodeLine(std::u16string_view line, bool utf8, std::string& out)
-{
+void EncodeLine(std::u16string_view line, bool utf8, std::string& out) {
     const std::size_t at = out.size();
     out.resize(at + line.size() + 2);
     const std::size_t plain = PutAsciiPrefix(line.data(), line.size(), out.data() + at);
@@ -40,8 +38,7 @@ void EncodeLine(std::u16string_view line, bool utf8, std::string& out)
 // ---- TLinesWriter ----------------------------------------------------------------
 
 TLinesWriter::TLinesWriter(const std::u16string& path, bool utf8, TOldFile old)
-    : file_(path, old), utf8_(utf8)
-{
+    : file_(path, old), utf8_(utf8) {
     try {
         buf_.reset(new char[kWritePiece]);
         if (utf8_) {
@@ -53,14 +50,12 @@ TLinesWriter::TLinesWriter(const std::u16string& path, bool utf8, TOldFile old)
     }
 }
 
-void TLinesWriter::Fail() noexcept
-{
+void TLinesWriter::Fail() noexcept {
     failed_ = true;
     n_ = kWritePiece;  // no room: every line takes the slow way, which refuses it
 }
 
-bool TLinesWriter::Flush()
-{
+bool TLinesWriter::Flush() {
     if (failed_) return false;
     if (n_ != 0 && !file_.Write(std::string_view(buf_.get(), n_))) {
         Fail();
@@ -70,8 +65,7 @@ bool TLinesWriter::Flush()
     return true;
 }
 
-bool TLinesWriter::AddOther(std::u16string_view line)
-{
+bool TLinesWriter::AddOther(std::u16string_view line) {
     if (failed_) return false;
     // A line that did not fit: the piece is written first, and a line of
     // plain ASCII goes the quick way after all. Anything else (up to three
@@ -99,13 +93,9 @@ bool TLinesWriter::AddOther(std::u16string_view line)
     }
 }
 
-bool TLinesWriter::Commit()
-{
-    return Flush() && file_.Commit();
-}
+bool TLinesWriter::Commit() { return Flush() && file_.Commit(); }
 
-std::string EncodeTextLines(std::span<const std::u16string> lines, bool utf8)
-{
+std::string EncodeTextLines(std::span<const std::u16string> lines, bool utf8) {
     try {
         std::size_t estimate = 3;
         for (const auto& line : lines) estimate += line.size() + 2;
@@ -122,8 +112,7 @@ std::string EncodeTextLines(std::span<const std::u16string> lines, bool utf8)
 namespace {
 
 bool WriteTextLines(const std::u16string& path, std::span<const std::u16string> lines, bool utf8,
-                    TOldFile old)
-{
+                    TOldFile old) {
     TLinesWriter out(path, utf8, old);
     for (const auto& line : lines) {
         if (!out.Add(line)) return false;
@@ -133,15 +122,12 @@ bool WriteTextLines(const std::u16string& path, std::span<const std::u16string> 
 
 }  // namespace
 
-bool SaveTextLines(const std::u16string& path, std::span<const std::u16string> lines,
-                   bool utf8)
-{
+bool SaveTextLines(const std::u16string& path, std::span<const std::u16string> lines, bool utf8) {
     return WriteTextLines(path, lines, utf8, TOldFile::RemoveAtStart);
 }
 
 bool ReplaceTextLines(const std::u16string& path, std::span<const std::u16string> lines,
-                      bool utf8)
-{
+                      bool utf8) {
     return WriteTextLines(path, lines, utf8, TOldFile::KeepUntilReplaced);
 }
 

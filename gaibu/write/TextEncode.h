@@ -18,8 +18,7 @@ namespace jww::detail {
 // and answers how many there were. Most lines are keywords and numbers,
 // whose bytes are their code units in both encodings: they skip the
 // converters, sixteen units at a step.
-inline std::size_t PutAsciiPrefix(const char16_t* s, std::size_t n, char* d)
-{
+inline std::size_t PutAsciiPrefix(const char16_t* s, std::size_t n, char* d) {
     std::size_t i = 0;
     while (i + 16 <= n && jww::detail::NarrowAscii16(s + i, d + i)) i += 16;
     if (i + 8 <= n && jww::detail::NarrowAscii8(s + i, d + i)) i += 8;
@@ -85,13 +84,11 @@ private:
 std::string EncodeTextLines(std::span<const std::u16string> lines, bool utf8);
 
 // EncodeTextLines and WriteFileAtomically in one step.
-bool SaveTextLines(const std::u16string& path, std::span<const std::u16string> lines,
-                   bool utf8);
+bool SaveTextLines(const std::u16string& path, std::span<const std::u16string> lines, bool utf8);
 
 // The same, except that a file of that name stays until the new one
 // replaces it whole: a reader finds the old bytes or the complete new ones,
 // and on any failure (or a kill) the old file stays as it was.
-bool ReplaceTextLines(const std::u16string& path, std::span<const std::u16string> lines,
-                      bool utf8);
+bool ReplaceTextLines(const std::u16string& path, std::span<const std::u16string> lines, bool utf8);
 
 }  // namespace jww::detail

@@ -141,7 +141,8 @@ void TTextLines::Compact() {
         // text is moved first, as the header may land on it.
         const std::size_t from = Off(e);
         const std::size_t to = used_ + (len < kLong ? 0 : kHeader);
-        if (from != to) std::memmove(chars_.data() + to, chars_.data() + from, len * sizeof(char16_t));
+        if (from != to)
+            std::memmove(chars_.data() + to, chars_.data() + from, len * sizeof(char16_t));
         Place(i, len);
     }
     for (std::size_t i = 0; i < n; ++i) {

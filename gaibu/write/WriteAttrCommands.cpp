@@ -160,9 +160,7 @@ void TJGdata::S_SCol(int32_t col) {
     w_FlgCol = false;
 }
 
-void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) {
-    S_SCol(rules::Rgb(r, g, b));
-}
+void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) { S_SCol(rules::Rgb(r, g, b)); }
 
 // One line for each attribute bit that counts, "z1" for 1 to "z5" for 16;
 // "z4" and "z5" are never written together, "z5" wins.

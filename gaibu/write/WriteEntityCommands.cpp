@@ -84,7 +84,12 @@ void TJGdata::S_PLineReset() {
 void TJGdata::S_Ten(double x, double y) { TNumLine(u"pt").Real(x).Real(y).SendTo(*this); }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
-    TNumLine(u"pt").Real(x).Real(y).Real(rules::MarkSize(bai)).Real(ang).Int(rules::MarkCode(cod))
+    TNumLine(u"pt")
+        .Real(x)
+        .Real(y)
+        .Real(rules::MarkSize(bai))
+        .Real(ang)
+        .Int(rules::MarkCode(cod))
         .SendTo(*this);
 }
 
@@ -111,8 +116,8 @@ void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
     SendWithText(*this, head, m);
 }
 
-void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2,
-                    double tx1, double ty1, double tx2, double ty2, const std::u16string& m) {
+void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+                    double tx2, double ty2, const std::u16string& m) {
     if (rules::Coincide(lx1, ly1, lx2, ly2) || rules::NoDirection(tx2, ty2)) return;
     TNumLine head(u"cs");
     head.Real(tx1).Real(ty1).Real(tx2).Real(ty2);
@@ -133,39 +138,50 @@ void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, do
     TNumLine(u"sl").Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3).SendTo(*this);
 }
 
-void TJGdata::S_Solid4(double x1, double y1, double x2, double y2,
-                       double x3, double y3, double x4, double y4) {
+void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                       double y4) {
     const rules::TSolidCorners s = rules::ReduceSolid4(x1, y1, x2, y2, x3, y3, x4, y4);
     const double* c = s.c;
     if (s.n == 3) {
         S_Solid3(c[0], c[1], c[2], c[3], c[4], c[5]);
     } else if (s.n == 4) {
-        TNumLine(u"sl").Real(c[0]).Real(c[1]).Real(c[2]).Real(c[3]).Real(c[4]).Real(c[5]).Real(c[6])
-            .Real(c[7]).SendTo(*this);
+        TNumLine(u"sl")
+            .Real(c[0])
+            .Real(c[1])
+            .Real(c[2])
+            .Real(c[3])
+            .Real(c[4])
+            .Real(c[5])
+            .Real(c[6])
+            .Real(c[7])
+            .SendTo(*this);
     }
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod) {
     if (rules::ArcDegenerate(r, h) || !rules::SolidCCode(cod)) return;
-    TNumLine(u"sc").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Int(cod).SendTo(*this);
+    TNumLine(u"sc").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Int(cod).SendTo(
+        *this);
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod) {
     if (rules::ArcDegenerate(r, h) || !rules::SolidDCode(cod)) return;
-    TNumLine(u"se").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Int(cod).SendTo(*this);
+    TNumLine(u"se").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Int(cod).SendTo(
+        *this);
 }
-
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
     if (rules::RingDegenerate(r, h, ri)) return;
-    TNumLine(u"so").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Real(ri).SendTo(*this);
+    TNumLine(u"so").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Real(ri).SendTo(
+        *this);
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
     if (rules::RingDegenerate(r, h, ri)) return;
-    TNumLine(u"sg").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Real(ri).SendTo(*this);
+    TNumLine(u"sg").Real(x).Real(y).Real(r).Real(h).Real(ka).Real(sa).Real(da).Real(ri).SendTo(
+        *this);
 }

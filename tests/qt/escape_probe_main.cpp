@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&form] {
             if (!form.PassRan()) return;
-            std::printf("walked %d of %d stopped %d\n", form.Pass().Walked(), form.JG ? form.JG->EntN : -1,
-                        form.Pass().Stopped() ? 1 : 0);
+            std::printf("walked %d of %d stopped %d\n", form.Pass().Walked(),
+                        form.JG ? form.JG->EntN : -1, form.Pass().Stopped() ? 1 : 0);
             std::fflush(stdout);
             form.close();
         });

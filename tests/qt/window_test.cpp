@@ -34,7 +34,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kSample = JWW_SOURCE_DIR "/examples/JWC_TEMP.TXT";
-const std::string kDefaultsBytes = "\xEF\xBB\xBF" "50\r\n50\r\n550\r\n320\r\n";
+const std::string kDefaultsBytes =
+    "\xEF\xBB\xBF"
+    "50\r\n50\r\n550\r\n320\r\n";
 
 std::string ReadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -101,7 +103,8 @@ TEST_F(Window, CaptionsAndLayout) {
     EXPECT_FALSE(f.Timer1->isActive());
 
     ASSERT_EQ(f.PageControl1->count(), 6);
-    const QWidget* sheets[] = {f.TabSheet1, f.TabSheet2, f.TabSheet3, f.TabSheet4, f.TabSheet5, f.TabSheet6};
+    const QWidget* sheets[] = {f.TabSheet1, f.TabSheet2, f.TabSheet3,
+                               f.TabSheet4, f.TabSheet5, f.TabSheet6};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(f.PageControl1->tabText(i), QStringLiteral("Page(&%1)").arg(i + 1));
         EXPECT_EQ(f.PageControl1->widget(i), sheets[i]);
@@ -118,7 +121,8 @@ TEST_F(Window, CaptionsAndLayout) {
 
     const auto labels = f.Labels();
     for (int i = 0; i < kLabelCount; ++i) {
-        EXPECT_EQ(labels[static_cast<std::size_t>(i)]->text(), Q(LabelCaptions()[static_cast<std::size_t>(i)]));
+        EXPECT_EQ(labels[static_cast<std::size_t>(i)]->text(),
+                  Q(LabelCaptions()[static_cast<std::size_t>(i)]));
         EXPECT_EQ(labels[static_cast<std::size_t>(i)]->pos(), QPoint(8, 8 + 24 * i));
     }
 
@@ -184,7 +188,8 @@ TEST_F(Window, PassFillsLabelsAndGrids) {
         for (int r = 1; r < grid.RowCount(); ++r) {
             ASSERT_EQ(m->headerData(r - 1, Qt::Vertical).toString(), Q(grid.CellText(r, 0))) << r;
             for (int c = 1; c < kCountCols; ++c) {
-                ASSERT_EQ(m->data(m->index(r - 1, c - 1)).toString(), Q(grid.CellText(r, c))) << r << "," << c;
+                ASSERT_EQ(m->data(m->index(r - 1, c - 1)).toString(), Q(grid.CellText(r, c)))
+                    << r << "," << c;
             }
         }
     }
@@ -200,7 +205,8 @@ TEST_F(Window, PassFillsLabelsAndGrids) {
 TEST_F(Window, NoExchangeFileCountsNothing) {
     TForm1 f(Exe());
     ShowAndCount(f);
-    for (QLabel* l : f.Labels()) EXPECT_TRUE(l->text().endsWith(QStringLiteral(u"：0"))) << l->text().toStdString();
+    for (QLabel* l : f.Labels())
+        EXPECT_TRUE(l->text().endsWith(QStringLiteral(u"：0"))) << l->text().toStdString();
     EXPECT_EQ(f.GridModel(1)->CellText(17, 13), QStringLiteral("0"));
     EXPECT_EQ(f.GridModel(4)->CellText(1, 1), QString());
     EXPECT_EQ(f.LabelM->text(), QStringLiteral(u"要素数をカウントしました"));
@@ -287,7 +293,8 @@ TEST_F(WindowPassThrottle, AsksTheDisplayAtMostOnceAFrame) {
         QLabel* label;
         QString* last;
         bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint && label->text().contains(QStringLiteral("ESC"))) *last = label->text();
+            if (e->type() == QEvent::Paint && label->text().contains(QStringLiteral("ESC")))
+                *last = label->text();
             return false;
         }
     } texts;
@@ -297,7 +304,9 @@ TEST_F(WindowPassThrottle, AsksTheDisplayAtMostOnceAFrame) {
 
     const auto t0 = std::chrono::steady_clock::now();
     f.RunGaibuProc();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
 
     EXPECT_EQ(f.Pass().Walked(), kLines);
     EXPECT_FALSE(f.Pass().Stopped());
@@ -310,7 +319,8 @@ TEST_F(WindowPassThrottle, AsksTheDisplayAtMostOnceAFrame) {
     EXPECT_LE(asked, frames) << ms << " ms";
     EXPECT_GE(paints.n, 3);  // start, the first progress text, end
     EXPECT_LE(paints.n, frames + 2) << ms << " ms";
-    EXPECT_EQ(lastProgress.left(lastProgress.indexOf(u'：') + 1), QStringLiteral(u"要素数カウント中(ESC:中断)："));
+    EXPECT_EQ(lastProgress.left(lastProgress.indexOf(u'：') + 1),
+              QStringLiteral(u"要素数カウント中(ESC:中断)："));
     // The probe is the window's again, no longer cached.
     const int before = asked;
     EscPressed();
@@ -391,10 +401,10 @@ TEST_F(Window, PassStartsNoEarlierThanHalfASecond) {
 
 struct TPlacementCase {
     const char* what;
-    bool file;             // whether a placement file exists
-    std::string bytes;     // its bytes
-    int32_t x, y, w, h;    // the values read
-    QRect applied;         // the outer bounds shown and then saved
+    bool file;           // whether a placement file exists
+    std::string bytes;   // its bytes
+    int32_t x, y, w, h;  // the values read
+    QRect applied;       // the outer bounds shown and then saved
 };
 
 TEST_F(Window, PlacementFile) {
@@ -404,24 +414,86 @@ TEST_F(Window, PlacementFile) {
         {"no file: defaults", false, "", 50, 50, 550, 320, {50, 50, 550, 320}},
         {"an empty file: defaults", true, "", 50, 50, 550, 320, {50, 50, 550, 320}},
         {"two lines", true, "100\r\n200\r\n", 100, 200, 550, 320, {100, 200, 550, 320}},
-        {"not a number gives 0", true, "abc\r\n60\r\n400\r\n300\r\n", 0, 60, 400, 300, {0, 60, 400, 300}},
+        {"not a number gives 0",
+         true,
+         "abc\r\n60\r\n400\r\n300\r\n",
+         0,
+         60,
+         400,
+         300,
+         {0, 60, 400, 300}},
         {"empty lines give 0", true, "\r\n\r\n", 0, 0, 550, 320, {0, 0, 550, 320}},
-        {"blanks and hex, as numbers are read", true, " 120\n120 \n$1F4\n$12C", 120, 0, 500, 300,
+        {"blanks and hex, as numbers are read",
+         true,
+         " 120\n120 \n$1F4\n$12C",
+         120,
+         0,
+         500,
+         300,
          {120, 0, 500, 300}},
-        {"UTF-16 with its mark, lone CRs", true,
-         std::string("\xFF\xFE" "7\0" "0\0" "\r\0" "8\0" "0\0" "\r\0" "5\0" "0\0" "0\0" "\r\0" "3\0" "0\0" "0\0", 28),
-         70, 80, 500, 300, {70, 80, 500, 300}},
-        {"no mark, LF only, extra lines", true, "10\n20\n500\n300\n999\nxyz\n", 10, 20, 500, 300,
+        {"UTF-16 with its mark, lone CRs",
+         true,
+         std::string("\xFF\xFE"
+                     "7\0"
+                     "0\0"
+                     "\r\0"
+                     "8\0"
+                     "0\0"
+                     "\r\0"
+                     "5\0"
+                     "0\0"
+                     "0\0"
+                     "\r\0"
+                     "3\0"
+                     "0\0"
+                     "0\0",
+                     28),
+         70,
+         80,
+         500,
+         300,
+         {70, 80, 500, 300}},
+        {"no mark, LF only, extra lines",
+         true,
+         "10\n20\n500\n300\n999\nxyz\n",
+         10,
+         20,
+         500,
+         300,
          {10, 20, 500, 300}},
         // Placements that would not show are mended; the values read stay.
-        {"outside every screen", true, "5000\r\n-4000\r\n550\r\n320\r\n", 5000, -4000, 550, 320,
+        {"outside every screen",
+         true,
+         "5000\r\n-4000\r\n550\r\n320\r\n",
+         5000,
+         -4000,
+         550,
+         320,
          {250, 0, 550, 320}},
-        {"too small", true, "50\r\n50\r\n10\r\n-5\r\n", 50, 50, 10, -5,
+        {"too small",
+         true,
+         "50\r\n50\r\n10\r\n-5\r\n",
+         50,
+         50,
+         10,
+         -5,
          {50, 50, kMinOuterWidth, kMinOuterHeight}},
-        {"larger than the desktop", true, "0\r\n0\r\n100000\r\n100000\r\n", 0, 0, 100000, 100000,
+        {"larger than the desktop",
+         true,
+         "0\r\n0\r\n100000\r\n100000\r\n",
+         0,
+         0,
+         100000,
+         100000,
          {0, 0, 800, 800}},
-        {"extremes", true, "2147483647\r\n-2147483648\r\n2147483647\r\n-2147483648\r\n", 2147483647,
-         INT32_MIN, 2147483647, INT32_MIN, {0, 0, 800, kMinOuterHeight}},
+        {"extremes",
+         true,
+         "2147483647\r\n-2147483648\r\n2147483647\r\n-2147483648\r\n",
+         2147483647,
+         INT32_MIN,
+         2147483647,
+         INT32_MIN,
+         {0, 0, 800, kMinOuterHeight}},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.what);
@@ -491,11 +563,13 @@ TEST_F(Window, ReadOnlyProgramFolder) {
         if (placed) WriteBytes(dat, PlacementBytes(60, 70, 560, 330));
         unprivileged::GiveAway(dir);
         fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-        const int status = unprivileged::Exec(
-            {fs::read_symlink("/proc/self/exe").string(),
-             "--gtest_filter=WindowInReadOnlyFolder.DISABLED_CountsAndCloses", "--gtest_also_run_disabled_tests"},
-            {"Q418_READONLY_DIR=" + dir.string()});
+                                 fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec);
+        const int status =
+            unprivileged::Exec({fs::read_symlink("/proc/self/exe").string(),
+                                "--gtest_filter=WindowInReadOnlyFolder.DISABLED_CountsAndCloses",
+                                "--gtest_also_run_disabled_tests"},
+                               {"Q418_READONLY_DIR=" + dir.string()});
         EXPECT_EQ(status, 0);
         fs::permissions(dir, fs::perms::owner_all);
         if (placed)

@@ -60,7 +60,8 @@ void Report(TForm1& form, const std::u16string& base) {
     }
     WriteFile(base + u".csv", csv);
 
-    WriteFile(base + u".status", ToUtf8(TextOf(form.LabelM)) + "\npage " + std::to_string(form.ActivePage()) + "\n");
+    WriteFile(base + u".status",
+              ToUtf8(TextOf(form.LabelM)) + "\npage " + std::to_string(form.ActivePage()) + "\n");
 }
 
 }  // namespace

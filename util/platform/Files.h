@@ -32,7 +32,8 @@ bool ReplaceByRename(std::u16string_view from, std::u16string_view to);
 // The names (without the folder) of the entries of `folder` (a path with
 // its trailing separator, or empty for the current folder) whose names
 // begin with `prefix`; empty when the folder cannot be read.
-std::vector<std::u16string> FolderEntriesStartingWith(std::u16string_view folder, std::u16string_view prefix);
+std::vector<std::u16string> FolderEntriesStartingWith(std::u16string_view folder,
+                                                      std::u16string_view prefix);
 
 // The full path of the running executable; empty when it cannot be had.
 std::u16string ExecutablePath();

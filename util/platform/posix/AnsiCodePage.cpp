@@ -25,15 +25,13 @@ public:
     TIconv(const char* to, const char* from) : to_(to), from_(from) {}
     TIconv(const TIconv&) = delete;
     TIconv& operator=(const TIconv&) = delete;
-    ~TIconv()
-    {
+    ~TIconv() {
         if (opened_ && cd_ != Invalid()) iconv_close(cd_);
     }
 
     // The descriptor in its initial shift state, or nullptr when this system
     // has no such conversion.
-    iconv_t* Get()
-    {
+    iconv_t* Get() {
         if (!opened_) {
             cd_ = iconv_open(to_, from_);
             opened_ = true;
@@ -52,20 +50,17 @@ private:
     bool opened_ = false;
 };
 
-TIconv& FromCp932()
-{
+TIconv& FromCp932() {
     thread_local TIconv conv(kUtf16Native, "CP932");
     return conv;
 }
 
-TIconv& ToCp932()
-{
+TIconv& ToCp932() {
     thread_local TIconv conv("CP932", kUtf16Native);
     return conv;
 }
 
-constexpr bool IsCp932Trail(unsigned char b)
-{
+constexpr bool IsCp932Trail(unsigned char b) {
     return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 
@@ -76,13 +71,11 @@ constexpr bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 unsigned AnsiCodePage() { return 932; }
 
-bool IsAnsiLeadByte(unsigned char b)
-{
+bool IsAnsiLeadByte(unsigned char b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
-void DecodeAnsiRun(const unsigned char* p, std::size_t n, std::u16string& out)
-{
+void DecodeAnsiRun(const unsigned char* p, std::size_t n, std::u16string& out) {
     iconv_t* cd = FromCp932().Get();
     char16_t buf[256];
     char* in = const_cast<char*>(reinterpret_cast<const char*>(p));
@@ -116,8 +109,7 @@ void DecodeAnsiRun(const unsigned char* p, std::size_t n, std::u16string& out)
     }
 }
 
-void EncodeAnsiRun(const char16_t* p, std::size_t n, std::string& out)
-{
+void EncodeAnsiRun(const char16_t* p, std::size_t n, std::string& out) {
     iconv_t* cd = ToCp932().Get();
     char buf[512];
     char* in = const_cast<char*>(reinterpret_cast<const char*>(p));

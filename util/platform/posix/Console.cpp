@@ -4,8 +4,7 @@
 
 namespace jww::platform {
 
-std::vector<std::string> Utf8Arguments(int argc, char** argv)
-{
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
     return args;

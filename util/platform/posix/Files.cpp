@@ -18,8 +18,7 @@ namespace {
 
 // The UTF-8 path of a name; empty when the name is empty or holds NUL,
 // which no path can contain.
-std::string NativePath(std::u16string_view name)
-{
+std::string NativePath(std::u16string_view name) {
     if (name.empty() || name.find(u'\0') != std::u16string_view::npos) return {};
     try {
         return ToUtf8(name);
@@ -34,37 +33,33 @@ int Fd(std::intptr_t h) { return static_cast<int>(h); }
 
 bool IsPathSeparator(char16_t c) { return c == u'/'; }
 
-std::size_t FolderLength(std::u16string_view path)
-{
+std::size_t FolderLength(std::u16string_view path) {
     const std::size_t slash = path.rfind(u'/');
     return slash == std::u16string_view::npos ? 0 : slash + 1;
 }
 
-bool IsRegularFile(std::u16string_view name)
-{
+bool IsRegularFile(std::u16string_view name) {
     const std::string path = NativePath(name);
     if (path.empty()) return false;
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool DeleteFileAt(std::u16string_view name)
-{
+bool DeleteFileAt(std::u16string_view name) {
     const std::string path = NativePath(name);
     if (path.empty()) return false;
     // unlink refuses folders and reports missing files and denied access.
     return ::unlink(path.c_str()) == 0;
 }
 
-bool ReplaceByRename(std::u16string_view from, std::u16string_view to)
-{
+bool ReplaceByRename(std::u16string_view from, std::u16string_view to) {
     const std::string f = NativePath(from), t = NativePath(to);
     if (f.empty() || t.empty()) return false;
     return ::rename(f.c_str(), t.c_str()) == 0;
 }
 
-std::vector<std::u16string> FolderEntriesStartingWith(std::u16string_view folder, std::u16string_view prefix)
-{
+std::vector<std::u16string> FolderEntriesStartingWith(std::u16string_view folder,
+                                                      std::u16string_view prefix) {
     std::vector<std::u16string> out;
     try {
         const std::string path = folder.empty() ? std::string(".") : NativePath(folder);
@@ -77,13 +72,11 @@ std::vector<std::u16string> FolderEntriesStartingWith(std::u16string_view folder
             if (name.starts_with(want)) out.push_back(FromUtf8(name));
         }
         ::closedir(d);
-    } catch (...) {
-    }
+    } catch (...) {}
     return out;
 }
 
-std::u16string ExecutablePath()
-{
+std::u16string ExecutablePath() {
     std::string buf(PATH_MAX, '\0');
     for (;;) {
         const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
@@ -98,19 +91,16 @@ std::u16string ExecutablePath()
 
 uint32_t ProcessId() { return static_cast<uint32_t>(::getpid()); }
 
-bool ProcessRuns(uint32_t pid)
-{
+bool ProcessRuns(uint32_t pid) {
     if (pid == 0 || pid > static_cast<uint32_t>(INT_MAX)) return false;
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
-TReadFile::~TReadFile()
-{
+TReadFile::~TReadFile() {
     if (handle_ != -1) ::close(Fd(handle_));
 }
 
-bool TReadFile::Open(std::u16string_view name)
-{
+bool TReadFile::Open(std::u16string_view name) {
     if (handle_ != -1) return false;
     const std::string path = NativePath(name);
     if (path.empty()) return false;
@@ -131,8 +121,7 @@ bool TReadFile::Open(std::u16string_view name)
     return true;
 }
 
-std::ptrdiff_t TReadFile::Read(char* buf, std::size_t n)
-{
+std::ptrdiff_t TReadFile::Read(char* buf, std::size_t n) {
     if (handle_ == -1) return -1;
     for (;;) {
         const ssize_t got = ::read(Fd(handle_), buf, n);
@@ -143,8 +132,7 @@ std::ptrdiff_t TReadFile::Read(char* buf, std::size_t n)
 
 TWriteFile::~TWriteFile() { Close(); }
 
-bool TWriteFile::CreateNew(std::u16string_view name)
-{
+bool TWriteFile::CreateNew(std::u16string_view name) {
     if (handle_ != -1) return false;
     const std::string path = NativePath(name);
     if (path.empty()) return false;
@@ -154,8 +142,7 @@ bool TWriteFile::CreateNew(std::u16string_view name)
     return true;
 }
 
-bool TWriteFile::Write(std::string_view bytes)
-{
+bool TWriteFile::Write(std::string_view bytes) {
     if (handle_ == -1) return false;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
@@ -171,8 +158,7 @@ bool TWriteFile::Write(std::string_view bytes)
     return true;
 }
 
-bool TWriteFile::Close()
-{
+bool TWriteFile::Close() {
     if (handle_ == -1) return true;
     const bool ok = ::close(Fd(handle_)) == 0;
     handle_ = -1;

@@ -8,8 +8,7 @@
 
 namespace jww::platform {
 
-void* ReserveSpace(std::size_t bytes) noexcept
-{
+void* ReserveSpace(std::size_t bytes) noexcept {
     if (bytes > ~std::size_t{0} - kLargePage) return nullptr;
     // A large page more than asked for, so that an aligned start can be
     // cut out of it; the ends are given back.
@@ -28,8 +27,7 @@ void* ReserveSpace(std::size_t bytes) noexcept
     return reinterpret_cast<void*>(base);
 }
 
-bool CommitSpace(void* p, std::size_t bytes, bool populate) noexcept
-{
+bool CommitSpace(void* p, std::size_t bytes, bool populate) noexcept {
     if (::mprotect(p, bytes, PROT_READ | PROT_WRITE) != 0) return false;
 #if defined(MADV_POPULATE_WRITE)
     // One request for the whole part instead of a fault per page. It only
@@ -42,8 +40,7 @@ bool CommitSpace(void* p, std::size_t bytes, bool populate) noexcept
     return true;
 }
 
-bool MoveSpace(void* from, std::size_t usable, std::size_t reserved, void* to) noexcept
-{
+bool MoveSpace(void* from, std::size_t usable, std::size_t reserved, void* to) noexcept {
 #if defined(MREMAP_FIXED)
     void* moved = ::mremap(from, usable, usable, MREMAP_MAYMOVE | MREMAP_FIXED, to);
     if (moved == MAP_FAILED) return false;

@@ -32,35 +32,33 @@ constexpr bool CanTrail(unsigned char b) { return b >= 0x40 && b != 0x7F && b <=
 struct TCodePageInfo {
     unsigned acp = ::GetACP();
     bool lead[256] = {};
-    TCodePageInfo()
-    {
+    TCodePageInfo() {
         if (acp == CP_UTF8) return;
-        for (int b = 0x80; b < 256; ++b) lead[b] = ::IsDBCSLeadByteEx(acp, static_cast<BYTE>(b)) != 0;
+        for (int b = 0x80; b < 256; ++b)
+            lead[b] = ::IsDBCSLeadByteEx(acp, static_cast<BYTE>(b)) != 0;
     }
 };
 
-const TCodePageInfo& Info()
-{
+const TCodePageInfo& Info() {
     static const TCodePageInfo info;
     return info;
 }
 
 // Decodes a piece; false when it holds an invalid sequence.
-bool DecodePiece(const unsigned char* p, std::size_t n, std::u16string& out)
-{
+bool DecodePiece(const unsigned char* p, std::size_t n, std::u16string& out) {
     const auto* s = reinterpret_cast<const char*>(p);
     const int len = static_cast<int>(n);
     const int want = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, s, len, nullptr, 0);
     if (want <= 0) return false;
     const std::size_t old = out.size();
     out.resize(old + static_cast<std::size_t>(want));
-    ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, s, len, reinterpret_cast<wchar_t*>(out.data() + old), want);
+    ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, s, len,
+                          reinterpret_cast<wchar_t*>(out.data() + old), want);
     return true;
 }
 
 // Encodes a piece; false when a character has no form in the code page.
-bool EncodePiece(const char16_t* p, std::size_t n, std::string& out)
-{
+bool EncodePiece(const char16_t* p, std::size_t n, std::string& out) {
     const auto* s = reinterpret_cast<const wchar_t*>(p);
     const int len = static_cast<int>(n);
     const bool utf8 = Info().acp == CP_UTF8;
@@ -68,8 +66,10 @@ bool EncodePiece(const char16_t* p, std::size_t n, std::string& out)
     // surrogates have no form there.
     if (utf8) {
         for (std::size_t i = 0; i < n; ++i) {
-            if (IsHighSurrogate(p[i]) && i + 1 < n && IsLowSurrogate(p[i + 1])) ++i;
-            else if (IsHighSurrogate(p[i]) || IsLowSurrogate(p[i])) return false;
+            if (IsHighSurrogate(p[i]) && i + 1 < n && IsLowSurrogate(p[i + 1]))
+                ++i;
+            else if (IsHighSurrogate(p[i]) || IsLowSurrogate(p[i]))
+                return false;
         }
     }
     const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
@@ -89,8 +89,7 @@ unsigned AnsiCodePage() { return Info().acp; }
 
 bool IsAnsiLeadByte(unsigned char b) { return Info().lead[b]; }
 
-void DecodeAnsiRun(const unsigned char* p, std::size_t n, std::u16string& out)
-{
+void DecodeAnsiRun(const unsigned char* p, std::size_t n, std::u16string& out) {
     if (n == 0) return;
     if (n <= INT_MAX && DecodePiece(p, n, out)) return;
     if (Info().acp == CP_UTF8) {
@@ -102,7 +101,8 @@ void DecodeAnsiRun(const unsigned char* p, std::size_t n, std::u16string& out)
             if (want <= 0) continue;
             const std::size_t old = out.size();
             out.resize(old + static_cast<std::size_t>(want));
-            ::MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(p + i), static_cast<int>(len),
+            ::MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(p + i),
+                                  static_cast<int>(len),
                                   reinterpret_cast<wchar_t*>(out.data() + old), want);
         }
         return;
@@ -116,13 +116,13 @@ void DecodeAnsiRun(const unsigned char* p, std::size_t n, std::u16string& out)
     }
 }
 
-void EncodeAnsiRun(const char16_t* p, std::size_t n, std::string& out)
-{
+void EncodeAnsiRun(const char16_t* p, std::size_t n, std::string& out) {
     if (n == 0) return;
     if (n <= INT_MAX && EncodePiece(p, n, out)) return;
     std::size_t i = 0;
     while (i < n) {
-        const std::size_t len = (IsHighSurrogate(p[i]) && i + 1 < n && IsLowSurrogate(p[i + 1])) ? 2 : 1;
+        const std::size_t len =
+            (IsHighSurrogate(p[i]) && i + 1 < n && IsLowSurrogate(p[i + 1])) ? 2 : 1;
         if (!EncodePiece(p + i, len, out)) out.push_back('?');
         i += len;
     }

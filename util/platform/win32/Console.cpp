@@ -12,8 +12,7 @@
 
 namespace jww::platform {
 
-std::vector<std::string> Utf8Arguments(int argc, char** argv)
-{
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     std::vector<std::string> args;
     int n = 0;
     if (LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &n)) {
@@ -31,8 +30,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv)
     return args;
 }
 
-void UseBinaryStandardStreams()
-{
+void UseBinaryStandardStreams() {
     ::_setmode(::_fileno(stdout), _O_BINARY);
     ::_setmode(::_fileno(stderr), _O_BINARY);
 }

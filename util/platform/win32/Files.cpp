@@ -16,8 +16,7 @@ namespace jww::platform {
 namespace {
 
 // The name as a wide string; empty when the name is empty or holds NUL.
-std::wstring WidePath(std::u16string_view name)
-{
+std::wstring WidePath(std::u16string_view name) {
     if (name.empty() || name.find(u'\0') != std::u16string_view::npos) return {};
     try {
         return std::wstring(name.begin(), name.end());
@@ -27,26 +26,27 @@ std::wstring WidePath(std::u16string_view name)
 }
 
 HANDLE H(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
-std::intptr_t I(HANDLE h) { return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(h); }
+std::intptr_t I(HANDLE h) {
+    return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(h);
+}
 
 }  // namespace
 
 bool IsPathSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
-std::size_t FolderLength(std::u16string_view path)
-{
+std::size_t FolderLength(std::u16string_view path) {
     const std::size_t sep = path.find_last_of(u"\\/:");
     return sep == std::u16string_view::npos ? 0 : sep + 1;
 }
 
-bool IsRegularFile(std::u16string_view name)
-{
+bool IsRegularFile(std::u16string_view name) {
     const std::wstring path = WidePath(name);
     if (path.empty()) return false;
     // Opening the file follows links to their target, as a plain attribute
     // query would not.
-    HANDLE h = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD attr = ::GetFileAttributesW(path.c_str());
         return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -58,25 +58,25 @@ bool IsRegularFile(std::u16string_view name)
     return ok && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool DeleteFileAt(std::u16string_view name)
-{
+bool DeleteFileAt(std::u16string_view name) {
     const std::wstring path = WidePath(name);
     if (path.empty()) return false;
     return ::DeleteFileW(path.c_str()) != 0;
 }
 
-bool ReplaceByRename(std::u16string_view from, std::u16string_view to)
-{
+bool ReplaceByRename(std::u16string_view from, std::u16string_view to) {
     const std::wstring f = WidePath(from), t = WidePath(to);
     if (f.empty() || t.empty()) return false;
-    return ::MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return ::MoveFileExW(f.c_str(), t.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-std::vector<std::u16string> FolderEntriesStartingWith(std::u16string_view folder, std::u16string_view prefix)
-{
+std::vector<std::u16string> FolderEntriesStartingWith(std::u16string_view folder,
+                                                      std::u16string_view prefix) {
     std::vector<std::u16string> out;
     try {
-        if (folder.find(u'\0') != std::u16string_view::npos || prefix.find(u'\0') != std::u16string_view::npos)
+        if (folder.find(u'\0') != std::u16string_view::npos ||
+            prefix.find(u'\0') != std::u16string_view::npos)
             return out;
         std::wstring pattern(folder.begin(), folder.end());
         pattern.append(L"*");
@@ -88,13 +88,11 @@ std::vector<std::u16string> FolderEntriesStartingWith(std::u16string_view folder
             if (name.starts_with(prefix)) out.push_back(name);
         } while (::FindNextFileW(h, &found));
         ::FindClose(h);
-    } catch (...) {
-    }
+    } catch (...) {}
     return out;
 }
 
-std::u16string ExecutablePath()
-{
+std::u16string ExecutablePath() {
     std::wstring buf(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
@@ -107,8 +105,7 @@ std::u16string ExecutablePath()
 
 uint32_t ProcessId() { return static_cast<uint32_t>(::GetCurrentProcessId()); }
 
-bool ProcessRuns(uint32_t pid)
-{
+bool ProcessRuns(uint32_t pid) {
     if (pid == 0) return false;
     HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (h == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
@@ -118,19 +115,18 @@ bool ProcessRuns(uint32_t pid)
     return !ended;
 }
 
-TReadFile::~TReadFile()
-{
+TReadFile::~TReadFile() {
     if (handle_ != -1) ::CloseHandle(H(handle_));
 }
 
-bool TReadFile::Open(std::u16string_view name)
-{
+bool TReadFile::Open(std::u16string_view name) {
     if (handle_ != -1) return false;
     const std::wstring path = WidePath(name);
     if (path.empty()) return false;
     // The host may still hold its file open; reading shares it.
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     if (::GetFileType(h) != FILE_TYPE_DISK) {
         ::CloseHandle(h);
@@ -140,8 +136,7 @@ bool TReadFile::Open(std::u16string_view name)
     return true;
 }
 
-std::ptrdiff_t TReadFile::Read(char* buf, std::size_t n)
-{
+std::ptrdiff_t TReadFile::Read(char* buf, std::size_t n) {
     if (handle_ == -1) return -1;
     const DWORD want = n > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(n);
     DWORD got = 0;
@@ -151,22 +146,20 @@ std::ptrdiff_t TReadFile::Read(char* buf, std::size_t n)
 
 TWriteFile::~TWriteFile() { Close(); }
 
-bool TWriteFile::CreateNew(std::u16string_view name)
-{
+bool TWriteFile::CreateNew(std::u16string_view name) {
     if (handle_ != -1) return false;
     const std::wstring path = WidePath(name);
     if (path.empty()) return false;
     // Shared for deletion, so that the file can be renamed or removed while
     // open; no one else writes it.
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                             nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     handle_ = I(h);
     return true;
 }
 
-bool TWriteFile::Write(std::string_view bytes)
-{
+bool TWriteFile::Write(std::string_view bytes) {
     if (handle_ == -1) return false;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
@@ -180,8 +173,7 @@ bool TWriteFile::Write(std::string_view bytes)
     return true;
 }
 
-bool TWriteFile::Close()
-{
+bool TWriteFile::Close() {
     if (handle_ == -1) return true;
     const bool ok = ::CloseHandle(H(handle_)) != 0;
     handle_ = -1;

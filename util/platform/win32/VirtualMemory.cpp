@@ -10,13 +10,11 @@
 
 namespace jww::platform {
 
-void* ReserveSpace(std::size_t bytes) noexcept
-{
+void* ReserveSpace(std::size_t bytes) noexcept {
     return ::VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_NOACCESS);
 }
 
-bool CommitSpace(void* p, std::size_t bytes, bool) noexcept
-{
+bool CommitSpace(void* p, std::size_t bytes, bool) noexcept {
     return ::VirtualAlloc(p, bytes, MEM_COMMIT, PAGE_READWRITE) != nullptr;
 }
 
