@@ -470,7 +470,7 @@ void TJwwReader::IndexPointNo(std::u16string_view t0) {
 }  // namespace jww::detail
 
 void TJGdata::ReadTempLine(std::u16string_view s) {
-    jww::detail::TJwwReader reader(*this);
+    TJwwReader reader(*this);
     reader.ReadLine(s);
 }
 
@@ -484,7 +484,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
         // So are texts up to their quote.
         class TSink final : public TLineSink {
         public:
-            TSink(jww::detail::TJwwReader& r, const TTextEncoding& enc) : r_(r), enc_(enc) {}
+            TSink(TJwwReader& r, const TTextEncoding& enc) : r_(r), enc_(enc) {}
             bool RawLine(std::string_view bytes) override {
                 // The encoding is known before the first line comes. A line
                 // that begins with "c" but not "ci" is no plain line.
@@ -495,10 +495,10 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
             void Line(std::u16string_view line) override { r_.ReadLine(line); }
 
         private:
-            jww::detail::TJwwReader& r_;
+            TJwwReader& r_;
             const TTextEncoding& enc_;
         };
-        jww::detail::TJwwReader reader(*this);
+        TJwwReader reader(*this);
         TTextEncoding enc = TTextEncoding::Ansi;
         TSink sink(reader, enc);
         const bool loaded = ReadTextLinesTo(fn, sink, &enc, kTextReadChunk);

@@ -190,6 +190,16 @@ int ScanNumberRuns(const char* p, std::size_t n, double* out, int max) {
     return count;
 }
 
+// 'c' for a line that starts with the keyword "ci", 'p' for one that starts
+// with "pt", each as a token of its own; 0 for any other line. Three bytes
+// of the line can be read.
+inline char NumberLineKey(const char* p) {
+    if (p[2] != ' ' && p[2] != '\t') return 0;
+    if (p[0] == 'c' && p[1] == 'i') return 'c';
+    if (p[0] == 'p' && p[1] == 't') return 'p';
+    return 0;
+}
+
 }  // namespace
 
 bool TJwwReader::ReadLongPlainLine(std::string_view bytes) {
@@ -197,13 +207,7 @@ bool TJwwReader::ReadLongPlainLine(std::string_view bytes) {
     std::size_t len = bytes.size();
     // No blank at the end (that would make one more, empty, token).
     if (p[len - 1] == ' ' || p[len - 1] == '\t') return false;
-    char key = 0;
-    if (p[2] == ' ' || p[2] == '\t') {
-        if (p[0] == 'c' && p[1] == 'i')
-            key = 'c';
-        else if (p[0] == 'p' && p[1] == 't')
-            key = 'p';
-    }
+    const char key = NumberLineKey(p);
     if (key) {
         p += 2;
         len -= 2;
@@ -266,13 +270,7 @@ bool TJwwReader::ReadPlainLine(std::string_view bytes) {
     }
     // Circles, arcs and points: the keyword "ci" or "pt" as a token of its
     // own in front of the numbers.
-    char key = 0;
-    if (p[2] == ' ' || p[2] == '\t') {
-        if (p[0] == 'c' && p[1] == 'i')
-            key = 'c';
-        else if (p[0] == 'p' && p[1] == 't')
-            key = 'p';
-    }
+    const char key = NumberLineKey(p);
     const TMasks m = Classify(p, len);
     const uint64_t inLine = ((uint64_t{1} << len) - 1) & ~uint64_t{key ? 3u : 0u};
     const uint64_t numeric = m.numeric & inLine;

@@ -328,17 +328,15 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
             break;
         }
         const TJwwEntNo e = EntNo[At(i)];
-        switch (static_cast<TJwwKind>(e.yn)) {
-            case TJwwKind::Line:
-                if (Holds(EntLine, EntLineN, e.no) && EntLine[At(e.no)].CrvNo > 0) {
-                    const int32_t crv = EntLine[At(e.no)].CrvNo;
-                    m = std::max(m, crv);
-                    crvLines.emplace_back(crv, i);
-                } else {
-                    S_EntLinep(e.no, i, c, a1, a2, a3, a4, a5);
-                }
-                break;
-            default: ReemitEntity(e, a1, a2, a3, a4, a5, a6, a7, a8); break;
+        if (e.yn != static_cast<int32_t>(TJwwKind::Line)) {
+            ReemitEntity(e, a1, a2, a3, a4, a5, a6, a7, a8);
+        } else if (Holds(EntLine, EntLineN, e.no) && EntLine[At(e.no)].CrvNo > 0) {
+            // Held back for its curve's block after everything else.
+            const int32_t crv = EntLine[At(e.no)].CrvNo;
+            m = std::max(m, crv);
+            crvLines.emplace_back(crv, i);
+        } else {
+            S_EntLinep(e.no, i, c, a1, a2, a3, a4, a5);
         }
     }
 
