@@ -35,8 +35,18 @@ double ScanInLine(const std::string& token, const std::string& after, bool& take
 
 TEST(ScanPlainDecimal, TakesThePlainFormsWithTheValueOfTextToReal) {
     const char* const taken[] = {
-        "0",  "-0",  "9390",      "27377.225",        "-1787.758", "30628.76",   ".5",     "-.5",
-        "5.", "-5.", "00012.500", "1234567.12345678", "99999999",  "0.00000001", "-0.000", "1.0"};
+        "0", "-0", "9390", "27377.225", "-1787.758", "30628.76", ".5", "-.5", "5.", "-5.",
+        "00012.500", "1234567.12345678", "99999999", "0.00000001", "-0.000", "1.0",
+        // Up to sixteen digits a side and nineteen in all, as a program writes
+        // that writes the shortest text reading back the same double.
+        "123456789.5", "1.123456789", "1234567890123456", "2044.268999682111",
+        "-11611.535000080949", "0.1234567890123456", "1234567890123456.789", "999999999.9999999999",
+        "0.0000000000000001",
+        // Past 2^53, where only an exact quotient rounds right: ties to even
+        // (2^53 + 1, 2^53 + 3, 2^52 + 0.5, 2^52 + 1.5) and next to them.
+        "9007199254740993", "9007199254740995", "9007199254740993.001", "4503599627370496.5",
+        "4503599627370497.5", "-4503599627370497.499", "1801439850948198.5", "1801439850948198.6",
+        "1844674407370955.161"};
     for (const char* t : taken) {
         bool ok = false;
         const double v = ScanInLine(t, "1.5", ok);
@@ -46,10 +56,25 @@ TEST(ScanPlainDecimal, TakesThePlainFormsWithTheValueOfTextToReal) {
         EXPECT_EQ(std::signbit(v), std::signbit(expected)) << t;
     }
     // Not plain: left to TextToReal, whatever it makes of them.
-    const char* const left[] = {"",     "-",           ".",           "-.",  "1.2.3",
-                                "1-2",  "+1",          "1e5",         "1E5", " 1",
-                                "1 ",   "123456789.5", "1.123456789", "--1", "12345678901234567",
-                                "0x10", "1,5",         "\xEF\xBC\x91"};
+    const char* const left[] = {"",
+                                "-",
+                                ".",
+                                "-.",
+                                "1.2.3",
+                                "1-2",
+                                "+1",
+                                "1e5",
+                                "1E5",
+                                " 1",
+                                "1 ",
+                                "--1",
+                                "0x10",
+                                "1,5",
+                                "\xEF\xBC\x91",
+                                "12345678901234567890",    // twenty digits
+                                "12345678901234567.5",     // seventeen before the point
+                                "0.12345678901234567",     // seventeen after it
+                                "1234567890.1234567890"};  // twenty in all
     for (const char* t : left) {
         bool ok = true;
         const double v = ScanInLine(t, "", ok);
@@ -69,10 +94,12 @@ TEST(ScanPlainDecimal, AgreesWithTextToRealOnRandomTexts) {
         std::string t;
         if (pick(0, 1) == 0) {
             // Mostly plain: sign, digits, point, digits.
+            // Often long: up to seventeen digits a side.
+            const int most = pick(0, 1) ? 9 : 17;
             if (pick(0, 3) == 0) t += '-';
-            for (int d = pick(0, 9); d > 0; --d) t += static_cast<char>('0' + pick(0, 9));
+            for (int d = pick(0, most); d > 0; --d) t += static_cast<char>('0' + pick(0, 9));
             if (pick(0, 2)) t += '.';
-            for (int d = pick(0, 9); d > 0; --d) t += static_cast<char>('0' + pick(0, 9));
+            for (int d = pick(0, most); d > 0; --d) t += static_cast<char>('0' + pick(0, 9));
         } else {
             for (int d = pick(0, 18); d > 0; --d) t += kChars[pick(0, sizeof kChars - 2)];
         }
@@ -88,6 +115,29 @@ TEST(ScanPlainDecimal, AgreesWithTextToRealOnRandomTexts) {
         ASSERT_EQ(std::fabs(v), std::fabs(fc)) << t;
     }
     EXPECT_GT(takenCount, 100000);
+
+    // Mantissas past 2^53, with the point anywhere: integers of 16 to 19
+    // digits near a power of two (where ties between two doubles lie) and
+    // anywhere between.
+    for (int k = 0; k < 200000; ++k) {
+        const int bits = pick(53, 63);
+        uint64_t m = (uint64_t{1} << bits) + static_cast<uint64_t>(pick(-64, 64));
+        if (k % 2)
+            m = std::uniform_int_distribution<uint64_t>(uint64_t{1} << 53,
+                                                        9999999999999999999u)(rng);
+        std::string t = std::to_string(m);
+        if (t.size() > 19) continue;
+        const int fraction = pick(0, std::min<int>(16, static_cast<int>(t.size()) - 1));
+        if (fraction > 0) t.insert(t.size() - static_cast<std::size_t>(fraction), ".");
+        bool ok = false;
+        const double v = ScanInLine(t, "", ok);
+        const int whole = static_cast<int>(t.size()) - fraction - (fraction > 0 ? 1 : 0);
+        if (whole > 16) continue;  // for from_chars
+        ASSERT_TRUE(ok) << t;
+        double fc = 0.0;
+        std::from_chars(t.data(), t.data() + t.size(), fc);
+        ASSERT_EQ(v, fc) << t;
+    }
 }
 
 // The store's entity part, compared field by field.

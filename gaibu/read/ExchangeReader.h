@@ -71,11 +71,17 @@ private:
     void IndexPoint(std::u16string_view t0);
     void IndexPointNo(std::u16string_view t0);
 
-    // ReadPlainLine number by number, for lines of more than 63 bytes or
+    // ReadPlainLine for a line of 3 to 8 * sizeof(M) - 1 bytes, looked at
+    // whole with masks of type M (a bit a byte).
+    template <class M>
+    bool ReadNumberLine(std::string_view bytes);
+    // ReadPlainLine number by number, for lines of more than 127 bytes or
     // of numbers with many digits.
     bool ReadLongPlainLine(std::string_view bytes);
     // The four plain numbers between a text line's keyword and its quote,
-    // at byte q below 64 (bytes [2, q) blanks, tabs and number characters).
+    // at byte q below 8 * sizeof(M) (bytes [2, q) blanks, tabs and number
+    // characters).
+    template <class M>
     bool PrefixNumbers(const char* p, unsigned q, double (&v)[4]);
 
     // Entities (ReadEntities.cpp).

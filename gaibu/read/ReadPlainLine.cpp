@@ -22,10 +22,14 @@
 // tokens are the keyword, the four numbers and, because a blank came before
 // the quote, a sixth token that holds the rest of the line as it is.
 //
-// Lines with numbers of more digits than the quick conversion takes (a
-// program that writes the shortest form that reads back the same double
-// writes 16 or 17 significant digits) are taken number by number, each
-// converted by from_chars, correctly rounded as TextToReal converts them.
+// Numbers of up to sixteen digits on each side of the point and nineteen in
+// all are converted from the bytes too: a program that writes the shortest
+// form that reads back the same double writes 16 or 17 significant digits,
+// and its lines run past 64 bytes. Lines of up to 127 bytes are looked at
+// whole, with 128-bit masks where 64 bits do not reach. Only what is longer
+// still, or of more digits, is taken number by number, each converted by
+// from_chars. Every way gives the correctly rounded value, the one that
+// TextToReal gives.
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -58,8 +62,28 @@ __attribute__((always_inline)) inline uint64_t EightDigits(uint64_t v) {
            32;
 }
 
-constexpr uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+constexpr uint64_t kPow10Int[] = {1,
+                                  10,
+                                  100,
+                                  1000,
+                                  10000,
+                                  100000,
+                                  1000000,
+                                  10000000,
+                                  100000000,
+                                  1000000000,
+                                  10000000000,
+                                  100000000000,
+                                  1000000000000,
+                                  10000000000000,
+                                  100000000000000,
+                                  1000000000000000,
+                                  10000000000000000,
+                                  100000000000000000,
+                                  1000000000000000000,
+                                  10000000000000000000u};
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
 // The highest n bytes of a word.
 constexpr uint64_t kHighBytes[] = {0,
                                    0xFF00000000000000ull,
@@ -72,25 +96,45 @@ constexpr uint64_t kHighBytes[] = {0,
                                    ~0ull};
 constexpr uint64_t kZeros = 0x3030303030303030ull;
 
+// A line of up to 127 bytes has one bit per byte in a 128-bit mask; the
+// usual line, up to 63 bytes, in a 64-bit one.
+__extension__ typedef unsigned __int128 TMask128;
+
+inline unsigned LowestBit(uint64_t m) { return static_cast<unsigned>(std::countr_zero(m)); }
+inline unsigned LowestBit(TMask128 m) {
+    const auto low = static_cast<uint64_t>(m);
+    return low != 0 ? static_cast<unsigned>(std::countr_zero(low))
+                    : 64 + static_cast<unsigned>(std::countr_zero(static_cast<uint64_t>(m >> 64)));
+}
+inline int BitCount(uint64_t m) { return std::popcount(m); }
+inline int BitCount(TMask128 m) {
+    return std::popcount(static_cast<uint64_t>(m)) + std::popcount(static_cast<uint64_t>(m >> 64));
+}
+
 // Where number characters (digits, points, minus signs), points, minus
-// signs and blanks or tabs are among the 64 bytes at p: bit i for byte i.
+// signs and blanks or tabs are among the bytes at p: bit i for byte i.
+template <class M>
 struct TMasks {
-    uint64_t numeric = 0, points = 0, minus = 0, blanks = 0;
+    M numeric = 0, points = 0, minus = 0, blanks = 0;
 };
 
-inline TMasks Classify(const char* p, std::size_t len) {
+// The masks of the first `len` bytes at p (len < 8 * sizeof(M)); the bits
+// past them mean nothing. Whole blocks of 16 bytes are read.
+template <class M>
+inline TMasks<M> Classify(const char* p, std::size_t len) {
     using namespace jww::detail;
-    TMasks m;
-    uint64_t digits = 0;
-    // The fourth block only for the rare line that reaches into it.
-    const int blocks = len > 48 ? 4 : 3;
+    TMasks<M> m;
+    M digits = 0;
+    // The fourth block of a short line only for the rare line that reaches
+    // into it; a long line as far as it goes.
+    const int blocks = sizeof(M) == 8 ? (len > 48 ? 4 : 3) : static_cast<int>((len + 15) / 16);
     for (int k = 0; k < blocks; ++k) {
         const TBytes16 v = LoadBytes16(p + 16 * k);
         const int shift = 16 * k;
-        digits |= uint64_t{BytesInRange(v, '0', '9')} << shift;
-        m.points |= uint64_t{BytesEqualAny(v, '.')} << shift;
-        m.minus |= uint64_t{BytesEqualAny(v, '-')} << shift;
-        m.blanks |= uint64_t{BytesEqualAny(v, ' ', '\t')} << shift;
+        digits |= M{BytesInRange(v, '0', '9')} << shift;
+        m.points |= M{BytesEqualAny(v, '.')} << shift;
+        m.minus |= M{BytesEqualAny(v, '-')} << shift;
+        m.blanks |= M{BytesEqualAny(v, ' ', '\t')} << shift;
     }
     // Number characters: digits, points and minus signs.
     m.numeric = digits | m.points | m.minus;
@@ -98,71 +142,118 @@ inline TMasks Classify(const char* p, std::size_t len) {
 }
 
 // A plain number taken apart: its value is mantissa / 10^fraction.
+// Left uninitialised in arrays: only the entries taken apart are read.
 struct TPlainNumber {
-    uint64_t mantissa = 0;
-    unsigned fraction = 0;
-    bool negative = false;
+    uint64_t mantissa;
+    unsigned fraction;
+    bool negative;
 };
 
-// The number in bytes [from, to) of p (to <= 63), a run of number
-// characters in m with a minus sign at most at its start. Plain: at most
-// one point, at most eight digits on each side of it, one digit at least.
-// The digits on each side are taken with one 8-byte read that ends where
-// they end, so that they are already aligned to the right; the bytes
-// before them are masked off.
-__attribute__((always_inline)) inline bool TakeApart(const char* p, const TMasks& m, unsigned from,
-                                                     unsigned to, TPlainNumber& out) {
-    const uint64_t point = m.points & ((uint64_t{1} << to) - (uint64_t{1} << from));
+// The value of the `count` digits (0..16) that end at p + end, with one or
+// two 8-byte reads that end where they end, so that the digits are already
+// aligned to the right; the bytes before them are masked off.
+__attribute__((always_inline)) inline uint64_t DigitsBefore(const char* p, unsigned end,
+                                                            unsigned count) {
+    uint64_t low;
+    std::memcpy(&low, p + end - 8, 8);
+    low = (low ^ kZeros) & kHighBytes[count < 8 ? count : 8];
+    uint64_t value = EightDigits(low);
+    if (count > 8) [[unlikely]] {
+        uint64_t high;
+        std::memcpy(&high, p + end - 16, 8);
+        value += EightDigits((high ^ kZeros) & kHighBytes[count - 8]) * 100000000;
+    }
+    return value;
+}
+
+// The number in bytes [from, to) of p, a run of number characters in m with
+// a minus sign at most at its start. Plain: at most one point, at most
+// sixteen digits on each side of it and nineteen in all (so that the
+// mantissa fits in 64 bits), one digit at least.
+template <class M>
+__attribute__((always_inline)) inline bool TakeApart(const char* p, const TMasks<M>& m,
+                                                     unsigned from, unsigned to,
+                                                     TPlainNumber& out) {
+    const M point = m.points & ((M{1} << to) - (M{1} << from));
     // Two points or more: a bit left once the lowest is cleared (power-of-two test).
     if ((point & (point - 1)) != 0) return false;
     const unsigned negative = static_cast<unsigned>(m.minus >> from) & 1;
-    const unsigned q = static_cast<unsigned>(std::countr_zero(point | (uint64_t{1} << to)));
+    const unsigned q = LowestBit(point | (M{1} << to));
     const unsigned whole = q - from - negative;
     const unsigned fraction = to - q - (point ? 1 : 0);
-    if (whole > 8 || fraction > 8 || whole + fraction == 0) return false;
-    uint64_t w, f;
-    std::memcpy(&w, p + q - 8, 8);
-    std::memcpy(&f, p + to - 8, 8);
-    w = (w ^ kZeros) & kHighBytes[whole];
-    f = (f ^ kZeros) & kHighBytes[fraction];
     uint64_t mantissa;
-    if (whole + fraction <= 8) {
+    if (whole + fraction - 1 < 8) [[likely]] {
         // Both sides fit in one word: the whole digits moved down next to
         // the fraction's ("27377.225" is the eight digits 27377225).
+        uint64_t w, f;
+        std::memcpy(&w, p + q - 8, 8);
+        std::memcpy(&f, p + to - 8, 8);
+        w = (w ^ kZeros) & kHighBytes[whole];
+        f = (f ^ kZeros) & kHighBytes[fraction];
         mantissa = EightDigits((fraction < 8 ? w >> (8 * fraction) : 0) | f);
     } else {
-        mantissa = EightDigits(w) * kPow10Int[fraction] + EightDigits(f);
+        if (whole + fraction == 0 || whole + fraction > 19 || whole > 16 || fraction > 16)
+            return false;
+        mantissa = DigitsBefore(p, q, whole) * kPow10Int[fraction] + DigitsBefore(p, to, fraction);
     }
-    // As TextToReal: a mantissa and a power of ten that are both exact give
-    // the correctly rounded value in one division. 16 digits can exceed 2^53.
-    if (mantissa > (uint64_t{1} << 53)) return false;
     out = TPlainNumber{mantissa, fraction, negative != 0};
     return true;
+}
+
+// mantissa / 10^fraction correctly rounded, for a mantissa above 2^53,
+// where a division of doubles would round the mantissa first: the quotient
+// to 55 or 56 bits by one division of 128-bit integers, rounded to 53 bits
+// (half to even, the remainder deciding ties), then scaled by a power of
+// two, which is exact.
+[[gnu::noinline]] double ExactQuotient(uint64_t mantissa, unsigned fraction) {
+    const uint64_t divisor = kPow10Int[fraction];
+    // 2^54 < mantissa * 2^shift / divisor < 2^56.
+    const int shift =
+        55 + static_cast<int>(std::bit_width(divisor)) - static_cast<int>(std::bit_width(mantissa));
+    TMask128 num = mantissa, den = divisor;
+    if (shift >= 0)
+        num <<= shift;
+    else
+        den <<= -shift;
+    const auto q = static_cast<uint64_t>(num / den);
+    const bool inexact = num - TMask128{q} * den != 0;
+    const int drop = static_cast<int>(std::bit_width(q)) - 53;  // 2 or 3
+    uint64_t bits = q >> drop;
+    const uint64_t rest = q & ((uint64_t{1} << drop) - 1);
+    const uint64_t half = uint64_t{1} << (drop - 1);
+    if (rest > half || (rest == half && (inexact || (bits & 1) != 0))) ++bits;
+    // bits <= 2^53 is exact as a double; 2^(drop - shift) lies well inside
+    // the normal range (shift is -8 .. 119).
+    const int exponent = drop - shift;
+    return static_cast<double>(bits) *
+           std::bit_cast<double>(static_cast<uint64_t>(1023 + exponent) << 52);
 }
 
 // The division last and the sign without a branch, so that the divisions
 // of the numbers of a line overlap. Exact mantissa, exact power of ten: one
 // correctly rounded division (the exact fast path of decimal conversion).
-inline double ValueOf(const TPlainNumber& n) {
-    const double value = static_cast<double>(n.mantissa) / kPow10[n.fraction];
+__attribute__((always_inline)) inline double ValueOf(const TPlainNumber& n) {
+    const double value = n.mantissa <= (uint64_t{1} << 53)
+                             ? static_cast<double>(n.mantissa) / kPow10[n.fraction]
+                             : ExactQuotient(n.mantissa, n.fraction);
     return std::bit_cast<double>(std::bit_cast<uint64_t>(value) | (uint64_t{n.negative} << 63));
 }
 
 // Bits of the runs of number characters in `numeric` that begin at a
 // minus sign or hold one only there: false when a minus sign stands
 // anywhere but at the start of a number.
-inline bool SignsOnlyFirst(const TMasks& m, uint64_t numeric) {
+template <class M>
+inline bool SignsOnlyFirst(const TMasks<M>& m, M numeric) {
     // The first bit of each run of set bits (run starts by shift-and-mask).
-    const uint64_t starts = numeric & ~(numeric << 1);
+    const M starts = numeric & ~(numeric << 1);
     return (m.minus & numeric & ~starts) == 0;
 }
 
-// Lines longer than the 63 bytes looked at whole, or with numbers of more
-// digits than the quick way takes (numbers of 16 or 17 digits do both): the
-// numbers of bytes [0, n) of p one by one, runs of plain numbers separated
-// by blanks or tabs, into out, each converted by from_chars, correctly
-// rounded as TextToReal converts them; their count, or -1 when anything
-// else is there or there are more than `max`.
+// Lines longer than the 127 bytes looked at whole, or with numbers of more
+// digits than the quick way takes: the numbers of bytes [0, n) of p one by one, runs of plain
+// numbers separated by blanks or tabs, into out, each converted by from_chars, correctly rounded as
+// TextToReal converts them; their count, or -1 when anything else is there or there are more than
+// `max`.
 int ScanNumberRuns(const char* p, std::size_t n, double* out, int max) {
     int count = 0;
     std::size_t i = 0;
@@ -237,8 +328,8 @@ bool TJwwReader::ReadLongPlainLine(std::string_view bytes) {
 }
 
 bool ScanPlainDecimal(const char* p, std::size_t len, double& out) {
-    if (len == 0 || len > 17) return false;
-    const TMasks m = Classify(p, len);
+    if (len == 0 || len > 63) return false;
+    const TMasks<uint64_t> m = Classify<uint64_t>(p, len);
     const uint64_t token = (uint64_t{1} << len) - 1;
     TPlainNumber n;
     if ((m.numeric & token) != token || !SignsOnlyFirst(m, token) ||
@@ -249,12 +340,11 @@ bool ScanPlainDecimal(const char* p, std::size_t len, double& out) {
 }
 
 bool TJwwReader::ReadPlainLine(std::string_view bytes) {
-    // Lines of up to 63 bytes are looked at whole: 64 bytes from the start
-    // can be read (the line's own and the padding after it).
-    static_assert(kRawLinePadding >= 64 && kRawLineLead >= 8);
+    // Lines of up to 127 bytes are looked at whole: the blocks of 16 bytes
+    // that hold them can be read (the line's own and the padding after it).
+    static_assert(kRawLinePadding >= 64 && kRawLineLead >= 16);
     const std::size_t len = bytes.size();
     if (len == 0) return false;
-    if (len > 63) return ReadLongPlainLine(bytes);
     const char* p = bytes.data();
     // The start and end of a polyline, each a line of its own.
     if (len <= 2) {
@@ -268,25 +358,35 @@ bool TJwwReader::ReadPlainLine(std::string_view bytes) {
         }
         return false;
     }
+    if (len <= 63) [[likely]]
+        return ReadNumberLine<uint64_t>(bytes);
+    if (len <= 127) return ReadNumberLine<TMask128>(bytes);
+    return ReadLongPlainLine(bytes);
+}
+
+template <class M>
+bool TJwwReader::ReadNumberLine(std::string_view bytes) {
+    const char* p = bytes.data();
+    const std::size_t len = bytes.size();
     // Circles, arcs and points: the keyword "ci" or "pt" as a token of its
     // own in front of the numbers.
     const char key = NumberLineKey(p);
-    const TMasks m = Classify(p, len);
-    const uint64_t inLine = ((uint64_t{1} << len) - 1) & ~uint64_t{key ? 3u : 0u};
-    const uint64_t numeric = m.numeric & inLine;
+    const TMasks<M> m = Classify<M>(p, len);
+    const M inLine = ((M{1} << len) - 1) & ~M{key ? 3u : 0u};
+    const M numeric = m.numeric & inLine;
     // Only blanks, tabs and number characters; no blank at the end (that
     // would make one more, empty, token); minus signs only in front.
     if ((numeric | (m.blanks & inLine)) != inLine || !((numeric >> (len - 1)) & 1) ||
         !SignsOnlyFirst(m, numeric))
         return false;
     // The numbers: runs of number characters, seven at most.
-    uint64_t starts = numeric & ~(numeric << 1);
-    uint64_t ends = numeric & ~(numeric >> 1);
+    M starts = numeric & ~(numeric << 1);
+    M ends = numeric & ~(numeric >> 1);
     TPlainNumber n[7];
     int count = 0;
     for (; starts != 0 && count < 7; ++count) {
-        const auto from = static_cast<unsigned>(std::countr_zero(starts));
-        const auto to = static_cast<unsigned>(std::countr_zero(ends)) + 1;
+        const unsigned from = LowestBit(starts);
+        const unsigned to = LowestBit(ends) + 1;
         starts &= starts - 1;
         ends &= ends - 1;
         // Too many digits for the quick way: number by number.
@@ -347,12 +447,14 @@ bool TJwwReader::ReadTextLine(std::string_view bytes, bool utf8) {
     const auto q = static_cast<std::size_t>(static_cast<const char*>(quote) - p);
     if (p[q - 1] != ' ' && p[q - 1] != '\t') return false;
     double v[4];
-    if (q > 63) {
-        // Too far to be looked at whole.
-        if (ScanNumberRuns(p + 2, q - 2, v, 4) != 4) return false;
-    } else if (!PrefixNumbers(p, static_cast<unsigned>(q), v)) {
-        return false;
-    }
+    bool plain;
+    if (q <= 63) [[likely]]
+        plain = PrefixNumbers<uint64_t>(p, static_cast<unsigned>(q), v);
+    else if (q <= 127)
+        plain = PrefixNumbers<TMask128>(p, static_cast<unsigned>(q), v);
+    else  // too far to be looked at whole
+        plain = ScanNumberRuns(p + 2, q - 2, v, 4) == 4;
+    if (!plain) return false;
     const std::string_view rest = bytes.substr(q + 1);
     text_.clear();
     if (utf8)
@@ -369,23 +471,25 @@ bool TJwwReader::ReadTextLine(std::string_view bytes, bool utf8) {
     return true;
 }
 
-// The four numbers between a text's keyword and its quote at q (q < 64).
+// The four numbers between a text's keyword and its quote at q (q below
+// 8 * sizeof(M)).
+template <class M>
 bool TJwwReader::PrefixNumbers(const char* p, unsigned q, double (&v)[4]) {
-    const TMasks m = Classify(p, q);
-    const uint64_t inPrefix = ((uint64_t{1} << q) - 1) & ~uint64_t{3};
-    const uint64_t numeric = m.numeric & inPrefix;
+    const TMasks<M> m = Classify<M>(p, q);
+    const M inPrefix = ((M{1} << q) - 1) & ~M{3};
+    const M numeric = m.numeric & inPrefix;
     // Between keyword and quote only blanks, tabs and number characters, a
     // blank or tab right before the quote, minus signs only in front.
     if ((numeric | (m.blanks & inPrefix)) != inPrefix || ((numeric >> (q - 1)) & 1) ||
         !SignsOnlyFirst(m, numeric))
         return false;
-    uint64_t starts = numeric & ~(numeric << 1);
-    uint64_t ends = numeric & ~(numeric >> 1);
-    if (std::popcount(starts) != 4) return false;
+    M starts = numeric & ~(numeric << 1);
+    M ends = numeric & ~(numeric >> 1);
+    if (BitCount(starts) != 4) return false;
     TPlainNumber n[4];
     for (int k = 0; k < 4; ++k) {
-        const auto from = static_cast<unsigned>(std::countr_zero(starts));
-        const auto to = static_cast<unsigned>(std::countr_zero(ends)) + 1;
+        const unsigned from = LowestBit(starts);
+        const unsigned to = LowestBit(ends) + 1;
         starts &= starts - 1;
         ends &= ends - 1;
         if (!TakeApart(p, m, from, to, n[k])) return ScanNumberRuns(p + 2, q - 2, v, 4) == 4;
@@ -403,8 +507,6 @@ bool TJwwReader::ReadPlainLine(std::string_view) { return false; }
 bool TJwwReader::ReadTextLine(std::string_view, bool) { return false; }
 
 bool TJwwReader::ReadLongPlainLine(std::string_view) { return false; }
-
-bool TJwwReader::PrefixNumbers(const char*, unsigned, double (&)[4]) { return false; }
 
 #endif
 
