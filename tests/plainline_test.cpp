@@ -9,11 +9,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "gaibu/read/ExchangeReader.h"
+#include "gaibu/read/LinePipeline.h"
 #include "tests/ReaderTestUtil.h"
 #include "util/CodePage.h"
 
@@ -343,7 +345,25 @@ std::string RandomTextLine(std::mt19937_64& rng) {
     return line;
 }
 
-TEST(PlainLines, TextAndLongLinesGiveTheStoreOfTheGeneralReader) {
+// Every file read both ways: on one thread, and on two (the size from which
+// a file takes two set to nothing).
+class PlainLines : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        before_ = SetPipelineBytes(GetParam() ? 0 : std::numeric_limits<int64_t>::max());
+    }
+    void TearDown() override { SetPipelineBytes(before_); }
+
+private:
+    int64_t before_ = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Threads, PlainLines, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "Two" : "One");
+                         });
+
+TEST_P(PlainLines, TextAndLongLinesGiveTheStoreOfTheGeneralReader) {
     readertest::ScratchDir dir;
     std::mt19937_64 rng(4180);
     for (int round = 0; round < 6; ++round) {
@@ -377,7 +397,7 @@ TEST(PlainLines, TextAndLongLinesGiveTheStoreOfTheGeneralReader) {
     }
 }
 
-TEST(PlainLines, FileReadGivesTheStoreOfTheGeneralReader) {
+TEST_P(PlainLines, FileReadGivesTheStoreOfTheGeneralReader) {
     readertest::ScratchDir dir;
     std::mt19937_64 rng(932);
     for (int round = 0; round < 8; ++round) {
@@ -403,7 +423,7 @@ TEST(PlainLines, FileReadGivesTheStoreOfTheGeneralReader) {
 }
 
 // A UTF-8 file takes the same way for its plain lines.
-TEST(PlainLines, Utf8FileAndLinesAroundTheMark) {
+TEST_P(PlainLines, Utf8FileAndLinesAroundTheMark) {
     readertest::ScratchDir dir;
     const std::string body =
         "1 2 3 4\r\npl\r\n5 6 7 8\r\n9 10 11 12\r\n#\r\nci 1 2 3\r\n-1.5 .5 5. -0";

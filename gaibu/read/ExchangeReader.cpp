@@ -33,10 +33,13 @@
 // not begin with "hp" or "hhp", "ci" matches no text keyword, and so on).
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "gaibu/read/ExchangeReader.h"
+#include "gaibu/read/LinePipeline.h"
 #include "gaibu/read/TextDecode.h"
+#include "util/platform/Files.h"
 
 using namespace jww::detail;
 
@@ -500,9 +503,20 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
         };
         TJwwReader reader(*this);
         TTextEncoding enc = TTextEncoding::Ansi;
-        TSink sink(reader, enc);
-        const bool loaded = ReadTextLinesTo(fn, sink, &enc, kTextReadChunk);
-        if (!loaded) return false;
+        // A large file is cut and converted on a second thread while this
+        // one fills the store (LinePipeline.h).
+        std::optional<bool> loaded;
+        if (jww::platform::FileBytes(fn) >= PipelineBytes()) {
+            loaded =
+                ReadTakenLines(fn, enc, [&reader](const TTakenLine& t, std::u16string_view text) {
+                    reader.Apply(t, text);
+                });
+        }
+        if (!loaded) {
+            TSink sink(reader, enc);
+            loaded = ReadTextLinesTo(fn, sink, &enc, kTextReadChunk);
+        }
+        if (!*loaded) return false;
         MojiCode = enc == TTextEncoding::Utf8;
         return true;
     } catch (...) {

@@ -31,6 +31,37 @@ namespace jww::detail {
 // 64 from p on can be read, whatever `len`.
 bool ScanPlainDecimal(const char* p, std::size_t len, double& out);
 
+// A common line taken from its bytes, not yet applied to a store: what
+// ReadPlainLine and ReadTextLine convert before they apply it, and what a
+// reading thread hands to the thread that fills the store.
+struct TTakenLine {
+    enum class TKind : uint8_t {
+        Segment,        // four numbers
+        Circle,         // "ci" and three
+        Arc,            // "ci" and seven
+        Point,          // "pt" and two
+        PolylineStart,  // "pl"
+        GroupEnd,       // "#"
+        Text,           // a text keyword, four numbers and the text
+        Other           // any other line, decoded, for ReadLine
+    };
+    TKind kind;
+    int8_t code;      // Text: the kind code 0..9 of its keyword
+    uint32_t textAt;  // Text and Other: where the characters are in their buffer
+    uint32_t textLen;
+    double v[7];  // the numbers, as many as the kind has
+};
+
+// Converts a line of code page 932 or UTF-8 bytes when it is a line of plain
+// numbers, "pl" or "#"; false for any other line. kRawLineLead bytes before
+// it and kRawLinePadding bytes past its end can be read.
+bool TakePlainLine(std::string_view bytes, TTakenLine& out);
+// The same for a text line of plain numbers ("ch 1 2 1 0 "..."): the text
+// behind the quote is decoded (as UTF-8 when `utf8`, else as code page 932)
+// and appended to `text`, where out.textAt and out.textLen find it. `text`
+// is left as it was for any other line.
+bool TakeTextLine(std::string_view bytes, bool utf8, TTakenLine& out, std::u16string& text);
+
 class TJwwReader {
 public:
     explicit TJwwReader(TJGdata& d) : d_(d) {}
@@ -46,6 +77,9 @@ public:
     // text behind the quote decoded as UTF-8 when `utf8`, else as code page
     // 932 (ReadPlainLine.cpp).
     bool ReadTextLine(std::string_view bytes, bool utf8);
+    // Applies a line taken from its bytes; `text` holds the characters that
+    // its textAt and textLen find.
+    void Apply(const TTakenLine& t, std::u16string_view text);
 
 private:
     // Token k as a real or an integer; 0 when it is not a number or missing.
@@ -70,19 +104,6 @@ private:
     void TextBase(std::u16string_view t0);
     void IndexPoint(std::u16string_view t0);
     void IndexPointNo(std::u16string_view t0);
-
-    // ReadPlainLine for a line of 3 to 8 * sizeof(M) - 1 bytes, looked at
-    // whole with masks of type M (a bit a byte).
-    template <class M>
-    bool ReadNumberLine(std::string_view bytes);
-    // ReadPlainLine number by number, for lines of more than 127 bytes or
-    // of numbers with many digits.
-    bool ReadLongPlainLine(std::string_view bytes);
-    // The four plain numbers between a text line's keyword and its quote,
-    // at byte q below 8 * sizeof(M) (bytes [2, q) blanks, tabs and number
-    // characters).
-    template <class M>
-    bool PrefixNumbers(const char* p, unsigned q, double (&v)[4]);
 
     // Entities (ReadEntities.cpp).
     void EndEntity();
@@ -140,6 +161,29 @@ __attribute__((always_inline)) inline void TJwwReader::FourNumberLine(double x1,
     }
     d_.w_Attr = 0;
     d_.w_IPNo = 0;
+}
+
+inline void TJwwReader::Apply(const TTakenLine& t, std::u16string_view text) {
+    using K = TTakenLine::TKind;
+    switch (t.kind) {
+        case K::Segment: FourNumberLine(t.v[0], t.v[1], t.v[2], t.v[3]); return;
+        case K::Circle: Circle(t.v[0], t.v[1], t.v[2]); return;
+        case K::Arc: Arc(t.v); return;
+        case K::Point: Point(t.v[0], t.v[1]); return;
+        case K::PolylineStart: PolylineStart(); return;
+        case K::GroupEnd: GroupEnd(); return;
+        case K::Text: {
+            TJwwEntText& e = BeginText(t.code == 2, t.code);
+            e.x1 = t.v[0];
+            e.y1 = t.v[1];
+            e.x2 = t.v[2];
+            e.y2 = t.v[3];
+            e.st = text.substr(t.textAt, t.textLen);
+            EndEntity();
+            return;
+        }
+        case K::Other: ReadLine(text.substr(t.textAt, t.textLen)); return;
+    }
 }
 
 }  // namespace jww::detail

@@ -291,9 +291,22 @@ inline char NumberLineKey(const char* p) {
     return 0;
 }
 
+// The kind of a line of `count` numbers after the key NumberLineKey gave
+// (a count of -1: not numbers only); false for a line of no kind.
+inline bool KindOfNumberLine(char key, int count, TTakenLine& out) {
+    using K = TTakenLine::TKind;
+    switch (key) {
+        case 0: out.kind = K::Segment; return count == 4;
+        case 'c': out.kind = count == 3 ? K::Circle : K::Arc; return count == 3 || count == 7;
+        default: out.kind = K::Point; return count == 2;
+    }
+}
+
 }  // namespace
 
-bool TJwwReader::ReadLongPlainLine(std::string_view bytes) {
+// Lines number by number: more than 127 bytes, or numbers of more digits
+// than the quick way takes.
+static bool TakeLongPlainLine(std::string_view bytes, TTakenLine& out) {
     const char* p = bytes.data();
     std::size_t len = bytes.size();
     // No blank at the end (that would make one more, empty, token).
@@ -303,28 +316,8 @@ bool TJwwReader::ReadLongPlainLine(std::string_view bytes) {
         p += 2;
         len -= 2;
     }
-    double v[7];
-    const int count = ScanNumberRuns(p, len, v, 7);
-    switch (key) {
-        case 0:
-            if (count != 4) return false;
-            FourNumberLine(v[0], v[1], v[2], v[3]);
-            return true;
-        case 'c':
-            if (count == 3) {
-                Circle(v[0], v[1], v[2]);
-                return true;
-            }
-            if (count == 7) {
-                Arc({v[0], v[1], v[2], v[3], v[4], v[5], v[6]});
-                return true;
-            }
-            return false;
-        default:
-            if (count != 2) return false;
-            Point(v[0], v[1]);
-            return true;
-    }
+    const int count = ScanNumberRuns(p, len, out.v, 7);
+    return KindOfNumberLine(key, count, out);
 }
 
 bool ScanPlainDecimal(const char* p, std::size_t len, double& out) {
@@ -339,33 +332,9 @@ bool ScanPlainDecimal(const char* p, std::size_t len, double& out) {
     return true;
 }
 
-bool TJwwReader::ReadPlainLine(std::string_view bytes) {
-    // Lines of up to 127 bytes are looked at whole: the blocks of 16 bytes
-    // that hold them can be read (the line's own and the padding after it).
-    static_assert(kRawLinePadding >= 64 && kRawLineLead >= 16);
-    const std::size_t len = bytes.size();
-    if (len == 0) return false;
-    const char* p = bytes.data();
-    // The start and end of a polyline, each a line of its own.
-    if (len <= 2) {
-        if (len == 1 && p[0] == '#') {
-            GroupEnd();
-            return true;
-        }
-        if (len == 2 && p[0] == 'p' && p[1] == 'l') {
-            PolylineStart();
-            return true;
-        }
-        return false;
-    }
-    if (len <= 63) [[likely]]
-        return ReadNumberLine<uint64_t>(bytes);
-    if (len <= 127) return ReadNumberLine<TMask128>(bytes);
-    return ReadLongPlainLine(bytes);
-}
-
 template <class M>
-bool TJwwReader::ReadNumberLine(std::string_view bytes) {
+__attribute__((always_inline)) static inline bool TakeNumberLine(std::string_view bytes,
+                                                                 TTakenLine& out) {
     const char* p = bytes.data();
     const std::size_t len = bytes.size();
     // Circles, arcs and points: the keyword "ci" or "pt" as a token of its
@@ -390,91 +359,54 @@ bool TJwwReader::ReadNumberLine(std::string_view bytes) {
         starts &= starts - 1;
         ends &= ends - 1;
         // Too many digits for the quick way: number by number.
-        if (!TakeApart(p, m, from, to, n[count])) return ReadLongPlainLine(bytes);
+        if (!TakeApart(p, m, from, to, n[count])) return TakeLongPlainLine(bytes, out);
     }
     if (starts != 0) return false;
-    switch (key) {
-        case 0:
-            if (count != 4) return false;
-            FourNumberLine(ValueOf(n[0]), ValueOf(n[1]), ValueOf(n[2]), ValueOf(n[3]));
-            return true;
-        case 'c':
-            if (count == 3) {
-                Circle(ValueOf(n[0]), ValueOf(n[1]), ValueOf(n[2]));
-                return true;
-            }
-            if (count == 7) {
-                Arc({ValueOf(n[0]), ValueOf(n[1]), ValueOf(n[2]), ValueOf(n[3]), ValueOf(n[4]),
-                     ValueOf(n[5]), ValueOf(n[6])});
-                return true;
-            }
-            return false;
-        default:
-            if (count != 2) return false;
-            Point(ValueOf(n[0]), ValueOf(n[1]));
-            return true;
-    }
+    for (int k = 0; k < count; ++k) out.v[k] = ValueOf(n[k]);
+    return KindOfNumberLine(key, count, out);
 }
 
-// The text kind code of a text keyword ("ch" 0 ... "c2" 9); -1 for any
-// other two characters.
-static int32_t TextKindCode(char a, char b) {
-    if (a != 'c') return -1;
-    switch (b) {
-        case 'h': return 0;
-        case 'v': return 1;
-        case 's': return 2;
-        case 'r': return 3;
-        case 'o': return 4;
-        case 'p': return 5;
-        case 't': return 6;
-        case 'k': return 7;
-        case 'z': return 8;
-        case '2': return 9;
-        default: return -1;
-    }
-}
-
-bool TJwwReader::ReadTextLine(std::string_view bytes, bool utf8) {
-    static_assert(kRawLinePadding >= 64 && kRawLineLead >= 8);
+__attribute__((always_inline)) static inline bool TakePlainLineHere(std::string_view bytes,
+                                                                    TTakenLine& out) {
+    // Lines of up to 127 bytes are looked at whole: the blocks of 16 bytes
+    // that hold them can be read (the line's own and the padding after it).
+    static_assert(kRawLinePadding >= 64 && kRawLineLead >= 16);
     const std::size_t len = bytes.size();
-    if (len < 4) return false;
+    if (len == 0) return false;
     const char* p = bytes.data();
-    const int32_t code = TextKindCode(p[0], p[1]);
-    if (code < 0 || (p[2] != ' ' && p[2] != '\t')) return false;
-    const void* quote = std::memchr(p + 3, '"', len - 3);
-    if (quote == nullptr) return false;
-    const auto q = static_cast<std::size_t>(static_cast<const char*>(quote) - p);
-    if (p[q - 1] != ' ' && p[q - 1] != '\t') return false;
-    double v[4];
-    bool plain;
-    if (q <= 63) [[likely]]
-        plain = PrefixNumbers<uint64_t>(p, static_cast<unsigned>(q), v);
-    else if (q <= 127)
-        plain = PrefixNumbers<TMask128>(p, static_cast<unsigned>(q), v);
-    else  // too far to be looked at whole
-        plain = ScanNumberRuns(p + 2, q - 2, v, 4) == 4;
-    if (!plain) return false;
-    const std::string_view rest = bytes.substr(q + 1);
-    text_.clear();
-    if (utf8)
-        Utf8ToUtf16(rest, text_);
-    else
-        AnsiToUtf16(rest, text_);
-    TJwwEntText& t = BeginText(code == 2, code);
-    t.x1 = v[0];
-    t.y1 = v[1];
-    t.x2 = v[2];
-    t.y2 = v[3];
-    t.st = text_;
-    EndEntity();
+    // The start and end of a polyline, each a line of its own.
+    if (len <= 2) {
+        if (len == 1 && p[0] == '#') {
+            out.kind = TTakenLine::TKind::GroupEnd;
+            return true;
+        }
+        if (len == 2 && p[0] == 'p' && p[1] == 'l') {
+            out.kind = TTakenLine::TKind::PolylineStart;
+            return true;
+        }
+        return false;
+    }
+    if (len <= 63) [[likely]]
+        return TakeNumberLine<uint64_t>(bytes, out);
+    if (len <= 127) return TakeNumberLine<TMask128>(bytes, out);
+    return TakeLongPlainLine(bytes, out);
+}
+
+bool TakePlainLine(std::string_view bytes, TTakenLine& out) {
+    return TakePlainLineHere(bytes, out);
+}
+
+bool TJwwReader::ReadPlainLine(std::string_view bytes) {
+    TTakenLine t;
+    if (!TakePlainLineHere(bytes, t)) return false;
+    Apply(t, {});
     return true;
 }
 
 // The four numbers between a text's keyword and its quote at q (q below
 // 8 * sizeof(M)).
 template <class M>
-bool TJwwReader::PrefixNumbers(const char* p, unsigned q, double (&v)[4]) {
+static bool PrefixNumbers(const char* p, unsigned q, double* v) {
     const TMasks<M> m = Classify<M>(p, q);
     const M inPrefix = ((M{1} << q) - 1) & ~M{3};
     const M numeric = m.numeric & inPrefix;
@@ -498,15 +430,78 @@ bool TJwwReader::PrefixNumbers(const char* p, unsigned q, double (&v)[4]) {
     return true;
 }
 
+// The text kind code of a text keyword ("ch" 0 ... "c2" 9); -1 for any
+// other two characters.
+static int32_t TextKindCode(char a, char b) {
+    if (a != 'c') return -1;
+    switch (b) {
+        case 'h': return 0;
+        case 'v': return 1;
+        case 's': return 2;
+        case 'r': return 3;
+        case 'o': return 4;
+        case 'p': return 5;
+        case 't': return 6;
+        case 'k': return 7;
+        case 'z': return 8;
+        case '2': return 9;
+        default: return -1;
+    }
+}
+
+bool TakeTextLine(std::string_view bytes, bool utf8, TTakenLine& out, std::u16string& text) {
+    static_assert(kRawLinePadding >= 64 && kRawLineLead >= 8);
+    const std::size_t len = bytes.size();
+    if (len < 4) return false;
+    const char* p = bytes.data();
+    const int32_t code = TextKindCode(p[0], p[1]);
+    if (code < 0 || (p[2] != ' ' && p[2] != '\t')) return false;
+    const void* quote = std::memchr(p + 3, '"', len - 3);
+    if (quote == nullptr) return false;
+    const auto q = static_cast<std::size_t>(static_cast<const char*>(quote) - p);
+    if (p[q - 1] != ' ' && p[q - 1] != '\t') return false;
+    bool plain;
+    if (q <= 63) [[likely]]
+        plain = PrefixNumbers<uint64_t>(p, static_cast<unsigned>(q), out.v);
+    else if (q <= 127)
+        plain = PrefixNumbers<TMask128>(p, static_cast<unsigned>(q), out.v);
+    else  // too far to be looked at whole
+        plain = ScanNumberRuns(p + 2, q - 2, out.v, 4) == 4;
+    if (!plain) return false;
+    const std::string_view rest = bytes.substr(q + 1);
+    const std::size_t at = text.size();
+    if (utf8)
+        Utf8ToUtf16(rest, text);
+    else
+        AnsiToUtf16(rest, text);
+    out.kind = TTakenLine::TKind::Text;
+    out.code = static_cast<int8_t>(code);
+    // A line holds at most kMaxLineBytes bytes, and a reader hands over
+    // its buffer long before that many characters are in it.
+    out.textAt = static_cast<uint32_t>(at);
+    out.textLen = static_cast<uint32_t>(text.size() - at);
+    return true;
+}
+
+bool TJwwReader::ReadTextLine(std::string_view bytes, bool utf8) {
+    text_.clear();
+    TTakenLine t;
+    if (!TakeTextLine(bytes, utf8, t, text_)) return false;
+    Apply(t, text_);
+    return true;
+}
+
 #else
 
 bool ScanPlainDecimal(const char*, std::size_t, double&) { return false; }
 
+bool TakePlainLine(std::string_view, TTakenLine&) { return false; }
+
+bool TakeTextLine(std::string_view, bool, TTakenLine&, std::u16string&) { return false; }
+
 bool TJwwReader::ReadPlainLine(std::string_view) { return false; }
 
 bool TJwwReader::ReadTextLine(std::string_view, bool) { return false; }
-
-bool TJwwReader::ReadLongPlainLine(std::string_view) { return false; }
 
 #endif
 

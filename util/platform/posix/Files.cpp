@@ -45,6 +45,14 @@ bool IsRegularFile(std::u16string_view name) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+int64_t FileBytes(std::u16string_view name) {
+    const std::string path = NativePath(name);
+    if (path.empty()) return -1;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
 bool DeleteFileAt(std::u16string_view name) {
     const std::string path = NativePath(name);
     if (path.empty()) return false;

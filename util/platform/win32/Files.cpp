@@ -58,6 +58,14 @@ bool IsRegularFile(std::u16string_view name) {
     return ok && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+int64_t FileBytes(std::u16string_view name) {
+    const std::wstring path = WidePath(name);
+    if (path.empty()) return -1;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return static_cast<int64_t>((uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
+}
+
 bool DeleteFileAt(std::u16string_view name) {
     const std::wstring path = WidePath(name);
     if (path.empty()) return false;

@@ -1,0 +1,120 @@
+// Reading on two threads: the lines come in the order of the file, in
+// batches that break anywhere, also around lines far longer than a batch;
+// a file that cannot be read answers false; and an applying thread that
+// gives up mid-file stops the reading thread without waiting for the rest.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "gaibu/read/LinePipeline.h"
+#include "tests/ReaderTestUtil.h"
+
+using namespace jww::detail;
+
+namespace {
+
+// Every line of the file as the applying side sees it: its kind, first
+// number and text.
+std::string Replay(const std::u16string& path, bool& ok, TTextEncoding& enc) {
+    std::string seen;
+    const std::optional<bool> read =
+        ReadTakenLines(path, enc, [&seen](const TTakenLine& t, std::u16string_view text) {
+            seen += std::to_string(static_cast<int>(t.kind));
+            if (t.kind == TTakenLine::TKind::Segment) seen += " " + std::to_string(t.v[0]);
+            if (t.kind == TTakenLine::TKind::Text || t.kind == TTakenLine::TKind::Other)
+                seen += " " + ToUtf8(text.substr(t.textAt, t.textLen));
+            seen += "\n";
+        });
+    EXPECT_TRUE(read.has_value());
+    ok = read.value_or(false);
+    return seen;
+}
+
+TEST(LinePipeline, LinesComeInOrderAcrossBatches) {
+    readertest::ScratchDir dir;
+    // More lines than a few batches hold, and lines of more characters
+    // than a batch takes before it is handed over.
+    std::string file = "\xEF\xBB\xBF";
+    std::string expected;
+    const std::string huge(TLinePipeline::kBatchText * 2 + 5, 'x');
+    for (int k = 0; k < 3 * static_cast<int>(TLinePipeline::kBatchLines) + 17; ++k) {
+        if (k % 5000 == 7) {
+            file += "lyn" + huge + "\r\n";
+            expected +=
+                std::to_string(static_cast<int>(TTakenLine::TKind::Other)) + " lyn" + huge + "\n";
+        } else if (k % 3 == 0) {
+            file += "ch 1 2 3 4 \"\xE5\xB1\x85\xE9\x96\x93" + std::to_string(k) + "\r\n";
+            expected += std::to_string(static_cast<int>(TTakenLine::TKind::Text)) +
+                        " \xE5\xB1\x85\xE9\x96\x93" + std::to_string(k) + "\n";
+        } else {
+            file += std::to_string(k) + " 2 3 4\n";
+            expected += std::to_string(static_cast<int>(TTakenLine::TKind::Segment)) + " " +
+                        std::to_string(static_cast<double>(k)) + "\n";
+        }
+    }
+    bool ok = false;
+    TTextEncoding enc = TTextEncoding::Ansi;
+    const std::string seen = Replay(dir.Write("order.txt", file), ok, enc);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(enc, TTextEncoding::Utf8);
+    EXPECT_TRUE(seen == expected);  // not printed: megabytes
+}
+
+TEST(LinePipeline, MissingFileAnswersFalseAndGivesNoLine) {
+    readertest::ScratchDir dir;
+    bool ok = true;
+    TTextEncoding enc = TTextEncoding::Ansi;
+    EXPECT_EQ(Replay(FromUtf8(dir.Path("none.txt").string()), ok, enc), "");
+    EXPECT_FALSE(ok);
+}
+
+TEST(LinePipeline, ApplyingSideThatGivesUpStopsTheRead) {
+    readertest::ScratchDir dir;
+    std::string file;
+    for (int k = 0; k < 200000; ++k) file += "1 2 3 4\n";
+    const std::u16string path = dir.Write("stop.txt", file);
+    for (int after : {0, 1, 5000}) {
+        int applied = 0;
+        TTextEncoding enc = TTextEncoding::Ansi;
+        EXPECT_THROW(ReadTakenLines(path, enc,
+                                    [&](const TTakenLine&, std::u16string_view) {
+                                        if (applied++ == after) throw std::runtime_error("full");
+                                    }),
+                     std::runtime_error);
+        EXPECT_EQ(applied, after + 1);
+    }
+}
+
+// The store reads a large file on two threads with the same result as on one.
+TEST(LinePipeline, StoreReadsTheSameOnOneAndTwoThreads) {
+    readertest::ScratchDir dir;
+    std::string file = "lc3\nlg2\nly5\n";
+    for (int k = 0; k < 30000; ++k) {
+        file += k % 7 == 0 ? "pl\n" : (k % 7 == 6 ? "#\n" : "");
+        file += std::to_string(k) + ".5 -" + std::to_string(k) + " 3.25 4\n";
+        if (k % 11 == 0)
+            file += "ci 1 2 3\nch 5 6 1 0 \"a" + std::to_string(k) + "\nlc" +
+                    std::to_string(k % 9 + 1) + "\n";
+    }
+    const std::u16string path = dir.Write("store.txt", file);
+    const int64_t before = SetPipelineBytes(0);
+    TJGdata two;
+    const bool twoOk = two.OpenTempFile(path);
+    SetPipelineBytes(std::numeric_limits<int64_t>::max());
+    TJGdata one;
+    const bool oneOk = one.OpenTempFile(path);
+    SetPipelineBytes(before);
+    ASSERT_TRUE(twoOk);
+    ASSERT_TRUE(oneOk);
+    ASSERT_EQ(two.EntN, one.EntN);
+    ASSERT_EQ(two.EntLineN, one.EntLineN);
+    ASSERT_EQ(two.EntTextN, one.EntTextN);
+    for (int32_t i = 0; i < one.EntLineN; ++i)
+        ASSERT_EQ(std::memcmp(&two.EntLine[i], &one.EntLine[i], sizeof(TJwwEntLine)), 0) << i;
+    for (int32_t i = 0; i < one.EntTextN; ++i) ASSERT_EQ(two.EntText[i].st, one.EntText[i].st);
+}
+
+}  // namespace
