@@ -139,11 +139,12 @@ std::pair<std::string, std::string> LineKindFiles(int64_t n) {
     return files;
 }
 
-// The processor time this thread has used, seconds: on a shared machine
-// wall time would count the waits for a processor too.
+// The processor time the process has used, seconds, both threads of a
+// load included: on a shared machine wall time would count the waits for a
+// processor too.
 double Seconds() {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 

@@ -29,20 +29,17 @@ public:
         : pipe_(pipe), enc_(enc), batch_(pipe.Hand(nullptr)) {}
 
     bool RawLine(std::string_view bytes) override {
-        TTakenLine& t = batch_->lines.emplace_back();
+        TTakenLine& t = batch_->lines[batch_->count];
         const bool taken = bytes.size() > 2 && bytes[0] == 'c' && bytes[1] != 'i'
                                ? TakeTextLine(bytes, enc_ == TTextEncoding::Utf8, t, batch_->text)
                                : TakePlainLine(bytes, t);
-        if (!taken) {
-            batch_->lines.pop_back();
-            return false;
-        }
+        if (!taken) return false;
         Added();
         return true;
     }
 
     void Line(std::u16string_view line) override {
-        TTakenLine& t = batch_->lines.emplace_back();
+        TTakenLine& t = batch_->lines[batch_->count];
         t.kind = TTakenLine::TKind::Other;
         // A line holds at most kMaxLineBytes bytes; a batch is handed over
         // once it holds kBatchText characters.
@@ -54,12 +51,12 @@ public:
 
     // Hands over what is left at the end.
     void Flush() {
-        if (!batch_->lines.empty()) batch_ = pipe_.Hand(std::move(batch_));
+        if (batch_->count != 0) batch_ = pipe_.Hand(std::move(batch_));
     }
 
 private:
     void Added() {
-        if (batch_->lines.size() >= kBatchLines || batch_->text.size() >= kBatchText)
+        if (++batch_->count == kBatchLines || batch_->text.size() >= kBatchText)
             batch_ = pipe_.Hand(std::move(batch_));
     }
 
@@ -118,15 +115,13 @@ std::unique_ptr<TTakenBatch> TLinePipeline::Hand(std::unique_ptr<TTakenBatch> fu
     if (!spare_.empty()) {
         std::unique_ptr<TTakenBatch> b = std::move(spare_.back());
         spare_.pop_back();
-        b->lines.clear();
+        b->count = 0;
         b->text.clear();
         return b;
     }
     ++made_;
     hold.unlock();
-    auto b = std::make_unique<TTakenBatch>();
-    b->lines.reserve(kBatchLines);
-    return b;
+    return std::make_unique<TTakenBatch>(kBatchLines);
 }
 
 const TTakenBatch* TLinePipeline::Next() {

@@ -31,9 +31,12 @@
 namespace jww::detail {
 
 // Converted lines in the order of the file, and the characters their
-// textAt and textLen find.
+// textAt and textLen find. The entries past `count` are not set: a line is
+// written once, where it is converted.
 struct TTakenBatch {
-    std::vector<TTakenLine> lines;
+    explicit TTakenBatch(std::size_t capacity) : lines(new TTakenLine[capacity]) {}
+    std::unique_ptr<TTakenLine[]> lines;
+    std::size_t count = 0;
     std::u16string text;
 };
 
@@ -92,7 +95,7 @@ std::optional<bool> ReadTakenLines(const std::u16string& path, TTextEncoding& en
     if (!pipe) return std::nullopt;
     while (const TTakenBatch* b = pipe->Next()) {
         const std::u16string_view text = b->text;
-        for (const TTakenLine& t : b->lines) apply(t, text);
+        for (std::size_t i = 0; i < b->count; ++i) apply(b->lines[i], text);
     }
     enc = pipe->Encoding();
     return pipe->Ok();
