@@ -106,10 +106,6 @@ inline unsigned LowestBit(TMask128 m) {
     return low != 0 ? static_cast<unsigned>(std::countr_zero(low))
                     : 64 + static_cast<unsigned>(std::countr_zero(static_cast<uint64_t>(m >> 64)));
 }
-inline int BitCount(uint64_t m) { return std::popcount(m); }
-inline int BitCount(TMask128 m) {
-    return std::popcount(static_cast<uint64_t>(m)) + std::popcount(static_cast<uint64_t>(m >> 64));
-}
 
 // Where number characters (digits, points, minus signs), points, minus
 // signs and blanks or tabs are among the bytes at p: bit i for byte i.
@@ -417,15 +413,16 @@ static bool PrefixNumbers(const char* p, unsigned q, double* v) {
         return false;
     M starts = numeric & ~(numeric << 1);
     M ends = numeric & ~(numeric >> 1);
-    if (BitCount(starts) != 4) return false;
     TPlainNumber n[4];
     for (int k = 0; k < 4; ++k) {
+        if (starts == 0) return false;  // fewer than four
         const unsigned from = LowestBit(starts);
         const unsigned to = LowestBit(ends) + 1;
         starts &= starts - 1;
         ends &= ends - 1;
         if (!TakeApart(p, m, from, to, n[k])) return ScanNumberRuns(p + 2, q - 2, v, 4) == 4;
     }
+    if (starts != 0) return false;  // more than four
     for (int k = 0; k < 4; ++k) v[k] = ValueOf(n[k]);
     return true;
 }
