@@ -33,42 +33,54 @@ std::string Replay(const std::u16string& path, bool& ok, TTextEncoding& enc) {
     return seen;
 }
 
-TEST(LinePipeline, LinesComeInOrderAcrossBatches) {
+TEST(LinePipeline, LinesComeInOrderAcrossBlocks) {
     readertest::ScratchDir dir;
-    // More lines than a few batches hold, and lines of more characters
-    // than a batch takes before it is handed over.
-    std::string file = "\xEF\xBB\xBF";
-    std::string expected;
-    const std::string huge(TLinePipeline::kBatchText * 2 + 5, 'x');
-    for (int k = 0; k < 3 * static_cast<int>(TLinePipeline::kBatchLines) + 17; ++k) {
-        if (k % 5000 == 7) {
-            file += "lyn" + huge + "\r\n";
-            expected +=
-                std::to_string(static_cast<int>(TTakenLine::TKind::Other)) + " lyn" + huge + "\n";
-        } else if (k % 3 == 0) {
-            file += "ch 1 2 3 4 \"\xE5\xB1\x85\xE9\x96\x93" + std::to_string(k) + "\r\n";
-            expected += std::to_string(static_cast<int>(TTakenLine::TKind::Text)) +
-                        " \xE5\xB1\x85\xE9\x96\x93" + std::to_string(k) + "\n";
-        } else {
-            file += std::to_string(k) + " 2 3 4\n";
-            expected += std::to_string(static_cast<int>(TTakenLine::TKind::Segment)) + " " +
-                        std::to_string(static_cast<double>(k)) + "\n";
+    // Lines of every line end over many blocks, and lines longer than a
+    // block and than two blocks, so that blocks are cut anywhere, CR LF
+    // pairs included.
+    const std::string huge(TLinePipeline::kBlockBytes * 2 + 5, 'x');
+    for (const std::string eol : {"\r\n", "\n", "\r"}) {
+        std::string file = "\xEF\xBB\xBF";
+        std::string expected;
+        for (int k = 0; k < 60000; ++k) {
+            if (k % 20000 == 7) {
+                const std::string line = "lyn" + huge.substr(0, huge.size() / (k % 3 + 1));
+                file += line + eol;
+                expected +=
+                    std::to_string(static_cast<int>(TTakenLine::TKind::Other)) + " " + line + "\n";
+            } else if (k % 3 == 0) {
+                file += "ch 1 2 3 4 \"\xE5\xB1\x85\xE9\x96\x93" + std::to_string(k) + eol;
+                expected += std::to_string(static_cast<int>(TTakenLine::TKind::Text)) +
+                            " \xE5\xB1\x85\xE9\x96\x93" + std::to_string(k) + "\n";
+            } else {
+                file += std::to_string(k) + " 2 3 4" + eol;
+                expected += std::to_string(static_cast<int>(TTakenLine::TKind::Segment)) + " " +
+                            std::to_string(static_cast<double>(k)) + "\n";
+            }
         }
+        file += "5 6 7 8";  // the last line without a line end
+        expected += std::to_string(static_cast<int>(TTakenLine::TKind::Segment)) + " " +
+                    std::to_string(5.0) + "\n";
+        bool ok = false;
+        TTextEncoding enc = TTextEncoding::Ansi;
+        const std::string seen = Replay(dir.Write("order.txt", file), ok, enc);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(enc, TTextEncoding::Utf8);
+        EXPECT_TRUE(seen == expected) << "line end " << eol.size();  // not printed: megabytes
     }
-    bool ok = false;
-    TTextEncoding enc = TTextEncoding::Ansi;
-    const std::string seen = Replay(dir.Write("order.txt", file), ok, enc);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(enc, TTextEncoding::Utf8);
-    EXPECT_TRUE(seen == expected);  // not printed: megabytes
 }
 
-TEST(LinePipeline, MissingFileAnswersFalseAndGivesNoLine) {
+// A file that cannot be opened, and a UTF-16 file, are left to the
+// caller's own read, with nothing read.
+TEST(LinePipeline, LeavesMissingAndUtf16FilesToTheCaller) {
     readertest::ScratchDir dir;
-    bool ok = true;
     TTextEncoding enc = TTextEncoding::Ansi;
-    EXPECT_EQ(Replay(FromUtf8(dir.Path("none.txt").string()), ok, enc), "");
-    EXPECT_FALSE(ok);
+    const auto none = [](const TTakenLine&, std::u16string_view) { FAIL(); };
+    EXPECT_FALSE(ReadTakenLines(FromUtf8(dir.Path("none.txt").string()), enc, none));
+    EXPECT_FALSE(
+        ReadTakenLines(dir.Write("le.txt", readertest::Utf16Bytes(u"1 2 3 4", false)), enc, none));
+    EXPECT_FALSE(
+        ReadTakenLines(dir.Write("be.txt", readertest::Utf16Bytes(u"1 2 3 4", true)), enc, none));
 }
 
 TEST(LinePipeline, ApplyingSideThatGivesUpStopsTheRead) {

@@ -1,6 +1,8 @@
-// The reading thread of a two-thread load (LinePipeline.h).
+// The converting threads of a load on several threads (LinePipeline.h).
 #include "gaibu/read/LinePipeline.h"
 
+#include <algorithm>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -10,9 +12,13 @@ namespace {
 
 int64_t g_pipelineBytes = kPipelineBytes;
 
-// Thrown on the reading thread when the applying thread has stopped the
-// read; the line reader catches it and gives up.
-struct TStopped {};
+// Converting threads: two on any machine (on two processors they share
+// the converting with the applying thread's idle time), one for each
+// processor beyond the applying one's on a larger machine, at most four.
+std::size_t ThreadCount() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n <= 3 ? 2 : std::min<std::size_t>(n - 1, 4);
+}
 
 }  // namespace
 
@@ -20,59 +26,83 @@ int64_t SetPipelineBytes(int64_t bytes) noexcept { return std::exchange(g_pipeli
 
 int64_t PipelineBytes() noexcept { return g_pipelineBytes; }
 
-// Converts the lines into batches, as OpenTempFile's own sink would apply
-// them: a line that begins with "c" but not "ci" may be a text, any other
-// may be plain numbers, and the rest comes decoded.
+void TTakenBatch::Grow() {
+    const std::size_t more = capacity == 0 ? 4096 : 2 * capacity;
+    std::unique_ptr<TTakenLine[]> bigger(new TTakenLine[more]);
+    if (count != 0) std::memcpy(bigger.get(), lines.get(), count * sizeof(TTakenLine));
+    lines = std::move(bigger);
+    capacity = more;
+}
+
+// Converts the lines of a block into its batch, as OpenTempFile's own sink
+// would apply them: a line that begins with "c" but not "ci" may be a text,
+// any other may be plain numbers, and the rest comes decoded.
 class TLinePipeline::TSink final : public TLineSink {
 public:
-    TSink(TLinePipeline& pipe, const TTextEncoding& enc)
-        : pipe_(pipe), enc_(enc), batch_(pipe.Hand(nullptr)) {}
+    TSink(TTakenBatch& batch, TTextEncoding enc)
+        : batch_(batch), utf8_(enc == TTextEncoding::Utf8) {}
 
     bool RawLine(std::string_view bytes) override {
-        TTakenLine& t = batch_->lines[batch_->count];
+        TTakenLine& t = batch_.Slot();
         const bool taken = bytes.size() > 2 && bytes[0] == 'c' && bytes[1] != 'i'
-                               ? TakeTextLine(bytes, enc_ == TTextEncoding::Utf8, t, batch_->text)
+                               ? TakeTextLine(bytes, utf8_, t, batch_.text)
                                : TakePlainLine(bytes, t);
-        if (!taken) return false;
-        Added();
-        return true;
+        if (taken) batch_.Keep();
+        return taken;
     }
 
     void Line(std::u16string_view line) override {
-        TTakenLine& t = batch_->lines[batch_->count];
+        TTakenLine& t = batch_.Slot();
         t.kind = TTakenLine::TKind::Other;
-        // A line holds at most kMaxLineBytes bytes; a batch is handed over
-        // once it holds kBatchText characters.
-        t.textAt = static_cast<uint32_t>(batch_->text.size());
+        // A block holds a quarter megabyte and one line of at most
+        // kMaxLineBytes bytes: its characters are counted in 32 bits.
+        t.textAt = static_cast<uint32_t>(batch_.text.size());
         t.textLen = static_cast<uint32_t>(line.size());
-        batch_->text.append(line);
-        Added();
-    }
-
-    // Hands over what is left at the end.
-    void Flush() {
-        if (batch_->count != 0) batch_ = pipe_.Hand(std::move(batch_));
+        batch_.text.append(line);
+        batch_.Keep();
     }
 
 private:
-    void Added() {
-        if (++batch_->count == kBatchLines || batch_->text.size() >= kBatchText)
-            batch_ = pipe_.Hand(std::move(batch_));
-    }
-
-    TLinePipeline& pipe_;
-    const TTextEncoding& enc_;
-    std::unique_ptr<TTakenBatch> batch_;
+    TTakenBatch& batch_;
+    const bool utf8_;
 };
 
 std::unique_ptr<TLinePipeline> TLinePipeline::Start(const std::u16string& path) {
     std::unique_ptr<TLinePipeline> pipe(new TLinePipeline);
+    if (!pipe->Open(path)) return nullptr;
+    const std::size_t n = ThreadCount();
     try {
-        pipe->thread_ = std::thread([p = pipe.get(), path] { p->Run(path); });
+        for (std::size_t i = 0; i < n; ++i)
+            pipe->threads_.emplace_back([p = pipe.get()] { p->Work(); });
     } catch (const std::system_error&) {
-        return nullptr;
+        // Those started convert the file on their own; none: the caller reads.
+        if (pipe->threads_.empty()) return nullptr;
     }
     return pipe;
+}
+
+bool TLinePipeline::Open(const std::u16string& path) {
+    if (!file_.Open(path)) return false;  // the caller's read reports it
+    // The byte-order mark, from the first bytes (a read may give fewer).
+    char head[3];
+    std::size_t got = 0;
+    while (got < 3) {
+        const std::ptrdiff_t r = file_.Read(head + got, 3 - got);
+        if (r < 0) return false;  // the caller's read reports it
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    const auto b = [&](std::size_t k) {
+        return k < got ? static_cast<unsigned char>(head[k]) : -1;
+    };
+    if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF)) return false;
+    if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
+        enc_ = TTextEncoding::Utf8;
+    } else {
+        carry_.assign(head, got);
+    }
+    if (got < 3) eof_ = true;
+    return true;
 }
 
 TLinePipeline::~TLinePipeline() {
@@ -81,59 +111,125 @@ TLinePipeline::~TLinePipeline() {
         stop_ = true;
     }
     changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    for (std::thread& t : threads_) t.join();
 }
 
-void TLinePipeline::Run(const std::u16string& path) {
-    bool ok = false;
-    TTextEncoding enc = TTextEncoding::Ansi;
-    try {
-        TSink sink(*this, enc);
-        ok = ReadTextLinesTo(path, sink, &enc, kTextReadChunk);
-        if (ok) sink.Flush();
-    } catch (...) {
-        // Stopped, or out of memory for a batch: the read ends here.
-        ok = false;
-    }
-    {
-        const std::lock_guard<std::mutex> hold(lock_);
-        done_ = true;
-        ok_ = ok;
-        enc_ = enc;
-    }
+void TLinePipeline::EndAt(uint64_t block, bool failed) {
+    // A block past the end already known changes nothing: the read ended
+    // before it.
+    if (block >= end_) return;
+    end_ = block;
+    ok_ = !failed;
     changed_.notify_all();
 }
 
-std::unique_ptr<TTakenBatch> TLinePipeline::Hand(std::unique_ptr<TTakenBatch> full) {
-    std::unique_lock<std::mutex> hold(lock_);
-    if (full) {
-        full_.push_back(std::move(full));
+std::size_t TLinePipeline::ReadBlock(std::vector<char>& area) {
+    // The block begins with the rest of the last line of the block before.
+    std::size_t have = carry_.size();
+    if (area.size() < kRawLineLead + have + kBlockBytes + kRawLinePadding)
+        area.resize(kRawLineLead + have + kBlockBytes + kRawLinePadding);
+    std::memcpy(area.data() + kRawLineLead, carry_.data(), have);
+    carry_.clear();
+    for (;;) {
+        char* const data = area.data() + kRawLineLead;
+        std::ptrdiff_t got = 0;
+        if (!eof_) {
+            got = file_.Read(data + have, kBlockBytes);
+            if (got < 0) {
+                EndAt(nextBlock_, true);
+                return 0;
+            }
+            if (got == 0) eof_ = true;
+        }
+        const std::size_t total = have + static_cast<std::size_t>(got);
+        std::size_t cut = total;  // at the end of the file the last line needs no line end
+        if (!eof_) {
+            // Only the new bytes can end a line, and a CR just before them.
+            const std::size_t from = have == 0 ? 0 : have - 1;
+            const std::size_t end = WholeLinesEnd(std::string_view(data + from, total - from));
+            cut = end == 0 ? 0 : from + end;
+        }
+        if (cut != 0) {
+            carry_.assign(data + cut, total - cut);
+            std::memset(area.data(), 0, kRawLineLead);
+            std::memset(data + cut, 0, kRawLinePadding);
+            return cut;
+        }
+        if (eof_) {
+            EndAt(nextBlock_, false);  // nothing left
+            return 0;
+        }
+        if (total > kMaxLineBytes) {
+            EndAt(nextBlock_, true);  // a line too long to be read
+            return 0;
+        }
+        // No line ends yet: read on behind what is there.
+        have = total;
+        if (area.size() < kRawLineLead + have + kBlockBytes + kRawLinePadding)
+            area.resize(kRawLineLead + have + kBlockBytes + kRawLinePadding);
+    }
+}
+
+void TLinePipeline::Work() {
+    std::vector<char> area;
+    for (;;) {
+        std::unique_ptr<TTakenBatch> batch;
+        uint64_t block = 0;
+        std::size_t bytes = 0;
+        {
+            std::unique_lock<std::mutex> hold(lock_);
+            changed_.wait(hold, [this] {
+                return stop_ || nextBlock_ >= end_ || nextBlock_ < nextOut_ + kAhead;
+            });
+            if (stop_ || nextBlock_ >= end_) return;
+            block = nextBlock_;
+            try {
+                bytes = ReadBlock(area);
+            } catch (...) {
+                EndAt(block, true);  // out of memory for the block
+            }
+            if (bytes == 0) return;
+            ++nextBlock_;
+            if (!spare_.empty()) {
+                batch = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        bool converted = true;
+        try {
+            if (!batch) batch = std::make_unique<TTakenBatch>();
+            batch->count = 0;
+            batch->text.clear();
+            TSink sink(*batch, enc_);
+            DecodeLineBlock(std::string_view(area.data() + kRawLineLead, bytes), enc_, sink);
+        } catch (...) {
+            converted = false;  // out of memory: the read ends before this block
+        }
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (!converted) {
+            EndAt(block, true);
+            return;
+        }
+        if (block < end_) ready_.emplace(block, std::move(batch));
         changed_.notify_all();
     }
-    changed_.wait(hold, [this] { return stop_ || !spare_.empty() || made_ < kBatches; });
-    if (stop_) throw TStopped{};
-    if (!spare_.empty()) {
-        std::unique_ptr<TTakenBatch> b = std::move(spare_.back());
-        spare_.pop_back();
-        b->count = 0;
-        b->text.clear();
-        return b;
-    }
-    ++made_;
-    hold.unlock();
-    return std::make_unique<TTakenBatch>(kBatchLines);
 }
 
 const TTakenBatch* TLinePipeline::Next() {
     std::unique_lock<std::mutex> hold(lock_);
     if (taken_) {
         spare_.push_back(std::move(taken_));
+        ++nextOut_;
         changed_.notify_all();
     }
-    changed_.wait(hold, [this] { return done_ || !full_.empty(); });
-    if (full_.empty()) return nullptr;
-    taken_ = std::move(full_.front());
-    full_.pop_front();
+    changed_.wait(hold, [this] { return nextOut_ >= end_ || ready_.count(nextOut_) != 0; });
+    const auto it = ready_.find(nextOut_);
+    if (nextOut_ >= end_ || it == ready_.end()) {
+        result_ = ok_;
+        return nullptr;
+    }
+    taken_ = std::move(it->second);
+    ready_.erase(it);
     return taken_.get();
 }
 

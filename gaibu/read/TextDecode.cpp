@@ -73,6 +73,9 @@ class TLineDecoder {
 public:
     TLineDecoder(TLineSink& sink, TTextEncoding* enc, bool padded)
         : sink_(sink), encOut_(enc), padded_(padded) {}
+    // A decoder for bytes after the byte-order mark, the encoding known.
+    TLineDecoder(TLineSink& sink, TTextEncoding known, bool padded)
+        : sink_(sink), encOut_(nullptr), padded_(padded), enc_(known), detected_(true) {}
 
     void Feed(std::string_view bytes) {
         if (!detected_) {
@@ -294,6 +297,21 @@ bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding*
         ok = false;
     }
     return ok;
+}
+
+void DecodeLineBlock(std::string_view bytes, TTextEncoding enc, TLineSink& sink) {
+    TLineDecoder decoder(sink, enc, true);
+    decoder.Feed(bytes);
+    decoder.Finish();
+}
+
+std::size_t WholeLinesEnd(std::string_view bytes) {
+    for (std::size_t i = bytes.size(); i-- > 0;) {
+        if (bytes[i] == '\n') return i + 1;
+        // A CR ends its line only where the byte after it is known.
+        if (bytes[i] == '\r' && i + 1 < bytes.size()) return i + 1;
+    }
+    return 0;
 }
 
 bool ReadTextLinesChunked(const std::u16string& path,

@@ -56,6 +56,16 @@ public:
 bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding* enc,
                      std::size_t chunkSize);
 
+// Hands the lines of `bytes` to the sink, RawLine first, as ReadTextLinesTo
+// would: bytes of a code page 932 or UTF-8 file that follow its byte-order
+// mark, begin a line and end one (or end the file), with kRawLineLead bytes
+// before them and kRawLinePadding bytes past their end that can be read.
+void DecodeLineBlock(std::string_view bytes, TTextEncoding enc, TLineSink& sink);
+// Where the last whole line of `bytes` ends, its line end included: after
+// the last LF, or after the last CR that the byte after it shows to end a
+// line on its own; 0 when no line ends there. Bytes cut there split no CR LF.
+std::size_t WholeLinesEnd(std::string_view bytes);
+
 // ReadTextLines with reads of `chunkSize` bytes (at least 1).
 bool ReadTextLinesChunked(const std::u16string& path,
                           const std::function<void(std::u16string_view)>& onLine,
