@@ -1,8 +1,9 @@
 // TDynArray: the store's growable arrays.
 //
 // Its length is the length that the store sets (count + 999 in steps of
-// 1000), observable with size(); only the first `count` entries of an entity
-// array are valid. New entries are zero-filled (numbers 0, Booleans false,
+// 1000; a store read in parts keeps the longest length a part gave it),
+// observable with size(); only the first `count` entries of an entity array
+// are valid. New entries are zero-filled (numbers 0, Booleans false,
 // strings empty).
 //
 // Where the entries live (TArrayBlock below, gaibu/store/ArrayBlock.cpp): a small
@@ -113,6 +114,12 @@ public:
         jww::detail::FreeBlock(b_);
         n_ = 0;
     }
+    // Sets the first n entries (at most the length) back to new ones, in
+    // place: the length and the memory stay.
+    void ResetFirst(std::size_t n) noexcept {
+        if (n > n_) n = n_;
+        if (n != 0) std::memset(b_.p, 0, n * sizeof(T));
+    }
 
     std::size_t size() const noexcept { return n_; }
     bool empty() const noexcept { return n_ == 0; }
@@ -193,6 +200,16 @@ public:
         std::destroy(data(), data() + n_);
         n_ = 0;
         jww::detail::FreeBlock(b_);
+    }
+    // Sets the first n entries (at most the length) back to new ones, in
+    // place: the length and the memory stay.
+    void ResetFirst(std::size_t n) noexcept {
+        static_assert(std::is_nothrow_default_constructible_v<T>);
+        if (n > n_) n = n_;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::destroy_at(data() + i);
+            ::new (static_cast<void*>(data() + i)) T();
+        }
     }
 
     std::size_t size() const noexcept { return n_; }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,36 @@ public:
     void S_Init();
     // Reads the exchange file into the store; answers whether it was read.
     bool OpenTempFile(const std::u16string& fn);
+    // Reads the exchange file as OpenTempFile does, but hands its entities
+    // over part by part, for a program that needs each entity once
+    // (counting, converting) and not the whole drawing at once: the store
+    // then holds a part at a time, whatever the size of the file.
+    //
+    // Every line is applied as OpenTempFile applies it. After a line that
+    // leaves at least `partEntities` entities in the store (a value below 1
+    // counts as 1), onPart is called with the store; then the order list
+    // and every kind's records are emptied (EntN and every Ent*N back to
+    // 0), their memory kept for the next part. Everything else stays as a
+    // whole read leaves it at that line: settings, tables, layer names,
+    // current attributes and the running state (the pending dimension
+    // line, the polyline number, the attribute bits), so the next line goes
+    // on exactly as in a whole read. A part's order list names the part's
+    // own records (the first record of each kind is 0); entities already in
+    // the store belong to the first part. MojiCode is set before the first
+    // call.
+    //
+    // After the last line onPart is called once more, always, with the rest,
+    // which may hold no entity: only this call sees the settings and tables
+    // of lines after the last part, and it tells the caller the file is
+    // through. The store keeps this last part.
+    //
+    // Answers whether the file was read. A file that is missing or cannot
+    // be opened answers false without a call. A read that fails later, or
+    // runs out of memory, answers false at once, without the last call;
+    // the parts handed over before stand. onPart should not throw; an
+    // exception it throws ends the read the same way and goes no further.
+    bool OpenTempFileInParts(const std::u16string& fn, int32_t partEntities,
+                             const std::function<void(const TJGdata&)>& onPart);
 
     // ---- output buffer and result file --------------------------------------
     // Appends `s` as it is, a line of the buffer itself included.

@@ -33,8 +33,10 @@
 // not begin with "hp" or "hhp", "ci" matches no text keyword, and so on).
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "gaibu/read/ExchangeReader.h"
 #include "gaibu/read/LinePipeline.h"
@@ -477,50 +479,97 @@ void TJGdata::ReadTempLine(std::u16string_view s) {
     reader.ReadLine(s);
 }
 
+namespace {
+
+// Receives the lines of a file that is read on this thread. The file is
+// streamed line by line: a large file is never held whole in memory next to
+// the store that it fills. Lines of four plain numbers are taken from their
+// bytes; the rest is decoded first. So are texts up to their quote.
+template <class TAfterLine>
+class TReaderSink final : public TLineSink {
+public:
+    TReaderSink(TJwwReader& r, const TTextEncoding& enc, TAfterLine& afterLine)
+        : r_(r), enc_(enc), afterLine_(afterLine) {}
+
+    bool RawLine(std::string_view bytes) override {
+        // The encoding is known before the first line comes. A line that
+        // begins with "c" but not "ci" is no plain line.
+        const bool took = bytes.size() > 2 && bytes[0] == 'c' && bytes[1] != 'i'
+                              ? r_.ReadTextLine(bytes, enc_ == TTextEncoding::Utf8)
+                              : r_.ReadPlainLine(bytes);
+        if (took) afterLine_();
+        return took;
+    }
+    void Line(std::u16string_view line) override {
+        r_.ReadLine(line);
+        afterLine_();
+    }
+
+private:
+    TJwwReader& r_;
+    const TTextEncoding& enc_;
+    TAfterLine& afterLine_;
+};
+
+// Reads the file into the store and calls afterLine() after every line,
+// where no command is half applied. Answers whether the file was read,
+// MojiCode set; throws only what memory and afterLine throw. `enc` holds
+// the file's encoding from before the first line on.
+template <class TAfterLine>
+bool ReadExchange(TJGdata& d, const std::u16string& fn, TTextEncoding& enc,
+                  TAfterLine&& afterLine) {
+    TJwwReader reader(d);
+    // A large file is cut and converted on other threads while this one
+    // fills the store (LinePipeline.h).
+    std::optional<bool> loaded;
+    if (jww::platform::FileBytes(fn) >= PipelineBytes()) {
+        loaded = ReadTakenLines(fn, enc, [&](const TTakenLine& t, std::u16string_view text) {
+            reader.Apply(t, text);
+            afterLine();
+        });
+    }
+    if (!loaded) {
+        TReaderSink<std::remove_reference_t<TAfterLine>> sink(reader, enc, afterLine);
+        loaded = ReadTextLinesTo(fn, sink, &enc, kTextReadChunk);
+    }
+    if (!*loaded) return false;
+    d.MojiCode = enc == TTextEncoding::Utf8;
+    return true;
+}
+
+}  // namespace
+
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
     MojiCode = false;
     if (!ExistFile(fn)) return false;
     try {
-        // The file is streamed line by line: a large file is never held whole
-        // in memory next to the store that it fills. Lines of four plain
-        // numbers are taken from their bytes; the rest is decoded first.
-        // So are texts up to their quote.
-        class TSink final : public TLineSink {
-        public:
-            TSink(TJwwReader& r, const TTextEncoding& enc) : r_(r), enc_(enc) {}
-            bool RawLine(std::string_view bytes) override {
-                // The encoding is known before the first line comes. A line
-                // that begins with "c" but not "ci" is no plain line.
-                if (bytes.size() > 2 && bytes[0] == 'c' && bytes[1] != 'i')
-                    return r_.ReadTextLine(bytes, enc_ == TTextEncoding::Utf8);
-                return r_.ReadPlainLine(bytes);
-            }
-            void Line(std::u16string_view line) override { r_.ReadLine(line); }
-
-        private:
-            TJwwReader& r_;
-            const TTextEncoding& enc_;
-        };
-        TJwwReader reader(*this);
         TTextEncoding enc = TTextEncoding::Ansi;
-        // A large file is cut and converted on a second thread while this
-        // one fills the store (LinePipeline.h).
-        std::optional<bool> loaded;
-        if (jww::platform::FileBytes(fn) >= PipelineBytes()) {
-            loaded =
-                ReadTakenLines(fn, enc, [&reader](const TTakenLine& t, std::u16string_view text) {
-                    reader.Apply(t, text);
-                });
-        }
-        if (!loaded) {
-            TSink sink(reader, enc);
-            loaded = ReadTextLinesTo(fn, sink, &enc, kTextReadChunk);
-        }
-        if (!*loaded) return false;
-        MojiCode = enc == TTextEncoding::Utf8;
-        return true;
+        return ReadExchange(*this, fn, enc, [] {});
     } catch (...) {
         // Only running out of memory can get here; the library throws nothing.
+        return false;
+    }
+}
+
+bool TJGdata::OpenTempFileInParts(const std::u16string& fn, int32_t partEntities,
+                                  const std::function<void(const TJGdata&)>& onPart) {
+    MojiCode = false;
+    if (!ExistFile(fn)) return false;
+    try {
+        const int32_t part = partEntities < 1 ? 1 : partEntities;
+        TTextEncoding enc = TTextEncoding::Ansi;
+        // A line adds at most one entity, so a part holds just `part` of them.
+        const bool read = ReadExchange(*this, fn, enc, [&] {
+            if (EntN < part) return;
+            MojiCode = enc == TTextEncoding::Utf8;
+            onPart(*this);
+            jww::detail::EmptyEntities(*this);
+        });
+        if (!read) return false;
+        onPart(*this);
+        return true;
+    } catch (...) {
+        // Out of memory, or onPart gave up: the library lets nothing through.
         return false;
     }
 }

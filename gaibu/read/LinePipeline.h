@@ -75,8 +75,10 @@ public:
     const TTakenBatch* Next();
     // Once Next answered null: whether the whole file was read (false when
     // it could not be opened, a read failed or a line was too long; the
-    // lines before have come all the same), and its encoding.
+    // lines before have come all the same).
     bool Ok() const { return result_; }
+    // The file's encoding, from its byte-order mark: known once Start has
+    // answered (the converting threads only read it).
     TTextEncoding Encoding() const { return enc_; }
 
 private:
@@ -113,17 +115,18 @@ private:
 };
 
 // Reads `path` through a TLinePipeline and applies each line with
-// apply(line, text). Answers nothing when it cannot be read that way
-// (nothing applied), else whether the file was read whole.
+// apply(line, text); `enc` receives the encoding before the first line.
+// Answers nothing when it cannot be read that way (nothing applied), else
+// whether the file was read whole.
 template <class F>
 std::optional<bool> ReadTakenLines(const std::u16string& path, TTextEncoding& enc, F&& apply) {
     std::unique_ptr<TLinePipeline> pipe = TLinePipeline::Start(path);
     if (!pipe) return std::nullopt;
+    enc = pipe->Encoding();
     while (const TTakenBatch* b = pipe->Next()) {
         const std::u16string_view text = b->text;
         for (std::size_t i = 0; i < b->count; ++i) apply(b->lines[i], text);
     }
-    enc = pipe->Encoding();
     return pipe->Ok();
 }
 

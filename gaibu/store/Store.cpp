@@ -169,6 +169,17 @@ void TJGdata::S_Init() {
     w_SlCol = 0;
 }
 
+void jww::detail::EmptyEntities(TJGdata& d) noexcept {
+    // Entries past a count were never written: only they and the ones
+    // below it can hold anything.
+    auto empty = [](auto& arr, int32_t& count) {
+        arr.ResetFirst(count > 0 ? static_cast<std::size_t>(count) : 0);
+        count = 0;
+    };
+    empty(d.EntNo, d.EntN);
+    ForEachKind(d, [&](auto, auto& arr, int32_t& count) { empty(arr, count); });
+}
+
 int32_t TJGdata::AppendEnt(TJwwKind kind) {
     int32_t idx = -1;
     jww::detail::VisitKind(*this, static_cast<int32_t>(kind),

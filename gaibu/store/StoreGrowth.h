@@ -1,6 +1,7 @@
 // Internal to the library: the growth of the store's arrays and the entity
 // order list, shared by the store's own appenders (Store.cpp) and the
-// reader's inline append of line segments (ReadEntities.cpp).
+// reader's inline append of line segments (ReadEntities.cpp), and their
+// emptying between the parts of a file read in parts (ExchangeReader.cpp).
 #pragma once
 
 #include <cstddef>
@@ -13,15 +14,25 @@ namespace jww::detail {
 // Growth in steps of 1000: when a count becomes 1, 1001, 2001 ..., the
 // array's length becomes count + 999. An array that is shorter than its count
 // (after DataFree, which keeps the counts) gets the length it would have had,
-// so that an append never writes past its end.
+// so that an append never writes past its end. An array that is longer
+// (emptied between the parts of a file read in parts) keeps its length: its
+// entries past the count are new ones already.
 template <class A>
 inline void GrowFor(A& arr, int32_t newCount) {
     const auto n = static_cast<std::size_t>(newCount);
-    if (newCount % 1000 == 1)
-        arr.SetLength(n + 999);
-    else if (arr.size() < n)
+    if (newCount % 1000 == 1) {
+        if (arr.size() < n + 999) arr.SetLength(n + 999);
+    } else if (arr.size() < n) {
         arr.SetLength((n + 999) / 1000 * 1000);
+    }
 }
+
+// Empties the order list and every kind's array (EntN and each count 0) for
+// the next part of a file read in parts: the records that were counted are
+// set back to new ones in place, and the arrays keep their lengths and
+// memory, so the next part fills the same pages instead of fresh ones and
+// touches no more of them than it needs. Nothing else of the store changes.
+void EmptyEntities(TJGdata& d) noexcept;
 
 // SetEntNo: the next entry of the entity order list.
 inline void AddToOrder(TJGdata& d, int32_t yn, int32_t no) {
