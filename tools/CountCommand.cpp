@@ -2,6 +2,8 @@
 // the counting pass of the window q418 on it, the same code, without a
 // window; prints the labels and, of each grid, the header row and every row
 // that holds a count.
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -60,9 +62,9 @@ std::size_t DisplayWidth(std::u16string_view s) {
     return w;
 }
 
-std::string Text(const TJGdata& jg, const TCountPass& pass,
+std::string Text(int32_t entN, const TCountPass& pass,
                  const std::array<int32_t, kLabelCount>& numbers) {
-    std::string out = "EntN " + std::to_string(jg.EntN) + "\n";
+    std::string out = "EntN " + std::to_string(entN) + "\n";
     for (const auto& l : LabelTexts(numbers)) out += ToUtf8(l) + "\n";
     for (int32_t g = 0; g < kGridCount; ++g) {
         const TCountGrid& grid = pass.Grid(g);
@@ -123,10 +125,10 @@ std::string Csv(const TCountPass& pass) {
     return out;
 }
 
-std::string Json(const TJGdata& jg, const TCountPass& pass,
+std::string Json(int32_t entN, const TCountPass& pass,
                  const std::array<int32_t, kLabelCount>& numbers) {
     nlohmann::ordered_json doc;
-    doc["EntN"] = jg.EntN;
+    doc["EntN"] = entN;
     doc["labels"] = nlohmann::ordered_json::array();
     for (const auto& l : LabelTexts(numbers)) doc["labels"].push_back(ToUtf8(l));
     doc["grids"] = nlohmann::ordered_json::array();
@@ -147,31 +149,53 @@ std::string Json(const TJGdata& jg, const TCountPass& pass,
     return doc.dump() + "\n";
 }
 
-int RunCount(const std::string& file, const std::string& format) {
+// Entities counted at a time. The file is read in parts of this many
+// entities and each part is counted as it comes, so the process holds one
+// part of records at a time, about a megabyte whatever the file, instead of
+// twice the file; and the records are counted while they are still in the
+// processor's cache, and written again in memory it already has.
+constexpr int32_t kPartEntities = 4096;
+
+int RunCount(const std::string& file, const std::string& format, int32_t partEntities) {
     const std::u16string path = FromUtf8(file);
     if (!ExistFile(path)) {
         std::fprintf(stderr, "gaibu count: %s: no such file\n", file.c_str());
         return 2;
     }
+
+    // The window's pass in its order (labels, headers, walk, totals), with
+    // nothing to paint and the walk once for every part: the walk adds to
+    // the grids, and the label numbers and EntN are sums over the parts,
+    // wrapping as the store's 32-bit counters would.
+    auto wrapSum = [](int32_t a, int32_t b) {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+    };
+    TCountPass pass;
+    pass.WriteHeaders();
+    std::array<int32_t, kLabelCount> numbers{};
+    int32_t entN = 0;
+    bool walking = true;  // Escape (read where the platform has it) stops the walk for good
     auto jg = std::make_unique<TJGdata>();
-    if (!jg->OpenTempFile(path)) {
+    const bool read = jg->OpenTempFileInParts(path, partEntities, [&](const TJGdata& part) {
+        const auto partNumbers = LabelNumbers(part);
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            numbers[i] = wrapSum(numbers[i], partNumbers[i]);
+        entN = wrapSum(entN, part.EntN);
+        if (walking) walking = pass.Walk(part, nullptr);
+    });
+    if (!read) {
         std::fprintf(stderr, "gaibu count: %s: cannot be read\n", file.c_str());
         return 2;
     }
-    jg->S_Init();
-
-    // The window's pass, with nothing to paint.
-    TCountPass pass;
-    std::array<int32_t, kLabelCount> numbers{};
-    pass.Run(*jg, nullptr, [&numbers](const std::array<int32_t, kLabelCount>& n) { numbers = n; });
+    pass.FormTotals();
 
     std::string out;
     if (format == "json") {
-        out = Json(*jg, pass, numbers);
+        out = Json(entN, pass, numbers);
     } else if (format == "csv") {
         out = Csv(pass);
     } else {
-        out = Text(*jg, pass, numbers);
+        out = Text(entN, pass, numbers);
     }
     if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "gaibu count: cannot write the output\n");
@@ -186,8 +210,14 @@ void AddCountCommand(CLI::App& app, int& status) {
     auto* sub = app.add_subcommand("count", "Count the entities of an exchange file as q418 does");
     auto file = std::make_shared<std::string>();
     auto format = std::make_shared<std::string>("text");
+    auto part = std::make_shared<int32_t>(kPartEntities);
     sub->add_option("--format", *format, "output format: text (default), csv or json")
         ->check(CLI::IsMember({"text", "csv", "json"}));
+    // Not for users (the output is the same for every value): for the tests
+    // that compare parts of every size, and for measuring.
+    sub->add_option("--part-entities", *part, "entities counted at a time")
+        ->check(CLI::Range(1, INT32_MAX))
+        ->group("");
     sub->add_option("FILE", *file, "exchange file (JWC_TEMP.TXT)")->required();
-    sub->callback([&status, file, format] { status = RunCount(*file, *format); });
+    sub->callback([&status, file, format, part] { status = RunCount(*file, *format, *part); });
 }
