@@ -72,4 +72,77 @@ inline std::string Utf16Bytes(std::u16string_view text, bool bigEndian) {
     return out;
 }
 
+// A small drawing in code page 932 with CR LF that holds some of every
+// entity kind and the running state a reader carries from line to line:
+// attribute and style changes, polylines (one closed by "#", one by an
+// attribute change), attribute bits and an index point number for one
+// entity, dimensions (one that takes the pending line of the one before,
+// one left open at the end with lines waiting), and settings after the
+// last entity.
+inline std::string MixedDrawingCp932() {
+    static const char* const kLines[] = {
+        "file=C:\\plan\\a.jww",
+        "hs 1 2 1 1 1 1 1 1 1 1 1 1 1 1 1 50",
+        "hzs 841 594",
+        "lg1 2",
+        "lgn first group",
+        "ly2 1",
+        "lyn walls",
+        "lc3",
+        "lt2",
+        "lw4",
+        "cn2",
+        "cc5",
+        "cn$<Arial>",
+        "hp3 10 20",
+        "pl",
+        "0 0 1 0",
+        "1 0 1 1",
+        "1 1 0 1",
+        "#",
+        "z1",
+        "hhp3",
+        "1 2 3 4",
+        "ci 5 5 1",
+        "ci 5 5 2 0 90 1 0",
+        "ch 0 0 1 0 \"text one",
+        "cv 0 0 0 1 \"\x8F\x63\x8F\x91\x82\xAB",
+        "msg",
+        "0 0 10 0",
+        "cs 5 0 1 0 \"10",
+        "pn2",
+        "pt 1 1",
+        "pt 1 1 2 0 3",
+        "BL 0 0 block",
+        "lc10 16711680",
+        "sl 0 0 1 1",
+        "sl 0 0 1 0 1 1",
+        "sl 0 0 1 0 1 1 0 1",
+        "sc 0 0 1 1 0 0 360 1",
+        "se 0 0 1 1 0 0 180 2",
+        "so 0 0 2 1 0 0 360 1",
+        "sg 0 0 2 1 0 0 90 1",
+        "cn0 3 4 0.5 2",
+        "pl",
+        "2 2 3 3",
+        "lc5",
+        "3 3 4 4",
+        "msg",
+        "cs 1 1 1 0 \"\x90\xA1\x96\x40",
+        "msg",
+        "7 7 8 8",
+        "z3",
+        "z5",
+        "lg0",
+        "ly0",
+        "1 1 2 2",
+        "hn 0 0 100 100",
+        "hrgb 1 2 3 4 5 6 7 8",
+        "bz",
+    };
+    std::string s;
+    for (const char* l : kLines) s += std::string(l) + "\r\n";
+    return s;
+}
+
 }  // namespace readertest

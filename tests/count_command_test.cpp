@@ -10,9 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/gen/GenExchange.h"
 #include "count/CountPass.h"
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
+#include "tests/ReaderTestUtil.h"
 #include "tests/ToolRun.h"
 
 namespace {
@@ -156,6 +158,34 @@ TEST(CountCommandFailures, MissingOrBadInput) {
     std::filesystem::remove(empty);
 }
 
+// Counted part by part, in parts of any size, every format gives what one
+// part of the whole file gives: the store of a whole read, counted once.
+TEST(CountCommandParts, EveryPartSizeGivesTheWholeFilesOutput) {
+    const std::string dir = testing::TempDir();
+    const std::string mixed = dir + "/count_mixed.TXT";
+    const std::string varied = dir + "/count_varied.TXT";
+    {
+        std::ofstream f(mixed, std::ios::binary);
+        f << readertest::MixedDrawingCp932();
+    }
+    ASSERT_TRUE(WriteExchangeFile(varied, 5000, 3, nullptr, TGenMix::kVaried));
+    for (const std::string& file : {kSample, mixed, varied}) {
+        for (const char* format : {"text", "csv", "json"}) {
+            const std::string args =
+                std::string(" --format ") + format + " " + toolrun::Quote(file);
+            const TResult whole = RunTool("count --part-entities 2147483647" + args);
+            ASSERT_EQ(whole.status, 0) << args;
+            for (const char* size : {"1", "7", "1000"}) {
+                const TResult parts = RunTool("count --part-entities " + std::string(size) + args);
+                EXPECT_EQ(parts.status, 0);
+                EXPECT_EQ(parts.out, whole.out) << size << args;
+            }
+        }
+    }
+    std::filesystem::remove(mixed);
+    std::filesystem::remove(varied);
+}
+
 // A usage error is one line on stderr and status 2, like every other error of
 // the tool, never the parser's own exit codes; --help is not an error.
 TEST(ToolUsage, ErrorsAreOneLineAndStatusTwo) {
@@ -166,6 +196,7 @@ TEST(ToolUsage, ErrorsAreOneLineAndStatusTwo) {
         "frobnicate",                       // unknown subcommand
         "count --no-such-option ",          // unknown option
         "count --format xml ",              // bad option value
+        "count --part-entities 0 ",         // no entity a part
         "count",                            // missing file
         "rewrite --colour red ",            // not a number
         "rewrite --layer 99999999999999 ",  // out of range for the option
