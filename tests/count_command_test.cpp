@@ -168,7 +168,8 @@ TEST(CountCommandParts, EveryPartSizeGivesTheWholeFilesOutput) {
         std::ofstream f(mixed, std::ios::binary);
         f << readertest::MixedDrawingCp932();
     }
-    ASSERT_TRUE(WriteExchangeFile(varied, 5000, 3, nullptr, TGenMix::kVaried));
+    // Over a megabyte: read through the converting threads.
+    ASSERT_TRUE(WriteExchangeFile(varied, 30000, 3, nullptr, TGenMix::kVaried));
     for (const std::string& file : {kSample, mixed, varied}) {
         for (const char* format : {"text", "csv", "json"}) {
             const std::string args =

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "bench/gen/GenExchange.h"
+#include "gaibu/read/LinePipeline.h"
 #include "gaibu/store/EntityKinds.h"
 #include "tests/CaseName.h"
 #include "tests/ReaderTestUtil.h"
@@ -210,6 +212,18 @@ void TakeEntities(TJGdata& into, TJGdata& from) {
 
 constexpr int32_t kPartSizes[] = {-1, 0, 1, 2, 7, 1000, INT32_MAX};
 
+// Runs f with files read on this thread, then with files read through the
+// converting threads (LinePipeline.h), whatever their size.
+void ForBothWays(const std::function<void()>& f) {
+    for (const bool threads : {false, true}) {
+        SCOPED_TRACE(threads ? "converting threads" : "one thread");
+        const int64_t before =
+            jww::detail::SetPipelineBytes(threads ? 0 : std::numeric_limits<int64_t>::max());
+        f();
+        jww::detail::SetPipelineBytes(before);
+    }
+}
+
 // Reads the file whole and in parts of every size above, and expects the
 // parts, joined, to give the whole read's store; every part but the last
 // to hold just its size of entities; and the order list to stay in one
@@ -226,6 +240,7 @@ void ExpectPartsMakeTheWhole(const std::u16string& fn) {
         const TJwwEntNo* order = nullptr;
         const bool readInParts = d.OpenTempFileInParts(fn, size, [&](const TJGdata& part) {
             ASSERT_EQ(&part, &d);
+            EXPECT_EQ(part.MojiCode, whole.MojiCode);
             if (order == nullptr)
                 order = part.EntNo.data();
             else
@@ -275,7 +290,8 @@ class Files : public ::testing::TestWithParam<TFileCase> {};
 
 TEST_P(Files, PartsJoinedAreTheWholeRead) {
     ScratchDir dir;
-    ExpectPartsMakeTheWhole(dir.Write("JWC_TEMP.TXT", GetParam().bytes()));
+    const auto fn = dir.Write("JWC_TEMP.TXT", GetParam().bytes());
+    ForBothWays([&] { ExpectPartsMakeTheWhole(fn); });
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadInParts, Files, ::testing::ValuesIn(kFiles),
@@ -288,7 +304,7 @@ TEST(ReadInParts, FuzzInputsJoinedAreTheWholeRead) {
         for (const auto& e :
              std::filesystem::directory_iterator(std::string(JWW_SOURCE_DIR) + folder)) {
             SCOPED_TRACE(e.path().filename().string());
-            ExpectPartsMakeTheWhole(FromUtf8(e.path().string()));
+            ForBothWays([&] { ExpectPartsMakeTheWhole(FromUtf8(e.path().string())); });
             ++files;
         }
     }
@@ -302,27 +318,29 @@ TEST(ReadInParts, RunningStateCrossesEveryBoundary) {
     const auto fn = dir.Write("JWC_TEMP.TXT",
                               "lc3\r\npl\r\n0 0 1 0\r\nz2\r\n1 0 1 1\r\n#\r\npl\r\n2 0 3 0\r\n"
                               "msg\r\n5 5 6 6\r\ncs 0 0 1 0 \"a\r\nmsg\r\ncs 0 0 1 0 \"b\r\n");
-    TJGdata d;
-    std::vector<std::tuple<int32_t, int32_t, int32_t, double, std::u16string>> got;
-    ASSERT_TRUE(d.OpenTempFileInParts(fn, 1, [&](const TJGdata& p) {
-        if (p.EntN == 0) return;
-        ASSERT_EQ(p.EntN, 1);
-        ASSERT_EQ(p.EntNo[0].no, 0);
-        if (p.EntNo[0].yn == static_cast<int32_t>(TJwwKind::Line)) {
-            const TJwwEntLine& l = p.EntLine[0];
-            got.emplace_back(l.CrvNo, l.att.Col, l.att.Attr, l.x1, u"");
-        } else {
-            ASSERT_EQ(p.EntNo[0].yn, static_cast<int32_t>(TJwwKind::Dim));
-            const TJwwEntDim& m = p.EntDim[0];
-            got.emplace_back(m.lin.CrvNo, m.att.Col, m.att.Attr, m.lin.x1, m.txt.st);
-        }
-    }));
     using T = std::tuple<int32_t, int32_t, int32_t, double, std::u16string>;
-    EXPECT_EQ(got, (std::vector<T>{{1, 3, 0, 0.0, u""},
-                                   {1, 3, 2, 1.0, u""},
-                                   {2, 3, 0, 2.0, u""},
-                                   {0, 3, 0, 5.0, u"a"},
-                                   {0, 3, 0, 5.0, u"b"}}));
+    ForBothWays([&] {
+        TJGdata d;
+        std::vector<T> got;  // CrvNo, Col, Attr, x1 and the text of each entity
+        ASSERT_TRUE(d.OpenTempFileInParts(fn, 1, [&](const TJGdata& p) {
+            if (p.EntN == 0) return;
+            ASSERT_EQ(p.EntN, 1);
+            ASSERT_EQ(p.EntNo[0].no, 0);
+            if (p.EntNo[0].yn == static_cast<int32_t>(TJwwKind::Line)) {
+                const TJwwEntLine& l = p.EntLine[0];
+                got.emplace_back(l.CrvNo, l.att.Col, l.att.Attr, l.x1, u"");
+            } else {
+                ASSERT_EQ(p.EntNo[0].yn, static_cast<int32_t>(TJwwKind::Dim));
+                const TJwwEntDim& m = p.EntDim[0];
+                got.emplace_back(m.lin.CrvNo, m.att.Col, m.att.Attr, m.lin.x1, m.txt.st);
+            }
+        }));
+        EXPECT_EQ(got, (std::vector<T>{{1, 3, 0, 0.0, u""},
+                                       {1, 3, 2, 1.0, u""},
+                                       {2, 3, 0, 2.0, u""},
+                                       {0, 3, 0, 5.0, u"a"},
+                                       {0, 3, 0, 5.0, u"b"}}));
+    });
 }
 
 TEST(ReadInParts, MissingOrUnreadableAnswersFalseAndCallsNothing) {
@@ -341,14 +359,16 @@ TEST(ReadInParts, MissingOrUnreadableAnswersFalseAndCallsNothing) {
 TEST(ReadInParts, AThrowingCallerEndsTheRead) {
     ScratchDir dir;
     const auto fn = dir.Write("JWC_TEMP.TXT", "0 0 1 0\r\n0 0 2 0\r\n0 0 3 0\r\n");
-    for (const int throwAt : {1, 2}) {  // at the boundary, and at the last call
-        TJGdata d;
-        int calls = 0;
-        EXPECT_FALSE(d.OpenTempFileInParts(fn, 2, [&](const TJGdata&) {
-            if (++calls == throwAt) throw std::runtime_error("enough");
-        }));
-        EXPECT_EQ(calls, throwAt);
-    }
+    ForBothWays([&] {
+        for (const int throwAt : {1, 2}) {  // at the boundary, and at the last call
+            TJGdata d;
+            int calls = 0;
+            EXPECT_FALSE(d.OpenTempFileInParts(fn, 2, [&](const TJGdata&) {
+                if (++calls == throwAt) throw std::runtime_error("enough");
+            }));
+            EXPECT_EQ(calls, throwAt);
+        }
+    });
 }
 
 }  // namespace
