@@ -13,8 +13,9 @@
 // LineKinds loads, alternately in one run, a file of the varied mix's text
 // lines and one of its coordinate lines (four numbers), 200,000 of each
 // behind the same header, and gives what a line of each costs in processor
-// time, the store's release included, and their ratio (counter
-// text_per_coordinate_line; target at most 2).
+// time of the whole process, the store's release included, and their ratio
+// (counter text_per_coordinate_line; target at most 2); load_only_ratio is
+// the same without the release.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -156,32 +157,30 @@ void LineKinds(benchmark::State& state) {
         return;
     }
     const std::u16string tf = FromUtf8(textPath), cf = FromUtf8(coordPath);
-    double text = 0, coord = 0;
-    for (auto _ : state) {
+    // The load alone and the store's release after it, for each kind.
+    double textLoad = 0, textFree = 0, coordLoad = 0, coordFree = 0;
+    const auto run = [&](const std::u16string& file, bool texts, double& load, double& release) {
         const double t0 = Seconds();
-        {
-            auto d = std::make_unique<TJGdata>();
-            if (!d->OpenTempFile(tf) || d->EntTextN != n) {
-                state.SkipWithError("the store does not hold the texts");
-                return;
-            }
-        }
+        auto d = std::make_unique<TJGdata>();
+        if (!d->OpenTempFile(file) || (texts ? d->EntTextN : d->EntLineN) != n) return false;
         const double t1 = Seconds();
-        {
-            auto d = std::make_unique<TJGdata>();
-            if (!d->OpenTempFile(cf) || d->EntLineN != n) {
-                state.SkipWithError("the store does not hold the lines");
-                return;
-            }
-        }
+        d.reset();
         const double t2 = Seconds();
-        text += t1 - t0;
-        coord += t2 - t1;
+        load += t1 - t0;
+        release += t2 - t1;
+        return true;
+    };
+    for (auto _ : state) {
+        if (!run(tf, true, textLoad, textFree) || !run(cf, false, coordLoad, coordFree)) {
+            state.SkipWithError("the store does not hold the lines");
+            return;
+        }
     }
     const double lines = static_cast<double>(state.iterations()) * n;
-    state.counters["text_line_ns"] = text / lines * 1e9;
-    state.counters["coordinate_line_ns"] = coord / lines * 1e9;
-    state.counters["text_per_coordinate_line"] = text / coord;
+    state.counters["text_line_ns"] = (textLoad + textFree) / lines * 1e9;
+    state.counters["coordinate_line_ns"] = (coordLoad + coordFree) / lines * 1e9;
+    state.counters["text_per_coordinate_line"] = (textLoad + textFree) / (coordLoad + coordFree);
+    state.counters["load_only_ratio"] = textLoad / coordLoad;
 }
 BENCHMARK(LineKinds)->Unit(benchmark::kMillisecond)->Iterations(10);
 
