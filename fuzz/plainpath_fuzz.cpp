@@ -1,13 +1,15 @@
 // The reader's fast path for lines of plain numbers against its general
 // path: any bytes must give the same store either way, field by field and
 // doubles bit for bit. The fast path is also run with a read size taken
-// from the input, so that lines cross the reads at every place.
+// from the input, so that lines cross the reads at every place, and on the
+// converting threads with blocks of that size, cut at every place.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
 #include "gaibu/read/ExchangeReader.h"
+#include "gaibu/read/LinePipeline.h"
 
 using namespace jww::detail;
 
@@ -51,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     TJGdata pieces;
     Read(pieces, fn, true, chunk);
     fuzzcheck::CheckSameStore(pieces, general, "fast path in small reads against general path");
+
+    const int64_t fromBefore = SetPipelineBytes(0);
+    const std::size_t blockBefore = SetPipelineBlockBytes(chunk);
+    TJGdata threads;
+    const bool threadsRead = threads.OpenTempFile(fn);
+    SetPipelineBlockBytes(blockBefore);
+    SetPipelineBytes(fromBefore);
+    FUZZ_CHECK(threadsRead, "an existing file is read on the converting threads");
+    fuzzcheck::CheckSameStore(threads, general, "converting threads against general path");
     fuzzcheck::CheckStore(fast);
     return 0;
 }

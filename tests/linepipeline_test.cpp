@@ -100,6 +100,42 @@ TEST(LinePipeline, ApplyingSideThatGivesUpStopsTheRead) {
     }
 }
 
+// Blocks of a few bytes, cut at every place of every kind of line end, give
+// the lines of the one-thread read.
+TEST(LinePipeline, BlocksOfAnySizeGiveTheSameStore) {
+    readertest::ScratchDir dir;
+    std::string file = "\xEF\xBB\xBF";
+    const char* const eols[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\n"};
+    for (int k = 0; k < 600; ++k) {
+        file += k % 5 == 0 ? "ch 1 2 3 4 \"t" + std::to_string(k) : std::to_string(k) + " -2 3.5 4";
+        file += eols[k % 5];
+    }
+    file += "7 8 9 10";
+    const std::u16string path = dir.Write("small.txt", file);
+    const int64_t before = SetPipelineBytes(std::numeric_limits<int64_t>::max());
+    TJGdata one;
+    ASSERT_TRUE(one.OpenTempFile(path));
+    SetPipelineBytes(0);
+    for (std::size_t block : {1, 2, 3, 5, 16, 100, 4096}) {
+        const std::size_t blockBefore = SetPipelineBlockBytes(block);
+        TJGdata two;
+        const bool ok = two.OpenTempFile(path);
+        SetPipelineBlockBytes(blockBefore);
+        ASSERT_TRUE(ok) << block;
+        ASSERT_EQ(two.EntN, one.EntN) << block;
+        ASSERT_EQ(two.EntLineN, one.EntLineN) << block;
+        ASSERT_EQ(two.EntTextN, one.EntTextN) << block;
+        EXPECT_TRUE(two.MojiCode) << block;
+        for (int32_t i = 0; i < one.EntLineN; ++i)
+            ASSERT_EQ(std::memcmp(&two.EntLine[i], &one.EntLine[i], sizeof(TJwwEntLine)), 0)
+                << block << " " << i;
+        for (int32_t i = 0; i < one.EntTextN; ++i)
+            ASSERT_EQ(two.EntText[i].st, one.EntText[i].st) << block << " " << i;
+    }
+    SetPipelineBytes(before);
+    EXPECT_EQ(one.EntLineN, 481);
+}
+
 // The store reads a large file on two threads with the same result as on one.
 TEST(LinePipeline, StoreReadsTheSameOnOneAndTwoThreads) {
     readertest::ScratchDir dir;

@@ -11,6 +11,7 @@ namespace jww::detail {
 namespace {
 
 int64_t g_pipelineBytes = kPipelineBytes;
+std::size_t g_blockBytes = TLinePipeline::kBlockBytes;
 
 // Converting threads: two on any machine (on two processors they share
 // the converting with the applying thread's idle time), one for each
@@ -25,6 +26,10 @@ std::size_t ThreadCount() {
 int64_t SetPipelineBytes(int64_t bytes) noexcept { return std::exchange(g_pipelineBytes, bytes); }
 
 int64_t PipelineBytes() noexcept { return g_pipelineBytes; }
+
+std::size_t SetPipelineBlockBytes(std::size_t bytes) noexcept {
+    return std::exchange(g_blockBytes, bytes < 1 ? 1 : bytes);
+}
 
 void TTakenBatch::Grow() {
     const std::size_t more = capacity == 0 ? 4096 : 2 * capacity;
@@ -69,6 +74,7 @@ private:
 
 std::unique_ptr<TLinePipeline> TLinePipeline::Start(const std::u16string& path) {
     std::unique_ptr<TLinePipeline> pipe(new TLinePipeline);
+    pipe->blockBytes_ = g_blockBytes;
     if (!pipe->Open(path)) return nullptr;
     const std::size_t n = ThreadCount();
     try {
@@ -126,15 +132,15 @@ void TLinePipeline::EndAt(uint64_t block, bool failed) {
 std::size_t TLinePipeline::ReadBlock(std::vector<char>& area) {
     // The block begins with the rest of the last line of the block before.
     std::size_t have = carry_.size();
-    if (area.size() < kRawLineLead + have + kBlockBytes + kRawLinePadding)
-        area.resize(kRawLineLead + have + kBlockBytes + kRawLinePadding);
+    if (area.size() < kRawLineLead + have + blockBytes_ + kRawLinePadding)
+        area.resize(kRawLineLead + have + blockBytes_ + kRawLinePadding);
     std::memcpy(area.data() + kRawLineLead, carry_.data(), have);
     carry_.clear();
     for (;;) {
         char* const data = area.data() + kRawLineLead;
         std::ptrdiff_t got = 0;
         if (!eof_) {
-            got = file_.Read(data + have, kBlockBytes);
+            got = file_.Read(data + have, blockBytes_);
             if (got < 0) {
                 EndAt(nextBlock_, true);
                 return 0;
@@ -165,8 +171,8 @@ std::size_t TLinePipeline::ReadBlock(std::vector<char>& area) {
         }
         // No line ends yet: read on behind what is there.
         have = total;
-        if (area.size() < kRawLineLead + have + kBlockBytes + kRawLinePadding)
-            area.resize(kRawLineLead + have + kBlockBytes + kRawLinePadding);
+        if (area.size() < kRawLineLead + have + blockBytes_ + kRawLinePadding)
+            area.resize(kRawLineLead + have + blockBytes_ + kRawLinePadding);
     }
 }
 

@@ -111,6 +111,7 @@ private:
     bool ok_ = true;
     bool result_ = false;  // ok_ as Next found it at the end
     TTextEncoding enc_ = TTextEncoding::Ansi;
+    std::size_t blockBytes_ = kBlockBytes;
     std::vector<std::thread> threads_;
 };
 
@@ -138,5 +139,9 @@ inline constexpr int64_t kPipelineBytes = int64_t{1} << 20;
 // small files; not for use while another thread reads.
 int64_t SetPipelineBytes(int64_t bytes) noexcept;
 int64_t PipelineBytes() noexcept;
+// The bytes a converting thread reads at once (TLinePipeline::kBlockBytes
+// until set, at least 1); answers the one before. For tests and fuzzing,
+// that cut blocks at every place of small files.
+std::size_t SetPipelineBlockBytes(std::size_t bytes) noexcept;
 
 }  // namespace jww::detail
