@@ -20,19 +20,22 @@ namespace {
 // split into tokens and looked at test by test.
 class TSink final : public TLineSink {
 public:
-    TSink(TJwwReader& r, bool plain) : r_(r), plain_(plain) {}
-    bool RawLine(std::string_view bytes) override { return plain_ && r_.ReadPlainLine(bytes); }
+    TSink(TJwwReader& r, bool plain, const TTextEncoding& enc) : r_(r), plain_(plain), enc_(enc) {}
+    bool RawLine(std::string_view bytes) override {
+        return plain_ && r_.ReadRawLine(bytes, enc_ == TTextEncoding::Utf8);
+    }
     void Line(std::u16string_view line) override { r_.ReadLine(line); }
 
 private:
     TJwwReader& r_;
     bool plain_;
+    const TTextEncoding& enc_;
 };
 
 void Read(TJGdata& d, const std::u16string& fn, bool plain, std::size_t chunk) {
     TJwwReader reader(d);
-    TSink sink(reader, plain);
     TTextEncoding enc = TTextEncoding::Ansi;
+    TSink sink(reader, plain, enc);
     FUZZ_CHECK(ReadTextLinesTo(fn, sink, &enc, chunk), "an existing file is read");
     d.MojiCode = enc == TTextEncoding::Utf8;
 }

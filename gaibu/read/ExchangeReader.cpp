@@ -492,11 +492,8 @@ public:
         : r_(r), enc_(enc), afterLine_(afterLine) {}
 
     bool RawLine(std::string_view bytes) override {
-        // The encoding is known before the first line comes. A line that
-        // begins with "c" but not "ci" is no plain line.
-        const bool took = bytes.size() > 2 && bytes[0] == 'c' && bytes[1] != 'i'
-                              ? r_.ReadTextLine(bytes, enc_ == TTextEncoding::Utf8)
-                              : r_.ReadPlainLine(bytes);
+        // The encoding is known before the first line comes.
+        const bool took = r_.ReadRawLine(bytes, enc_ == TTextEncoding::Utf8);
         if (took) afterLine_();
         return took;
     }

@@ -32,7 +32,7 @@ namespace jww::detail {
 bool ScanPlainDecimal(const char* p, std::size_t len, double& out);
 
 // A common line taken from its bytes, not yet applied to a store: what
-// ReadPlainLine and ReadTextLine convert before they apply it, and what a
+// ReadRawLine converts before it applies it, and what a
 // reading thread hands to the thread that fills the store.
 struct TTakenLine {
     enum class TKind : uint8_t {
@@ -52,15 +52,14 @@ struct TTakenLine {
     double v[7];  // the numbers, as many as the kind has
 };
 
-// Converts a line of code page 932 or UTF-8 bytes when it is a line of plain
-// numbers, "pl" or "#"; false for any other line. kRawLineLead bytes before
-// it and kRawLinePadding bytes past its end can be read.
-bool TakePlainLine(std::string_view bytes, TTakenLine& out);
-// The same for a text line of plain numbers ("ch 1 2 1 0 "..."): the text
-// behind the quote is decoded (as UTF-8 when `utf8`, else as code page 932)
-// and appended to `text`, where out.textAt and out.textLen find it. `text`
-// is left as it was for any other line.
-bool TakeTextLine(std::string_view bytes, bool utf8, TTakenLine& out, std::u16string& text);
+// Converts a line of code page 932 or UTF-8 bytes when it is a common line
+// (ReadPlainLine.cpp): plain numbers, "pl", "#", or a text line of plain
+// numbers ("ch 1 2 1 0 "..."), whose text behind the quote is decoded (as
+// UTF-8 when `utf8`, else as code page 932) and appended to `text`, where
+// out.textAt and out.textLen find it. False for any other line, `text` left
+// as it was. kRawLineLead bytes before the line and kRawLinePadding bytes
+// past its end can be read.
+bool TakeRawLine(std::string_view bytes, bool utf8, TTakenLine& out, std::u16string& text);
 
 class TJwwReader {
 public:
@@ -68,15 +67,9 @@ public:
 
     // Applies one line of the exchange file, given without its line end.
     void ReadLine(std::u16string_view s);
-    // Applies a line of code page 932 or UTF-8 bytes when it is a line of
-    // four plain numbers (ReadPlainLine.cpp); false, applying nothing, for any
-    // other line. kRawLineLead bytes before it and kRawLinePadding bytes
-    // past its end can be read.
-    bool ReadPlainLine(std::string_view bytes);
-    // The same for a text line of plain numbers ("ch 1 2 1 0 "..."), the
-    // text behind the quote decoded as UTF-8 when `utf8`, else as code page
-    // 932 (ReadPlainLine.cpp).
-    bool ReadTextLine(std::string_view bytes, bool utf8);
+    // Applies a line of code page 932 or UTF-8 bytes when TakeRawLine
+    // takes it; false, applying nothing, for any other line.
+    bool ReadRawLine(std::string_view bytes, bool utf8);
     // Applies a line taken from its bytes; `text` holds the characters that
     // its textAt and textLen find.
     void Apply(const TTakenLine& t, std::u16string_view text);

@@ -39,9 +39,8 @@ void TTakenBatch::Grow() {
     capacity = more;
 }
 
-// Converts the lines of a block into its batch, as OpenTempFile's own sink
-// would apply them: a line that begins with "c" but not "ci" may be a text,
-// any other may be plain numbers, and the rest comes decoded.
+// Converts the lines of a block into its batch: the common lines from their
+// bytes, as OpenTempFile's own sink would apply them, the rest decoded.
 class TLinePipeline::TSink final : public TLineSink {
 public:
     TSink(TTakenBatch& batch, TTextEncoding enc)
@@ -49,9 +48,7 @@ public:
 
     bool RawLine(std::string_view bytes) override {
         TTakenLine& t = batch_.Slot();
-        const bool taken = bytes.size() > 2 && bytes[0] == 'c' && bytes[1] != 'i'
-                               ? TakeTextLine(bytes, utf8_, t, batch_.text)
-                               : TakePlainLine(bytes, t);
+        const bool taken = TakeRawLine(bytes, utf8_, t, batch_.text);
         if (taken) batch_.Keep();
         return taken;
     }
@@ -98,15 +95,9 @@ bool TLinePipeline::Open(const std::u16string& path) {
         if (r == 0) break;
         got += static_cast<std::size_t>(r);
     }
-    const auto b = [&](std::size_t k) {
-        return k < got ? static_cast<unsigned char>(head[k]) : -1;
-    };
-    if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF)) return false;
-    if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
-        enc_ = TTextEncoding::Utf8;
-    } else {
-        carry_.assign(head, got);
-    }
+    const std::size_t mark = ByteOrderMark(std::string_view(head, got), enc_);
+    if (enc_ == TTextEncoding::Utf16LE || enc_ == TTextEncoding::Utf16BE) return false;
+    carry_.assign(head + mark, got - mark);
     if (got < 3) eof_ = true;
     return true;
 }

@@ -388,17 +388,6 @@ __attribute__((always_inline)) static inline bool TakePlainLineHere(std::string_
     return TakeLongPlainLine(bytes, out);
 }
 
-bool TakePlainLine(std::string_view bytes, TTakenLine& out) {
-    return TakePlainLineHere(bytes, out);
-}
-
-bool TJwwReader::ReadPlainLine(std::string_view bytes) {
-    TTakenLine t;
-    if (!TakePlainLineHere(bytes, t)) return false;
-    Apply(t, {});
-    return true;
-}
-
 // The four numbers between a text's keyword and its quote at q (q below
 // 8 * sizeof(M)).
 template <class M>
@@ -446,7 +435,10 @@ static int32_t TextKindCode(char a, char b) {
     }
 }
 
-bool TakeTextLine(std::string_view bytes, bool utf8, TTakenLine& out, std::u16string& text) {
+// A text line of plain numbers ("ch 1 2 1 0 "..."): the text behind the
+// quote decoded and appended to `text`, which is left as it was for any
+// other line.
+static bool TakeTextLine(std::string_view bytes, bool utf8, TTakenLine& out, std::u16string& text) {
     static_assert(kRawLinePadding >= 64 && kRawLineLead >= 8);
     const std::size_t len = bytes.size();
     if (len < 4) return false;
@@ -480,10 +472,17 @@ bool TakeTextLine(std::string_view bytes, bool utf8, TTakenLine& out, std::u16st
     return true;
 }
 
-bool TJwwReader::ReadTextLine(std::string_view bytes, bool utf8) {
+bool TakeRawLine(std::string_view bytes, bool utf8, TTakenLine& out, std::u16string& text) {
+    // A line that begins with "c" but not "ci" is no plain line.
+    if (bytes.size() > 2 && bytes[0] == 'c' && bytes[1] != 'i')
+        return TakeTextLine(bytes, utf8, out, text);
+    return TakePlainLineHere(bytes, out);
+}
+
+bool TJwwReader::ReadRawLine(std::string_view bytes, bool utf8) {
     text_.clear();
     TTakenLine t;
-    if (!TakeTextLine(bytes, utf8, t, text_)) return false;
+    if (!TakeRawLine(bytes, utf8, t, text_)) return false;
     Apply(t, text_);
     return true;
 }
@@ -492,13 +491,9 @@ bool TJwwReader::ReadTextLine(std::string_view bytes, bool utf8) {
 
 bool ScanPlainDecimal(const char*, std::size_t, double&) { return false; }
 
-bool TakePlainLine(std::string_view, TTakenLine&) { return false; }
+bool TakeRawLine(std::string_view, bool, TTakenLine&, std::u16string&) { return false; }
 
-bool TakeTextLine(std::string_view, bool, TTakenLine&, std::u16string&) { return false; }
-
-bool TJwwReader::ReadPlainLine(std::string_view) { return false; }
-
-bool TJwwReader::ReadTextLine(std::string_view, bool) { return false; }
+bool TJwwReader::ReadRawLine(std::string_view, bool) { return false; }
 
 #endif
 

@@ -105,22 +105,7 @@ public:
 
 private:
     void Detect() {
-        const auto b = [&](std::size_t k) {
-            return k < head_.size() ? static_cast<unsigned char>(head_[k]) : -1;
-        };
-        std::size_t mark = 0;
-        if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
-            enc_ = TTextEncoding::Utf8;
-            mark = 3;
-        } else if (b(0) == 0xFF && b(1) == 0xFE) {
-            enc_ = TTextEncoding::Utf16LE;
-            mark = 2;
-        } else if (b(0) == 0xFE && b(1) == 0xFF) {
-            enc_ = TTextEncoding::Utf16BE;
-            mark = 2;
-        } else {
-            enc_ = TTextEncoding::Ansi;
-        }
+        const std::size_t mark = ByteOrderMark(head_, enc_);
         detected_ = true;
         if (encOut_) *encOut_ = enc_;
         const std::string rest = Padded(std::string_view(head_).substr(mark));
@@ -297,6 +282,26 @@ bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding*
         ok = false;
     }
     return ok;
+}
+
+std::size_t ByteOrderMark(std::string_view head, TTextEncoding& enc) {
+    const auto b = [&](std::size_t k) {
+        return k < head.size() ? static_cast<unsigned char>(head[k]) : -1;
+    };
+    if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
+        enc = TTextEncoding::Utf8;
+        return 3;
+    }
+    if (b(0) == 0xFF && b(1) == 0xFE) {
+        enc = TTextEncoding::Utf16LE;
+        return 2;
+    }
+    if (b(0) == 0xFE && b(1) == 0xFF) {
+        enc = TTextEncoding::Utf16BE;
+        return 2;
+    }
+    enc = TTextEncoding::Ansi;
+    return 0;
 }
 
 void DecodeLineBlock(std::string_view bytes, TTextEncoding enc, TLineSink& sink) {

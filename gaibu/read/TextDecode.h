@@ -56,6 +56,9 @@ public:
 bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding* enc,
                      std::size_t chunkSize);
 
+// The encoding the first bytes of a file (three, or all of a shorter file)
+// give, and the length of its byte-order mark; code page 932 without one.
+std::size_t ByteOrderMark(std::string_view head, TTextEncoding& enc);
 // Hands the lines of `bytes` to the sink, RawLine first, as ReadTextLinesTo
 // would: bytes of a code page 932 or UTF-8 file that follow its byte-order
 // mark, begin a line and end one (or end the file), with kRawLineLead bytes
