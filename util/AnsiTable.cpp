@@ -91,16 +91,6 @@ uint32_t SingleEntry(unsigned char b) {
     return v;
 }
 
-uint32_t PairEntry(const unsigned char* p) {
-    std::atomic<uint32_t>& e = Tables().pair[static_cast<std::size_t>(p[0]) << 8 | p[1]];
-    uint32_t v = e.load(std::memory_order_relaxed);
-    if (v == 0) [[unlikely]] {
-        v = AskPair(p);
-        e.store(v, std::memory_order_relaxed);
-    }
-    return v;
-}
-
 uint32_t UnitEntry(char16_t c) {
     std::atomic<uint32_t>& e = Tables().unit[c];
     uint32_t v = e.load(std::memory_order_relaxed);
@@ -139,48 +129,51 @@ void DecodeAnsiRunCached(const unsigned char* p, std::size_t n, std::u16string& 
 bool DecodeAnsiCached(std::string_view bytes, std::u16string& out) {
     if (!Served()) return false;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
+    const unsigned char* const end = p + bytes.size();
     const bool* const lead = Leads().lead;
+    TTables& tables = Tables();
     // A character gives at most one unit per byte.
     const std::size_t start = out.size();
-    out.resize(start + n);
+    out.resize(start + bytes.size());
     char16_t* o = out.data() + start;
-    std::size_t i = 0;
-    while (i < n) {
-        if (p[i] < 0x80) {
-            // ASCII as it is, eight bytes at a time while they are all ASCII.
-            for (; i + 8 <= n; i += 8, o += 8) {
-                uint64_t w;
-                std::memcpy(&w, p + i, 8);
-                if (w & 0x8080808080808080ull) break;
-                for (int k = 0; k < 8; ++k) o[k] = p[i + static_cast<std::size_t>(k)];
-            }
-            while (i < n && p[i] < 0x80) *o++ = p[i++];
+    // One byte a turn: texts are short, and a text of Japanese characters
+    // changes between ASCII and lead bytes every few bytes.
+    while (p < end) {
+        const unsigned b = *p;
+        if (b < 0x80) {
+            *o++ = static_cast<char16_t>(b);
+            ++p;
             continue;
         }
         uint32_t v;
-        std::size_t len = 1;
-        if (lead[p[i]] && i + 1 < n) {
-            v = PairEntry(p + i);
+        std::size_t len;
+        if (lead[b] && end - p > 1) {
+            std::atomic<uint32_t>& e = tables.pair[b << 8 | p[1]];
+            v = e.load(std::memory_order_relaxed);
+            if (v == 0) [[unlikely]] {
+                v = AskPair(p);
+                e.store(v, std::memory_order_relaxed);
+            }
             len = 2;
         } else {
-            v = SingleEntry(p[i]);
+            v = SingleEntry(static_cast<unsigned char>(b));
+            len = 1;
         }
-        if (v & kConverter) [[unlikely]] {
+        if ((v & (kConverter | kThenTrail)) == 0) [[likely]] {
+            *o++ = static_cast<char16_t>(v);
+        } else if (v & kConverter) {
             // Through the converter itself, between what is already written.
             const std::size_t at = static_cast<std::size_t>(o - out.data());
             out.resize(at);
-            platform::DecodeAnsiRun(p + i, len, out);
+            platform::DecodeAnsiRun(p, len, out);
             const std::size_t now = out.size();
-            out.resize(now + (n - i - len));
+            out.resize(now + static_cast<std::size_t>(end - p) - len);
             o = out.data() + now;
-        } else if (v & kThenTrail) {
+        } else {
             *o++ = kReplacement;
             *o++ = static_cast<char16_t>(v);
-        } else {
-            *o++ = static_cast<char16_t>(v);
         }
-        i += len;
+        p += len;
     }
     out.resize(static_cast<std::size_t>(o - out.data()));
     return true;

@@ -171,7 +171,9 @@ inline void TJwwReader::Apply(const TTakenLine& t, std::u16string_view text) {
             e.y1 = t.v[1];
             e.x2 = t.v[2];
             e.y2 = t.v[3];
-            e.st = text.substr(t.textAt, t.textLen);
+            // Built to its length and moved in: assigning into the empty
+            // string would grow it as for an append.
+            e.st = std::u16string(text.substr(t.textAt, t.textLen));
             EndEntity();
             return;
         }

@@ -11,6 +11,7 @@
 
 #include "gaibu/read/ExchangeReader.h"
 #include "gaibu/rules/AttrRules.h"
+#include "gaibu/store/StoreGrowth.h"
 
 namespace jww::detail {
 
@@ -39,7 +40,7 @@ void TJwwReader::EndEntity() {
 }
 
 void TJwwReader::Circle(double cx, double cy, double cr) {
-    const int32_t i = d_.AppendEnt(TJwwKind::Circle);
+    const int32_t i = AppendOf(d_, TJwwKind::Circle, d_.EntCirc, d_.EntCircN);
     TJwwEntCircle& c = d_.EntCirc[static_cast<std::size_t>(i)];
     c.cx = cx;
     c.cy = cy;
@@ -48,7 +49,7 @@ void TJwwReader::Circle(double cx, double cy, double cr) {
 }
 
 void TJwwReader::Arc(const double (&v)[7]) {
-    const int32_t i = d_.AppendEnt(TJwwKind::Arc);
+    const int32_t i = AppendOf(d_, TJwwKind::Arc, d_.EntArc, d_.EntArcN);
     TJwwEntArc& a = d_.EntArc[static_cast<std::size_t>(i)];
     a.cx = v[0];
     a.cy = v[1];
@@ -77,7 +78,7 @@ TJwwEntText& TJwwReader::BeginText(bool cs, int32_t code) {
         dm.txt.no = 2;
         t = &dm.txt;
     } else {
-        const int32_t i = d_.AppendEnt(TJwwKind::Text);
+        const int32_t i = AppendOf(d_, TJwwKind::Text, d_.EntText, d_.EntTextN);
         t = &d_.EntText[static_cast<std::size_t>(i)];
         t->no = code;
     }
@@ -97,7 +98,7 @@ void TJwwReader::Text(std::u16string_view t0, int32_t code) {
 }
 
 void TJwwReader::Point(double px, double py) {
-    const int32_t i = d_.AppendEnt(TJwwKind::Point);
+    const int32_t i = AppendOf(d_, TJwwKind::Point, d_.EntPnt, d_.EntPntN);
     TJwwEntPnt& p = d_.EntPnt[static_cast<std::size_t>(i)];
     p.px = px;
     p.py = py;

@@ -184,11 +184,7 @@ int32_t TJGdata::AppendEnt(TJwwKind kind) {
     int32_t idx = -1;
     jww::detail::VisitKind(*this, static_cast<int32_t>(kind),
                            [&](auto k, auto& arr, int32_t& count) {
-                               idx = count;
-                               SetEntNo(static_cast<int32_t>(k.value), idx);
-                               ++count;
-                               GrowFor(arr, count);
-                               SetEntAttr(arr[static_cast<std::size_t>(idx)].att);
+                               idx = jww::detail::AppendOf(*this, k.value, arr, count);
                            });
     return idx;
 }

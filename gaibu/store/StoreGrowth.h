@@ -41,4 +41,19 @@ inline void AddToOrder(TJGdata& d, int32_t yn, int32_t no) {
     d.EntNo[static_cast<std::size_t>(d.EntN - 1)] = TJwwEntNo{yn, no};
 }
 
+// AppendEnt for a kind that the caller names by its array and count: the
+// entry in the order list, the count, the array's growth and the running
+// attributes, without looking the kind up. The reader appends every circle,
+// arc, point and text this way; the look-up and the call cost as much as
+// the rest.
+template <class A>
+inline int32_t AppendOf(TJGdata& d, TJwwKind kind, A& arr, int32_t& count) {
+    const int32_t i = count;
+    AddToOrder(d, static_cast<int32_t>(kind), i);
+    ++count;
+    GrowFor(arr, count);
+    d.SetEntAttr(arr[static_cast<std::size_t>(i)].att);
+    return i;
+}
+
 }  // namespace jww::detail
