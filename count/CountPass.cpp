@@ -579,6 +579,17 @@ int32_t TCountGrid::Count(int32_t row, int32_t col) const {
     return slot < counts_.size() ? counts_[slot] : 0;
 }
 
+bool TCountGrid::RowHasText(int32_t row) const {
+    if (!headers_ || !InRange(row, 0, rows_ - 1)) return false;
+    if (row == 0) return true;  // the column headers
+    if (IsTotalRow(row)) return totals_;
+    // A width row past the stored ones has counted nothing.
+    const std::size_t first = Slot(row, 1);
+    if (first >= counts_.size()) return false;
+    const auto from = counts_.begin() + static_cast<std::ptrdiff_t>(first);
+    return std::any_of(from, from + (kCountCols - 1), [](int32_t n) { return n != 0; });
+}
+
 std::u16string TCountGrid::CellText(int32_t row, int32_t col) const {
     if (!headers_ || !InRange(row, 0, rows_ - 1) || !InRange(col, 0, kCountCols - 1)) return {};
     if (row == 0) return ColHeader(col);

@@ -62,6 +62,10 @@ public:
 
     // The cell's text exactly as shown; empty outside the grid.
     std::u16string CellText(int32_t row, int32_t col) const;
+    // Whether any cell of the row past its header column has a text (as
+    // CellText gives it): answered from the counts, with no text built, for
+    // a listing that leaves out the rows that show nothing.
+    bool RowHasText(int32_t row) const;
     // The integer behind a count, subtotal or total cell (0 elsewhere).
     int32_t Count(int32_t row, int32_t col) const;
     // Whether the row is a subtotal or total row, always written by the pass.

@@ -71,6 +71,16 @@ public:
     ~EscGuard() { SetEscProbe({}); }
 };
 
+// RowHasText answers for every row whether CellText gives a text in any
+// column past the header.
+void ExpectRowHasTextAgrees(const TCountGrid& g) {
+    for (int32_t r = -1; r <= g.RowCount(); ++r) {
+        bool any = false;
+        for (int32_t c = 1; c < kCountCols; ++c) any = any || !g.CellText(r, c).empty();
+        ASSERT_EQ(g.RowHasText(r), any) << "grid " << g.Index() + 1 << " row " << r;
+    }
+}
+
 // Every count cell of a grid is empty and every subtotal and total cell in
 // the kind columns holds `totals` (the same value everywhere).
 void ExpectOnlyTotals(const TCountGrid& g, const std::u16string& totals) {
@@ -163,6 +173,24 @@ TEST(CountPass, ColourLineTypeWidthRows) {
         const TCountGrid& grid = run.pass.Grid(g);
         EXPECT_EQ(grid.CellText(grid.RowCount() - 1, 1), IntToText(n)) << g;
     }
+}
+
+TEST(CountPass, RowHasTextAgreesWithTheCells) {
+    // Rows of every kind: counted and not, subtotals and totals, width rows
+    // stored and past the stored ones; before the headers, before the
+    // totals and after the whole pass.
+    TJGdata jg;
+    Add(jg, 1, 0, 0, 1, 1, 0);
+    Add(jg, 4, 3, 5, 101, 31, 2);
+    Add(jg, 7, 15, 15, 0, 0, 30000);
+    Add(jg, 9, 2, 1, 5, 2, -1);
+    TCountPass pass;
+    for (int32_t g = 0; g < kGridCount; ++g) ExpectRowHasTextAgrees(pass.Grid(g));
+    pass.WriteHeaders();
+    pass.Walk(jg, {});
+    for (int32_t g = 0; g < kGridCount; ++g) ExpectRowHasTextAgrees(pass.Grid(g));
+    pass.FormTotals();
+    for (int32_t g = 0; g < kGridCount; ++g) ExpectRowHasTextAgrees(pass.Grid(g));
 }
 
 struct TLayerCase {

@@ -28,13 +28,13 @@ struct TListedRow {
 std::vector<TListedRow> ListedRows(const TCountGrid& g) {
     std::vector<TListedRow> rows;
     for (int32_t r = 0; r < g.RowCount(); ++r) {
+        // Most rows show nothing (the width grid has thirty thousand): they
+        // are left out before any of their texts is made.
+        if (r != 0 && !g.RowHasText(r)) continue;
         TListedRow lr{r, {}};
-        bool any = false;
-        for (int32_t c = 0; c < kCountCols; ++c) {
-            lr.cells.push_back(g.CellText(r, c));
-            if (c > 0 && !lr.cells.back().empty()) any = true;
-        }
-        if (r == 0 || any) rows.push_back(std::move(lr));
+        lr.cells.reserve(kCountCols);
+        for (int32_t c = 0; c < kCountCols; ++c) lr.cells.push_back(g.CellText(r, c));
+        rows.push_back(std::move(lr));
     }
     return rows;
 }
