@@ -226,6 +226,7 @@ void TForm1::FormShow() {
     DatFile = DatFileOf(exe);
     OpenDatFile();
     ApplyPlacement();
+    labelMText_.clear();
     LabelM->setText(QString());
     OKflag = true;
     JG = std::make_unique<TJGdata>();
@@ -332,6 +333,10 @@ void TForm1::RunGaibuProc() {
     // While the pass holds the thread, the display is asked at most once a
     // frame: for the status line's picture and for the Escape key. Every
     // progress text is still set; the start and end texts are always shown.
+    // The window keeps every text; the label gets one only for a frame's
+    // picture, since a label that is given a text works out its size and
+    // marks itself for repainting, which costs more than counting the
+    // hundred entities.
     TFrameGate paint;
     const TEscProbe probe = SetEscProbe({});
     SetEscProbe(FrameCachedProbe(probe));
@@ -342,9 +347,12 @@ void TForm1::RunGaibuProc() {
     pass_.Run(
         *JG,
         [this, &paint](const std::u16string& text) {
+            labelMText_ = text;
             // Only the status line is painted while the pass holds the thread.
-            LabelM->setText(QString::fromStdU16String(text));
-            if (text == kStatusStart || text == kStatusDone || paint.Due()) LabelM->repaint();
+            if (text == kStatusStart || text == kStatusDone || paint.Due()) {
+                LabelM->setText(QString::fromStdU16String(text));
+                LabelM->repaint();
+            }
         },
         [&labels](const std::array<int32_t, kLabelCount>& numbers) {
             for (std::size_t i = 0; i < labels.size(); ++i) {

@@ -103,6 +103,9 @@ public:
     const TCountPass& Pass() const { return pass_; }
     // Whether the counting pass has run.
     bool PassRan() const { return passRan_; }
+    // The status line's text as the window last set it; while the pass runs,
+    // the label shows it up to a frame later.
+    const std::u16string& LabelMText() const { return labelMText_; }
     // The outer bounds of the window now: position and size with the frame,
     // the restored bounds while minimised.
     QRect OuterBounds() const;
@@ -125,6 +128,7 @@ private:
     QRect wanted_;
     bool fitFrame_ = false;
     TCountPass pass_;
+    std::u16string labelMText_;
     std::array<TCountGridModel*, kGridCount> models_{};
 };
 

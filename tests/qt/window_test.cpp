@@ -311,6 +311,7 @@ TEST_F(WindowPassThrottle, AsksTheDisplayAtMostOnceAFrame) {
     EXPECT_EQ(f.Pass().Walked(), kLines);
     EXPECT_FALSE(f.Pass().Stopped());
     EXPECT_EQ(f.LabelM->text(), QStringLiteral(u"要素数をカウントしました"));
+    EXPECT_EQ(f.LabelMText(), u"要素数をカウントしました");
     EXPECT_EQ(f.GridModel(0)->CellText(289, 1), QString::number(kLines));
     // 3000 progress points; one paint and one key reading a frame, besides
     // the start and end texts.
