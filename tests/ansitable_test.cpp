@@ -89,10 +89,14 @@ TEST(AnsiTable, LongRunsAsTheConverterGivesThem) {
     for (int k = 0; k < 20000; ++k) {
         std::string b;
         for (int n = pick(1, 40); n > 0; --n) {
-            // Mostly lead bytes, their trail bytes and half-width katakana.
-            switch (pick(0, 4)) {
+            // Mostly lead bytes, their trail bytes and half-width katakana;
+            // now and then a run of ASCII, as long as a line of numbers.
+            switch (pick(0, 5)) {
                 case 0: b += static_cast<char>(pick(0, 255)); break;
                 case 1: b += static_cast<char>(pick(0xA1, 0xDF)); break;
+                case 2:
+                    for (int r = pick(1, 20); r > 0; --r) b += static_cast<char>(pick(0x20, 0x7E));
+                    break;
                 default:
                     b += static_cast<char>(pick(0, 1) ? pick(0x81, 0x9F) : pick(0xE0, 0xFC));
                     b += static_cast<char>(pick(0x40, 0xFC));

@@ -136,13 +136,23 @@ bool DecodeAnsiCached(std::string_view bytes, std::u16string& out) {
     const std::size_t start = out.size();
     out.resize(start + bytes.size());
     char16_t* o = out.data() + start;
-    // One byte a turn: texts are short, and a text of Japanese characters
-    // changes between ASCII and lead bytes every few bytes.
     while (p < end) {
         const unsigned b = *p;
         if (b < 0x80) {
+            // ASCII as it is. Inside a text it mostly comes a byte or two at
+            // a time; a longer run (a whole line of numbers) goes eight bytes
+            // at a time while they are all ASCII.
             *o++ = static_cast<char16_t>(b);
             ++p;
+            if (p < end && *p < 0x80) {
+                for (; end - p >= 8; p += 8, o += 8) {
+                    uint64_t w;
+                    std::memcpy(&w, p, 8);
+                    if (w & 0x8080808080808080ull) break;
+                    for (int k = 0; k < 8; ++k) o[k] = p[k];
+                }
+                while (p < end && *p < 0x80) *o++ = *p++;
+            }
             continue;
         }
         uint32_t v;
