@@ -331,12 +331,11 @@ void TForm1::RunGaibuProc() {
     PageControl1->setCurrentWidget(TabSheet1);
     const auto labels = Labels();
     // While the pass holds the thread, the display is asked at most once a
-    // frame: for the status line's picture and for the Escape key. Every
-    // progress text is still set; the start and end texts are always shown.
-    // The window keeps every text; the label gets one only for a frame's
-    // picture, since a label that is given a text works out its size and
-    // marks itself for repainting, which costs more than counting the
-    // hundred entities.
+    // frame: for the status line's picture and for the Escape key. The
+    // window keeps every progress text; the label gets one only for a
+    // frame's picture (a label given a text works out its size and marks
+    // itself for repainting, which costs more than counting the hundred
+    // entities). The start and end texts are always shown.
     TFrameGate paint;
     const TEscProbe probe = SetEscProbe({});
     SetEscProbe(FrameCachedProbe(probe));

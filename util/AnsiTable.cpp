@@ -91,6 +91,16 @@ uint32_t SingleEntry(unsigned char b) {
     return v;
 }
 
+uint32_t PairEntry(const unsigned char* p) {
+    std::atomic<uint32_t>& e = Tables().pair[static_cast<std::size_t>(p[0]) << 8 | p[1]];
+    uint32_t v = e.load(std::memory_order_relaxed);
+    if (v == 0) [[unlikely]] {
+        v = AskPair(p);
+        e.store(v, std::memory_order_relaxed);
+    }
+    return v;
+}
+
 uint32_t UnitEntry(char16_t c) {
     std::atomic<uint32_t>& e = Tables().unit[c];
     uint32_t v = e.load(std::memory_order_relaxed);
@@ -131,7 +141,6 @@ bool DecodeAnsiCached(std::string_view bytes, std::u16string& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = p + bytes.size();
     const bool* const lead = Leads().lead;
-    TTables& tables = Tables();
     // A character gives at most one unit per byte.
     const std::size_t start = out.size();
     out.resize(start + bytes.size());
@@ -158,12 +167,7 @@ bool DecodeAnsiCached(std::string_view bytes, std::u16string& out) {
         uint32_t v;
         std::size_t len;
         if (lead[b] && end - p > 1) {
-            std::atomic<uint32_t>& e = tables.pair[b << 8 | p[1]];
-            v = e.load(std::memory_order_relaxed);
-            if (v == 0) [[unlikely]] {
-                v = AskPair(p);
-                e.store(v, std::memory_order_relaxed);
-            }
+            v = PairEntry(p);
             len = 2;
         } else {
             v = SingleEntry(static_cast<unsigned char>(b));

@@ -127,8 +127,9 @@ private:
 __attribute__((always_inline)) inline void TJwwReader::FourNumberLine(double x1, double y1,
                                                                       double x2, double y2) {
     if (!d_.w_DimFl) {
-        // AppendEnt(1) spelled out: three entities in four of a large
-        // drawing come this way, and the calls cost more than the work.
+        // AppendOf (StoreGrowth.h) spelled out, the attributes written here
+        // rather than through SetEntAttr: three entities in four of a large
+        // drawing come this way, and the call costs more than the work.
         const int32_t i = d_.EntLineN;
         AddToOrder(d_, static_cast<int32_t>(TJwwKind::Line), i);
         ++d_.EntLineN;

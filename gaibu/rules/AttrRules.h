@@ -79,9 +79,7 @@ inline void TakeRunningTextStyle(const TJGdata& d, TJwwEntText& t) {
     t.mh = s.h;
     t.md = s.d;
     t.att.Col = s.col;
-    // Most texts have no font of their own and none running: nothing to copy.
-    const std::u16string& font = TRunningState::Font(d);
-    if (!font.empty() || !t.fo.empty()) t.fo = font;
+    t.fo = TRunningState::Font(d);
 }
 
 // Text base codes are 0..8; anything else is 0.
