@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/write/AtomicFile.h"
 #include "count/Placement.h"
 #include "tests/Unprivileged.h"
 #include "util/CodePage.h"
@@ -108,6 +110,72 @@ int InChild(F&& body, long killAfter = -1) {
     return status;
 }
 
+// A save stopped by the probe at its `gStopAt`-th point (counting from 1)
+// tells the parent through `gStopPipe` and waits there to be killed.
+int gStopAt = 0;
+int gStopPipe = -1;
+int gProbeCalls = 0;
+
+void StopAtProbe(jww::detail::TSaveStep) {
+    if (++gProbeCalls != gStopAt) return;
+    const char stopped = 1;
+    if (::write(gStopPipe, &stopped, 1) != 1) ::_exit(8);
+    for (;;) ::pause();
+}
+
+void CountProbe(jww::detail::TSaveStep) { ++gProbeCalls; }
+
+// The number of probe points that `save` passes, run here.
+template <class F>
+int ProbePointsOf(F&& save) {
+    gProbeCalls = 0;
+    jww::detail::SetSaveProbe(CountProbe);
+    save();
+    jww::detail::SetSaveProbe(nullptr);
+    return gProbeCalls;
+}
+
+// Runs `body` in a forked child whose saves stop at their `stopAt`-th probe
+// point. While the child waits there, `atStop` runs here; then the child is
+// killed with SIGKILL. A child that passes fewer points runs to its end.
+// Answers the child's wait status. No moment is guessed: the kill lands
+// exactly where the probe stopped, however slow either process runs.
+template <class F, class G>
+int StoppedInSave(F&& body, int stopAt, G&& atStop) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int stop[2];
+    if (::pipe(stop) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(stop[0]);
+        gStopPipe = stop[1];
+        gStopAt = stopAt;
+        gProbeCalls = 0;
+        jww::detail::SetSaveProbe(StopAtProbe);
+        ::_exit(body());
+    }
+    ::close(stop[1]);
+    if (pid < 0) {
+        ::close(stop[0]);
+        return -1;
+    }
+    char stopped = 0;
+    ssize_t got;
+    do {
+        got = ::read(stop[0], &stopped, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got == 1) {
+        atStop();
+        ::kill(pid, SIGKILL);
+    }
+    ::close(stop[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
 // A buffer of `lines` command lines, about 40 bytes each in the file.
 void FillBuffer(TJGdata& d, int lines) {
     for (int i = 0; i < lines; ++i) d.S_Line(i * 1.25, 100000.5 - i, i * 0.5 + 3, -i * 2.75);
@@ -121,18 +189,21 @@ void FillBuffer(TJGdata& d, int lines) {
 // and never the old result, which a host would apply a second time. The
 // temporary files of killed saves do not pile up: a later save of the same
 // result removes what earlier ones left, and nothing else.
+//
+// Each save is stopped at one of its own points (the start, after each
+// piece, just before the rename) and killed there, the points spread over
+// the 60 runs; while it waits, the old result must already be gone.
 TEST(KilledWhileSaving, ResultFileIsCompleteOrAbsent) {
     Scratch dir;
     TJGdata d;
     FillBuffer(d, 250000);
     const fs::path ref = dir / "reference.TXT";
-    const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_TRUE(d.SaveTempFile(U16(ref)));
-    const long saveMicros = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
-            .count());
+    bool saved = false;
+    const int points = ProbePointsOf([&] { saved = d.SaveTempFile(U16(ref)); });
+    ASSERT_TRUE(saved);
     const std::string want = ReadBytes(ref);
     ASSERT_GT(want.size(), 5u << 20);
+    ASSERT_GT(points, 10);  // the start, many pieces, the rename
     fs::remove(ref);
 
     // Files of other names, that look like temporary files, stay.
@@ -140,46 +211,77 @@ TEST(KilledWhileSaving, ResultFileIsCompleteOrAbsent) {
     WriteBytes(dir / "result.TXT.bak", "x");
 
     const fs::path result = dir / "result.TXT";
-    std::mt19937 rng(418);
-    // Kill moments spread over the save (slower in the child, whose pages
-    // are copied as it touches them) and after it.
-    std::uniform_int_distribution<long> moment(0, saveMicros * 3);
-    int kills = 0, absent = 0, complete = 0;
-    for (int run = 0; run < 60; ++run) {
+    constexpr int kRuns = 60;
+    int kills = 0, absent = 0;
+    for (int run = 0; run < kRuns; ++run) {
         WriteBytes(result, "old result\r\n");
-        const int status =
-            InChild([&] { return d.SaveTempFile(U16(result)) ? 0 : 1; }, moment(rng));
-        const bool killed = WIFSIGNALED(status);
-        kills += killed ? 1 : 0;
-        if (!killed) {
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        }
-        if (fs::exists(result)) {
-            const std::string got = ReadBytes(result);
-            ASSERT_NE(got, "old result\r\n")
-                << "run " << run << ": the old result survived the save";
-            ASSERT_EQ(got.size(), want.size()) << "run " << run;
-            ASSERT_TRUE(got == want) << "run " << run;
-            ++complete;
-        } else {
-            ASSERT_TRUE(killed) << "run " << run << ": a save that ended left no result";
-            ++absent;
-        }
+        const int stopAt = 1 + run * points / kRuns;
+        bool stopped = false;
+        const int status = StoppedInSave([&] { return d.SaveTempFile(U16(result)) ? 0 : 1; },
+                                         stopAt, [&] {
+                                             stopped = true;
+                                             EXPECT_FALSE(fs::exists(result))
+                                                 << "run " << run << ", point " << stopAt
+                                                 << ": the old result survived the start of the save";
+                                         });
+        ASSERT_TRUE(stopped) << "run " << run << ": the save never reached point " << stopAt;
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        ++kills;
+        ASSERT_FALSE(fs::exists(result)) << "run " << run << ": a killed save left a result";
+        ++absent;
         ASSERT_LE(dir.Starting(".result.TXT.").size(), 1u)
             << "run " << run << ": temporary files pile up";
     }
-    // A save that runs to its end leaves only the result.
+    // A save that runs to its end leaves only the result, whole.
     ASSERT_TRUE(d.SaveTempFile(U16(result)));
     EXPECT_TRUE(dir.Starting(".result.TXT.").empty());
     EXPECT_TRUE(ReadBytes(result) == want);
     EXPECT_TRUE(fs::exists(dir / ".other.TXT.abc123"));
     EXPECT_TRUE(fs::exists(dir / "result.TXT.bak"));
-    std::printf(
-        "killed while saving a result of %zu bytes (%ld us): %d kills; %d complete, %d absent\n",
-        want.size(), saveMicros, kills, complete, absent);
-    EXPECT_GT(kills, 10);
-    EXPECT_GT(absent, 0);
+    std::printf("killed while saving a result of %zu bytes: %d kills over %d points, %d absent\n",
+                want.size(), kills, points, absent);
+    EXPECT_EQ(kills, kRuns);
+    EXPECT_EQ(absent, kRuns);
     RecordProperty("kills", kills);
+}
+
+// A save killed at a moment no probe chose, anywhere in it or after it:
+// the result is whole or absent, never the old one. A kill that lands
+// before the save began leaves the old result, which is right, so those
+// runs only count; the moments are drawn from when the old result went.
+TEST(KilledWhileSaving, ResultAtAnyMomentIsCompleteOrAbsent) {
+    Scratch dir;
+    TJGdata d;
+    FillBuffer(d, 100000);
+    const fs::path ref = dir / "reference.TXT";
+    ASSERT_TRUE(d.SaveTempFile(U16(ref)));
+    const std::string want = ReadBytes(ref);
+    fs::remove(ref);
+    const fs::path result = dir / "result.TXT";
+    std::mt19937 rng(418);
+    std::uniform_int_distribution<long> moment(0, 20000);
+    int before = 0, complete = 0, absent = 0;
+    for (int run = 0; run < 20; ++run) {
+        WriteBytes(result, "old result\r\n");
+        const int status = InChild([&] { return d.SaveTempFile(U16(result)) ? 0 : 1; },
+                                   moment(rng));
+        if (!WIFSIGNALED(status)) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        if (!fs::exists(result)) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << "run " << run << ": a save that ended left no result";
+            ++absent;
+        } else if (const std::string got = ReadBytes(result); got == "old result\r\n") {
+            ASSERT_TRUE(WIFSIGNALED(status)) << "run " << run << ": a save that ended kept the old result";
+            ++before;
+        } else {
+            ASSERT_TRUE(got == want) << "run " << run << ": part of a result";
+            ++complete;
+        }
+        ASSERT_LE(dir.Starting(".result.TXT.").size(), 1u) << "run " << run;
+    }
+    std::printf("killed at any moment: %d before the save began, %d absent, %d complete\n", before,
+                absent, complete);
 }
 
 // The placement file holds the old bytes or the complete new ones whenever
@@ -219,6 +321,26 @@ TEST(KilledWhileSaving, PlacementFileIsOldOrNew) {
         olds += got == old ? 1 : 0;
         ASSERT_LE(dir.Starting(".q418.dat.").size(), 1u)
             << "run " << run << ": temporary files pile up";
+    }
+    // Stopped at each point of one save and killed there: the old bytes,
+    // while it waits and after.
+    const int points = ProbePointsOf([&] { WritePlacement(U16(dat), a); });
+    ASSERT_GE(points, 3);  // the start, the piece, the rename
+    for (int stopAt = 1; stopAt <= points; ++stopAt) {
+        WriteBytes(dat, old);
+        bool stopped = false;
+        const int status = StoppedInSave(
+            [&] {
+                WritePlacement(U16(dat), b);
+                return 0;
+            },
+            stopAt, [&] {
+                stopped = true;
+                EXPECT_EQ(ReadBytes(dat), old) << "point " << stopAt;
+            });
+        ASSERT_TRUE(stopped && WIFSIGNALED(status)) << "point " << stopAt;
+        EXPECT_EQ(ReadBytes(dat), old) << "point " << stopAt;
+        ASSERT_LE(dir.Starting(".q418.dat.").size(), 1u) << "point " << stopAt;
     }
     WritePlacement(U16(dat), a);
     EXPECT_TRUE(dir.Starting(".q418.dat.").empty());

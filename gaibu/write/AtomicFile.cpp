@@ -32,7 +32,15 @@ std::string TempSuffix() {
     return s;
 }
 
+std::atomic<TSaveProbe> gSaveProbe{nullptr};
+
+void Probe(TSaveStep step) {
+    if (const TSaveProbe probe = gSaveProbe.load(std::memory_order_relaxed)) probe(step);
+}
+
 }  // namespace
+
+void SetSaveProbe(TSaveProbe probe) noexcept { gSaveProbe.store(probe); }
 
 TAtomicFile::TAtomicFile(const std::u16string& path, TOldFile old) : old_(old) {
     try {
@@ -58,7 +66,11 @@ TAtomicFile::TAtomicFile(const std::u16string& path, TOldFile old) : old_(old) {
             if (!file_.CreateNew(temp_) && jww::platform::IsRegularFile(temp_)) continue;  // taken
             break;
         }
-        if (!file_.IsOpen()) temp_.clear();
+        if (!file_.IsOpen()) {
+            temp_.clear();
+            return;
+        }
+        Probe(TSaveStep::Begun);
     } catch (...) {
         file_.Close();
         temp_.clear();
@@ -101,7 +113,10 @@ TAtomicFile::~TAtomicFile() {
 
 bool TAtomicFile::Write(std::string_view bytes) {
     if (!file_.IsOpen()) return false;
-    if (file_.Write(bytes)) return true;
+    if (file_.Write(bytes)) {
+        Probe(TSaveStep::PieceWritten);
+        return true;
+    }
     Abandon();
     return false;
 }
@@ -118,6 +133,7 @@ bool TAtomicFile::Commit() {
     // blocks there and then, which costs a large result file more than
     // writing it.) A file kept until replaced is renamed over in one step.
     if (closed && old_ == TOldFile::RemoveAtStart) jww::platform::DeleteFileAt(target_);
+    if (closed) Probe(TSaveStep::Renaming);
     if (closed && jww::platform::ReplaceByRename(temp_, target_)) {
         committed_ = true;
         return true;

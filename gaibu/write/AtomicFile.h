@@ -53,6 +53,18 @@ private:
     TOldFile old_ = TOldFile::RemoveAtStart;
 };
 
+// The points a save passes, in order: the temporary file is open (and a
+// result's old file gone), a piece has been written, the new file is about
+// to be renamed over the target.
+enum class TSaveStep { Begun, PieceWritten, Renaming };
+
+// A function a test installs to stop a process at a chosen point of a save,
+// so that what a kill there leaves can be checked without guessing a
+// moment. Programs install none; the probe is process-wide and not for use
+// while saves run on several threads.
+using TSaveProbe = void (*)(TSaveStep step);
+void SetSaveProbe(TSaveProbe probe) noexcept;
+
 // Writes `bytes` as the whole file `path`, replacing any file of that name.
 // The data goes to a temporary file in the same folder that is renamed over
 // the target, so a reader never sees a half-written file. A file of that
