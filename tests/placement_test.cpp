@@ -178,6 +178,23 @@ TEST(Placement, NearestUsablePlacement) {
          one,
          {0, 0, 1280, kMinOuterHeight}},
         {"far too tall", 100, 100, 550, 5000, one, {100, 100, 550, 1024}},
+        // Exactly the usable part on screen stays; one pixel less moves, on
+        // each of the four sides.
+        {"right edge, just usable", 1120, 50, 550, 320, one, {1120, 50, 550, 320}},
+        {"right edge, a pixel short", 1121, 50, 550, 320, one, {730, 50, 550, 320}},
+        {"left edge, just usable", -390, 50, 550, 320, one, {-390, 50, 550, 320}},
+        {"left edge, a pixel short", -391, 50, 550, 320, one, {0, 50, 550, 320}},
+        {"bottom edge, just usable", 100, 904, 550, 320, one, {100, 904, 550, 320}},
+        {"bottom edge, a pixel short", 100, 905, 550, 320, one, {100, 704, 550, 320}},
+        {"top edge, just usable", 100, -200, 550, 320, one, {100, -200, 550, 320}},
+        {"top edge, a pixel short", 100, -201, 550, 320, one, {100, 0, 550, 320}},
+        // A frame up to 64 pixels larger than the desktop keeps its size.
+        {"widest kept", -32, 0, 1344, 320, one, {-32, 0, 1344, 320}},
+        {"a pixel wider", -32, 0, 1345, 320, one, {-32, 0, 1280, 320}},
+        {"tallest kept", 0, -32, 550, 1088, one, {0, -32, 550, 1088}},
+        {"a pixel taller", 0, -32, 550, 1089, one, {0, -32, 550, 1024}},
+        {"smallest kept", 50, 50, kMinOuterWidth, kMinOuterHeight, one,
+         {50, 50, kMinOuterWidth, kMinOuterHeight}},
     };
     for (const auto& t : cases) {
         const TScreenRect got = UsablePlacement(t.x, t.y, t.w, t.h, t.screens);
