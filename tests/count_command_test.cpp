@@ -220,3 +220,32 @@ TEST(ToolUsage, ErrorsAreOneLineAndStatusTwo) {
     for (const char* help : {"--help", "count --help", "rewrite -h"})
         EXPECT_EQ(RunTool(help).status, 0) << help;
 }
+
+// Output that cannot be written is an error, even when it shows only at the
+// final flush: status 2 and a message, never a silent 0. A full disk
+// (/dev/full takes no byte) for every way the tool writes its standard
+// output, the short help text among them.
+TEST(ToolOutput, FullDiskIsStatusTwoForEveryCommand) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no device here refuses every write as /dev/full does";
+#else
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "/dev/full is missing";
+    const std::string sample = toolrun::Quote(kSample);
+    const std::string cases[] = {
+        "count " + sample,
+        "count --format text " + sample,
+        "count --format csv " + sample,
+        "count --format json " + sample,
+        "dump " + sample,
+        "--help",
+        "count --help",
+    };
+    for (const std::string& args : cases) {
+        std::string err;
+        const int status =
+            toolrun::Capture(toolrun::Quote(kTool) + " " + args + " 2>&1 >/dev/full", err);
+        EXPECT_EQ(status, 2) << args;
+        EXPECT_TRUE(err.starts_with("gaibu")) << args << ": " << err;
+    }
+#endif
+}

@@ -27,7 +27,13 @@ int main(int argc, char** argv) {
     try {
         app.parse(static_cast<int>(argp.size()), argp.data());
     } catch (const CLI::Success& e) {
-        return app.exit(e);  // --help: the help text and status 0
+        // --help: the help text and status 0, if it could be written.
+        const int code = app.exit(e);
+        if (!std::cout.flush()) {
+            std::cerr << "gaibu: cannot write the output\n";
+            return 2;
+        }
+        return code;
     } catch (const CLI::ParseError& e) {
         // A usage error is one line and status 2, as every other error of
         // the tool, whatever code the parser gives it.
