@@ -20,3 +20,46 @@ need_tools() {
 on_virtual_display() {
   xvfb-run -a -s "-screen 0 1280x1024x24 ${XVFB_OPTIONS:-}" "$@"
 }
+
+# Runs a command every tenth of a second until it succeeds or SECONDS_MAX
+# seconds have passed; answers whether it succeeded. A deadline, never a
+# guess at how long something takes: the command's condition decides.
+#   wait_until SECONDS_MAX COMMAND [ARG...]
+wait_until() {
+  local limit=$1
+  shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+# Whether the status line of q418's window $1 shows a text: dark pixels in
+# the band just above the bottom panel (41 pixels high) of the window's
+# client area, where the status line sits. It is empty from the window's
+# showing until the pass sets its first text, so this tells a window that
+# has counted from one that has not.
+status_line_shown() {
+  local wid=$1 geometry w h dark
+  geometry=$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null) || return 1
+  w=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
+  h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+  [ -n "$w" ] && [ -n "$h" ] && [ "$h" -gt 80 ] || return 1
+  dark=$(import -window "$wid" png:- 2>/dev/null |
+           convert - -crop "${w}x20+0+$((h - 41 - 20))" +repage -colorspace gray \
+             -threshold 35% -negate -format '%[fx:mean]' info: 2>/dev/null) || return 1
+  [ -n "$dark" ] && awk -v d="$dark" 'BEGIN { exit !(d > 0) }'
+}
+
+# Whether the X server has a window manager running (it has set
+# _NET_SUPPORTING_WM_CHECK on the root window).
+window_manager_ready() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# Whether the window manager has framed window $1 (it has set
+# _NET_FRAME_EXTENTS on it).
+window_framed() {
+  xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='
+}

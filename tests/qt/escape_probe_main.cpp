@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         QElapsedTimer waited;
         waited.start();
         while (!EscPressed()) {
-            if (waited.elapsed() > 20000) {
+            if (waited.elapsed() > 300000) {
                 std::fprintf(stderr, "Escape was never seen held\n");
                 return 1;
             }

@@ -25,9 +25,9 @@ probe=$1
 work=$2
 # Held: the key goes down first; the window shows once the probe sees it.
 xdotool keydown Escape
-held=$(timeout 60 "$probe" "$work" hold)
+held=$(timeout 600 "$probe" "$work" hold)
 xdotool keyup Escape
-free=$(timeout 60 "$probe" "$work" free)
+free=$(timeout 600 "$probe" "$work" free)
 echo "held: $held"
 echo "free: $free"
 echo "$held" > "$work/held"

@@ -14,7 +14,7 @@ sample=$2
 outdir=$3
 
 source "$(dirname "${BASH_SOURCE[0]}")/../VirtualDisplay.sh"
-need_tools xvfb-run xdotool xauth
+need_tools xvfb-run xdotool xauth import xprop
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,30 +30,29 @@ cat > "$work/session.sh" <<'EOF'
 set -u
 work=$1
 shot=$2
+source "$work/VirtualDisplay.sh"
 cd "$work"
 ./q418 > "$work/q418.log" 2>&1 &
 pid=$!
 # The window appears ...
 wid=""
-for _ in $(seq 100); do
+find_window() {
   wid=$(xdotool search --onlyvisible --name 'q418' 2>/dev/null | head -1 || true)
-  [ -n "$wid" ] && break
-  kill -0 "$pid" 2>/dev/null || { echo "q418 ended before showing its window" >&2; exit 1; }
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "no window appeared" >&2; kill "$pid"; exit 1; }
-# ... and counts half a second later.
-sleep 1.5
-if command -v import >/dev/null 2>&1; then
-  import -window root "$shot" 2>/dev/null || true
+  [ -n "$wid" ] || ! kill -0 "$pid" 2>/dev/null
+}
+wait_until 120 find_window
+[ -n "$wid" ] || { echo "no window appeared" >&2; cat "$work/q418.log" >&2; kill "$pid" 2>/dev/null; exit 1; }
+# ... framed, where a window manager runs ...
+if window_manager_ready; then
+  wait_until 120 window_framed "$wid" || { echo "the window manager never framed the window" >&2; kill "$pid"; exit 1; }
 fi
+# ... and counts half a second later: the status line shows its text.
+wait_until 120 status_line_shown "$wid" || { echo "the status line never showed a text" >&2; kill "$pid"; exit 1; }
+import -window root "$shot" 2>/dev/null || true
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 xdotool key Return
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+if ! wait_until 120 ended; then
   echo "q418 did not end on Enter" >&2
   kill "$pid"
   exit 1
@@ -62,6 +61,7 @@ wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || { echo "q418 ended with status $status" >&2; cat "$work/q418.log" >&2; exit 1; }
 EOF
+cp "$(dirname "${BASH_SOURCE[0]}")/../VirtualDisplay.sh" "$work/VirtualDisplay.sh"
 
 on_virtual_display bash "$work/session.sh" "$work" "$shot"
 
@@ -87,9 +87,10 @@ if command -v openbox >/dev/null 2>&1; then
   cat > "$work/wm-session.sh" <<'EOF'
 #!/usr/bin/env bash
 set -u
+source "$1/VirtualDisplay.sh"
 openbox >/dev/null 2>&1 &
 wm=$!
-sleep 1
+wait_until 120 window_manager_ready || { echo "openbox did not start" >&2; kill "$wm"; exit 1; }
 bash "$1/session.sh" "$1" "$1/wm.png"
 status=$?
 kill "$wm" 2>/dev/null
