@@ -34,6 +34,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kSample = JWW_SOURCE_DIR "/examples/JWC_TEMP.TXT";
+// How long a wait for something the window does may take before the test
+// gives up: far beyond what a slow, loaded or sanitized build needs, since
+// a wait ends as soon as its condition holds.
+constexpr int kDeadlineMs = 120000;
 const std::string kDefaultsBytes =
     "\xEF\xBB\xBF"
     "50\r\n50\r\n550\r\n320\r\n";
@@ -75,8 +79,7 @@ protected:
     // Shows the window and waits for the pass that its timer starts.
     static void ShowAndCount(TForm1& f) {
         f.show();
-        for (int i = 0; i < 500 && !f.PassRan(); ++i) QTest::qWait(10);
-        ASSERT_TRUE(f.PassRan());
+        ASSERT_TRUE(QTest::qWaitFor([&f] { return f.PassRan(); }, kDeadlineMs));
     }
     static void Activate(TForm1& f) {
         f.activateWindow();
@@ -196,7 +199,9 @@ TEST_F(Window, PassFillsLabelsAndGrids) {
     EXPECT_EQ(f.GridModel(4)->CellText(0, 0), QStringLiteral(u"線幅"));
     EXPECT_EQ(f.GridModel(0)->CellText(289, 1), QString::number(ref.EntLineN));
 
-    // The pass runs once: the labels keep their one number.
+    // The pass runs once: its timer is off, and the labels keep their one
+    // number past the time a second one would have come.
+    EXPECT_FALSE(f.Timer1->isActive());
     QTest::qWait(700);
     EXPECT_EQ(f.Label1->text(), QStringLiteral(u"線データ数：") + QString::number(ref.EntLineN));
     f.close();
@@ -393,7 +398,7 @@ TEST_F(Window, PassStartsNoEarlierThanHalfASecond) {
         QElapsedTimer clock;
         clock.start();  // before the show arms the timer
         f.show();
-        while (!f.PassRan() && clock.elapsed() < 5000) QTest::qWait(1);
+        while (!f.PassRan() && clock.elapsed() < kDeadlineMs) QTest::qWait(1);
         ASSERT_TRUE(f.PassRan());
         EXPECT_GE(clock.elapsed(), 500);
         f.close();
@@ -533,7 +538,12 @@ TEST_F(Window, PlacementRoundTripsRunAfterRun) {
         const QRect inner = f.geometry();
         f.move(30, 40);
         f.resize(inner.width() + 20, inner.height() + 10);
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return f.frameGeometry() ==
+                       QRect(30, 40, frame.width() + 20, frame.height() + 10);
+            },
+            kDeadlineMs));
         f.close();
         EXPECT_EQ(ReadBytes(dat), PlacementBytes(30, 40, frame.width() + 20, frame.height() + 10));
     }
@@ -595,8 +605,7 @@ TEST(WindowInReadOnlyFolder, DISABLED_CountsAndCloses) {
     const auto numbers = LabelNumbers(ref);
     TForm1 f(QString::fromStdString((dir / "q418").string()));
     f.show();
-    for (int i = 0; i < 500 && !f.PassRan(); ++i) QTest::qWait(10);
-    ASSERT_TRUE(f.PassRan());
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.PassRan(); }, kDeadlineMs));
     EXPECT_EQ(f.Label1->text(), QStringLiteral(u"線データ数：") + QString::number(numbers[0]));
     EXPECT_EQ(f.JG->EntN, ref.EntN);
     f.Button1->click();
@@ -639,8 +648,8 @@ TEST_F(Window, Keys) {
         QTest::keyClick(&f, Qt::Key_3, Qt::AltModifier);
         EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet3);
         QTest::keyClick(&f, Qt::Key_X, Qt::AltModifier);
-        QTest::qWait(300);  // an access key presses the button with its animation
-        EXPECT_FALSE(f.isVisible());
+        // An access key presses the button with its animation, on a timer.
+        EXPECT_TRUE(QTest::qWaitFor([&f] { return !f.isVisible(); }, kDeadlineMs));
         EXPECT_EQ(ReadBytes(dat), kDefaultsBytes);
     }
     fs::remove(dat);
@@ -690,7 +699,7 @@ TEST_F(Window, ClosingMinimisedSavesTheRestoredBounds) {
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     f.showMinimized();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.isMinimized(); }, kDeadlineMs));
     f.close();
     EXPECT_EQ(ReadBytes(dat), PlacementBytes(60, 70, 500, 300));
 }
