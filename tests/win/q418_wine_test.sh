@@ -29,7 +29,7 @@ sample=$(realpath "$4")
 outdir=$5
 
 source "$(dirname "${BASH_SOURCE[0]}")/../VirtualDisplay.sh"
-need_tools wine xvfb-run xdotool xauth
+need_tools wine xvfb-run xdotool xauth import
 
 work=$(mktemp -d)
 cleanup() {
@@ -45,6 +45,7 @@ set -uo pipefail
 work=$1 q418=$2 dump=$3 gaibu=$4 sample=$5 outdir=$6
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$work/VirtualDisplay.sh"
 
 # One prefix for every run here; the first start makes it.
 wineboot -i >/dev/null 2>&1 || fail "wineboot"
@@ -65,10 +66,14 @@ run_gaibu() {
   esac
 }
 
+# Every wait below is for a condition, with a deadline far beyond what a
+# slow or loaded machine needs; none guesses how long a step takes.
+LIMIT=300
+
 # Waits for the window of process $1 titled q418; prints its id.
 find_window() {
-  local pid=$1 wid=""
-  for _ in $(seq 600); do
+  local pid=$1 end=$((SECONDS + LIMIT)) wid=""
+  while [ "$SECONDS" -lt "$end" ]; do
     wid=$(xdotool search --onlyvisible --name 'q418' 2>/dev/null | head -1 || true)
     [ -n "$wid" ] && { echo "$wid"; return 0; }
     kill -0 "$pid" 2>/dev/null || return 1
@@ -77,17 +82,24 @@ find_window() {
   return 1
 }
 
+# Whether process $1 has ended.
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# Whether window $1 has the keyboard focus.
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# Gives window $1 the keyboard focus and waits until it has it.
+focus() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus "$1" >/dev/null 2>&1 || true
+  wait_until "$LIMIT" focused "$1" || fail "window $1 never took the focus"
+}
+
 # Presses Enter in window $2 and waits for process $1 to end.
 close_with_enter() {
   local pid=$1 wid=$2
-  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus "$wid" >/dev/null 2>&1 || true
-  sleep 0.3
+  focus "$wid"
   xdotool key --window "$wid" Return 2>/dev/null || xdotool key Return
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
+  if ! wait_until "$LIMIT" ended "$pid"; then
     kill "$pid"
     fail "the window did not close on Enter"
   fi
@@ -104,18 +116,36 @@ pid=$!
 wid=$(find_window "$pid") || { cat "$work/q418.log" >&2; fail "no q418 window appeared"; }
 title=$(xdotool getwindowname "$wid")
 [ "$title" = "q418－要素数表示" ] || fail "title: [$title]"
-sleep 2  # the pass starts half a second after the window shows
+# The pass starts half a second after the window shows; its end text in the
+# status line tells that it is over.
+wait_until "$LIMIT" status_line_shown "$wid" || fail "the status line never showed a text"
 import -window root "$outdir/q418_wine.png" 2>/dev/null || true
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+focus "$wid"
+# Each page switch shows as a new picture of the window; a picture has
+# settled once two in a row are the same.
+picture() { import -window "$wid" rgb:- 2>/dev/null | md5sum; }
+last_picture=""
+changed_and_settled() {
+  local now
+  now=$(picture)
+  if [ "$now" != "$1" ] && [ "$now" = "$last_picture" ]; then return 0; fi
+  last_picture=$now
+  return 1
+}
+changed_from() { last_picture=""; wait_until "$LIMIT" changed_and_settled "$1"; }
+before=$(picture)
 xdotool key --window "$wid" alt+2 2>/dev/null || true
-sleep 0.5
+changed_from "$before" || fail "Alt+2 showed no other page"
 import -window root "$outdir/q418_wine_page2.png" 2>/dev/null || true
+before=$(picture)
 xdotool key --window "$wid" alt+6 2>/dev/null || true
-sleep 0.5
+changed_from "$before" || fail "Alt+6 showed no other page"
 import -window root "$outdir/q418_wine_page6.png" 2>/dev/null || true
-# Escape does nothing once the pass is over.
-xdotool key --window "$wid" Escape 2>/dev/null || true
-sleep 0.5
+# Escape does nothing once the pass is over: the page switch after it is
+# still shown by a window that is still there (keys are taken in order).
+before=$(picture)
+xdotool key --window "$wid" Escape alt+2 2>/dev/null || true
+changed_from "$before" || fail "Escape closed the window, or Alt+2 after it did nothing"
 kill -0 "$pid" 2>/dev/null || fail "Escape closed the window"
 close_with_enter "$pid" "$wid"
 want=$(printf '\xef\xbb\xbf50\r\n50\r\n550\r\n320\r\n' | od -An -tx1)
@@ -129,14 +159,9 @@ printf '300\n200\n700\n500\n' > "$folder/q418.dat"
 (cd "$folder" && exec wine ./q418.exe >"$work/q418.log" 2>&1) &
 pid=$!
 wid=$(find_window "$pid") || fail "no q418 window appeared the second time"
-sleep 1
-xdotool windowfocus "$wid" >/dev/null 2>&1 || true
+focus "$wid"
 xdotool key --window "$wid" alt+F4 2>/dev/null || xdotool key alt+F4
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the window did not close on Alt+F4"; }
+wait_until "$LIMIT" ended "$pid" || { kill "$pid"; fail "the window did not close on Alt+F4"; }
 wait "$pid" || fail "q418 ended with status $? after Alt+F4"
 want=$(printf '\xef\xbb\xbf300\r\n200\r\n700\r\n500\r\n' | od -An -tx1)
 got=$(od -An -tx1 "$folder/q418.dat" 2>/dev/null || true)
@@ -149,18 +174,12 @@ rm -f "$folder/q418_dump.dat"
 (cd "$folder" && exec wine ./q418_dump.exe report) &
 pid=$!
 wid=$(find_window "$pid") || fail "no window of the test build appeared"
-for _ in $(seq 150); do
-  [ -s "$folder/report.status" ] && break
-  sleep 0.1
-done
-[ -s "$folder/report.status" ] || fail "the test build reported nothing"
+wait_until "$LIMIT" test -s "$folder/report.status" || fail "the test build reported nothing"
 # Page 2, Tab on to its grid, the last row's last cell, a range of two rows
 # and three columns to the left and up, Ctrl+C.
-xdotool windowfocus "$wid" >/dev/null 2>&1 || true
-xdotool key --window "$wid" alt+2 2>/dev/null
-sleep 0.3
-xdotool key --window "$wid" --delay 100 Tab Tab ctrl+End shift+Left shift+Left shift+Up ctrl+c 2>/dev/null
-sleep 0.5
+# The keys are taken in the order they are sent, Enter last.
+focus "$wid"
+xdotool key --window "$wid" --delay 100 alt+2 Tab Tab ctrl+End shift+Left shift+Left shift+Up ctrl+c 2>/dev/null
 close_with_enter "$pid" "$wid"
 # SG1 rows 288 (a separator) and 289 (the totals), columns 11 .. 13 (CSV
 # fields 14 .. 16: name, row and the header column come first).
@@ -193,23 +212,18 @@ cp "$dump" "$big/q418_dump.exe"
 wine notepad >/dev/null 2>&1 &
 npid=$!
 nwid=""
-for _ in $(seq 300); do
+notepad_shown() {
   # Its title follows the system's language ("メモ帳" on a Japanese one).
   nwid=$(xdotool search --onlyvisible --name 'Notepad|メモ帳' 2>/dev/null | head -1 || true)
-  [ -n "$nwid" ] && break
-  sleep 0.1
-done
-[ -n "$nwid" ] || fail "no helper window for the key"
-xdotool windowactivate --sync "$nwid" >/dev/null 2>&1 || xdotool windowfocus "$nwid"
-sleep 0.3
+  [ -n "$nwid" ]
+}
+wait_until "$LIMIT" notepad_shown || fail "no helper window for the key"
+focus "$nwid"
 xdotool keydown Escape
 (cd "$big" && exec wine ./q418_dump.exe report) &
 pid=$!
-for _ in $(seq 300); do
-  [ -s "$big/report.status" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
+reported_or_ended() { [ -s "$big/report.status" ] || ! kill -0 "$pid" 2>/dev/null; }
+wait_until "$LIMIT" reported_or_ended
 xdotool keyup Escape
 [ -s "$big/report.status" ] || fail "the test build reported nothing on the large file"
 wid=$(find_window "$pid") || fail "the test build's window is gone"
@@ -225,5 +239,6 @@ grep -q '^SG5,30003,合計,0,0,0,0,0,0,0,0,0,0,0,0,0' "$big/report.csv" || fail 
 echo "ok: Escape held down stopped the walk over 300000 entities"
 EOF
 
+cp "$(dirname "${BASH_SOURCE[0]}")/../VirtualDisplay.sh" "$work/VirtualDisplay.sh"
 on_virtual_display bash "$work/session.sh" "$work" "$q418" "$dump" "$gaibu" "$sample" "$outdir"
 echo "q418.exe under Wine: screenshots in $outdir (q418_wine.png, q418_wine_page2.png, q418_wine_page6.png)"
