@@ -63,3 +63,22 @@ window_manager_ready() {
 window_framed() {
   xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='
 }
+
+# A checksum of what window $1 shows.
+window_picture() { import -window "$1" rgb:- 2>/dev/null | md5sum; }
+
+# Waits, for at most SECONDS_MAX seconds, until window WID shows a picture
+# other than BEFORE (a checksum from window_picture) and it has settled:
+# the same in two captures in a row. Answers whether it did.
+#   wait_for_new_picture SECONDS_MAX WID BEFORE
+wait_for_new_picture() {
+  local limit=$1 wid=$2 before=$3 last="" now
+  local end=$((SECONDS + limit))
+  while :; do
+    now=$(window_picture "$wid")
+    [ "$now" != "$before" ] && [ "$now" = "$last" ] && return 0
+    [ "$SECONDS" -lt "$end" ] || return 1
+    last=$now
+    sleep 0.1
+  done
+}

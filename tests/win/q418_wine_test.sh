@@ -121,18 +121,9 @@ title=$(xdotool getwindowname "$wid")
 wait_until "$LIMIT" status_line_shown "$wid" || fail "the status line never showed a text"
 import -window root "$outdir/q418_wine.png" 2>/dev/null || true
 focus "$wid"
-# Each page switch shows as a new picture of the window; a picture has
-# settled once two in a row are the same.
-picture() { import -window "$wid" rgb:- 2>/dev/null | md5sum; }
-last_picture=""
-changed_and_settled() {
-  local now
-  now=$(picture)
-  if [ "$now" != "$1" ] && [ "$now" = "$last_picture" ]; then return 0; fi
-  last_picture=$now
-  return 1
-}
-changed_from() { last_picture=""; wait_until "$LIMIT" changed_and_settled "$1"; }
+# Each page switch shows as a new picture of the window.
+picture() { window_picture "$wid"; }
+changed_from() { wait_for_new_picture "$LIMIT" "$wid" "$1"; }
 before=$(picture)
 xdotool key --window "$wid" alt+2 2>/dev/null || true
 changed_from "$before" || fail "Alt+2 showed no other page"
