@@ -101,9 +101,10 @@ TEST_F(CountCommand, JsonFollowsTheContract) {
     EXPECT_EQ(doc["grids"][0]["rows"].back()["cells"][1], std::to_string(jg.EntLineN));
 }
 
+// To a file or a pipe the CSV begins with the UTF-8 byte-order mark, which
+// a spreadsheet on a Japanese system needs to read it as UTF-8; --no-bom
+// leaves it out.
 TEST_F(CountCommand, CsvHasOneRecordPerListedRow) {
-    const TResult r = RunTool("count --format csv " + toolrun::Quote(kSample));
-    ASSERT_EQ(r.status, 0);
     std::vector<std::string> want;
     for (int32_t g = 0; g < kGridCount; ++g) {
         for (const auto& [row, cells] : Expected(pass.Grid(g))) {
@@ -114,7 +115,12 @@ TEST_F(CountCommand, CsvHasOneRecordPerListedRow) {
     }
     std::string all;
     for (const auto& l : want) all += l;
-    EXPECT_EQ(r.out, all);
+    const TResult marked = RunTool("count --format csv " + toolrun::Quote(kSample));
+    ASSERT_EQ(marked.status, 0);
+    EXPECT_EQ(marked.out, "\xEF\xBB\xBF" + all);
+    const TResult plain = RunTool("count --format csv --no-bom " + toolrun::Quote(kSample));
+    ASSERT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, all);
 }
 
 TEST_F(CountCommand, TextShowsLabelsAndCountedRows) {
@@ -239,6 +245,7 @@ TEST(ToolOutput, FullDiskIsStatusTwoForEveryCommand) {
         "dump " + sample,
         "--help",
         "count --help",
+        "--version",
     };
     for (const std::string& args : cases) {
         std::string err;
@@ -248,4 +255,39 @@ TEST(ToolOutput, FullDiskIsStatusTwoForEveryCommand) {
         EXPECT_TRUE(err.starts_with("gaibu")) << args << ": " << err;
     }
 #endif
+}
+
+// A command line without a command that the parser knows names what is
+// wrong and lists the commands there are.
+TEST(ToolUsage, NamesTheFaultAndListsTheCommands) {
+    const struct {
+        const char* args;
+        const char* fault;
+    } cases[] = {
+        {"frobnicate", "gaibu: unknown command 'frobnicate'"},
+        {"frobnicate count", "gaibu: unknown command 'frobnicate'"},
+        {"Count", "gaibu: unknown command 'Count'"},
+        {"", "gaibu: no command given"},
+        {"--bogus count", "gaibu: unknown option '--bogus'"},
+    };
+    for (const auto& t : cases) {
+        std::string err;
+        const int status = toolrun::Capture(
+            toolrun::Quote(kTool) + " " + t.args + " 2>&1 >" + toolrun::kNull, err);
+        EXPECT_EQ(status, 2) << t.args;
+        EXPECT_EQ(err,
+                  std::string(t.fault) + " (commands: dump, count, rewrite; --help tells more)\n")
+            << t.args;
+    }
+}
+
+// --version gives the project's version, the one the build takes from CMake.
+TEST(ToolUsage, VersionIsTheProjects) {
+    const TResult r = RunTool("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "gaibu " JWW_VERSION "\n");
+    // --help says how the output is written.
+    const TResult help = RunTool("--help");
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+    EXPECT_NE(help.out.find("UTF-8"), std::string::npos);
 }

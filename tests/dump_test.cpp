@@ -121,7 +121,7 @@ TEST(JsonOut, CommasKeysAndLineBreaks) {
 }
 
 // A small block size makes the writer spill in the middle of values and of
-// long texts; what reaches the file must be the same bytes.
+// long texts; what reaches the sink must be the same bytes.
 TEST(JsonOut, SpillingInSmallBlocksGivesTheSameBytes) {
     auto write = [](TJsonOut& j) {
         j.BeginArray();
@@ -134,18 +134,20 @@ TEST(JsonOut, SpillingInSmallBlocksGivesTheSameBytes) {
     };
     TJsonOut mem;
     write(mem);
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
+    std::string got;
+    std::size_t blocks = 0;
     {
-        TJsonOut j(f, 64);
+        TJsonOut j(
+            [&](std::string_view block) {
+                got += block;
+                ++blocks;
+                return true;
+            },
+            64);
         write(j);
         EXPECT_TRUE(j.Flush());
     }
-    std::rewind(f);
-    std::string got;
-    char buf[65536];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) got.append(buf, n);
-    std::fclose(f);
+    EXPECT_GT(blocks, 100U);  // spilled many times
     EXPECT_EQ(got, mem.Text());
 }
 

@@ -14,8 +14,10 @@
 #include "count/CountPass.h"
 #include "gaibu/JwwGaibu.h"
 #include "tools/Commands.h"
+#include "tools/Output.h"
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
+#include "util/platform/Console.h"
 
 namespace {
 
@@ -112,8 +114,11 @@ std::string CsvField(const std::string& s) {
     return q + "\"";
 }
 
-std::string Csv(const TCountPass& pass) {
-    std::string out;
+// Records end in CR LF, as RFC 4180 and the spreadsheets that read CSV have
+// it; `bom` puts the UTF-8 byte-order mark first, without which a spreadsheet
+// on a Japanese system reads the file as code page 932.
+std::string Csv(const TCountPass& pass, bool bom) {
+    std::string out = bom ? "\xEF\xBB\xBF" : "";
     for (int32_t g = 0; g < kGridCount; ++g) {
         const TCountGrid& grid = pass.Grid(g);
         for (const auto& r : ListedRows(grid)) {
@@ -156,10 +161,17 @@ std::string Json(int32_t entN, const TCountPass& pass,
 // processor's cache, and written again in memory it already has.
 constexpr int32_t kPartEntities = 4096;
 
-int RunCount(const std::string& file, const std::string& format, int32_t partEntities) {
-    const std::u16string path = FromUtf8(file);
+struct TCountOptions {
+    std::string file;
+    std::string format = "text";
+    bool noBom = false;
+    int32_t partEntities = kPartEntities;
+};
+
+int RunCount(const TCountOptions& o) {
+    const std::u16string path = FromUtf8(o.file);
     if (!ExistFile(path)) {
-        std::fprintf(stderr, "gaibu count: %s: no such file\n", file.c_str());
+        Complain("gaibu count: " + o.file + ": no such file");
         return 2;
     }
 
@@ -176,7 +188,7 @@ int RunCount(const std::string& file, const std::string& format, int32_t partEnt
     int32_t entN = 0;
     bool walking = true;  // Escape (read where the platform has it) stops the walk for good
     auto jg = std::make_unique<TJGdata>();
-    const bool read = jg->OpenTempFileInParts(path, partEntities, [&](const TJGdata& part) {
+    const bool read = jg->OpenTempFileInParts(path, o.partEntities, [&](const TJGdata& part) {
         const auto partNumbers = LabelNumbers(part);
         for (std::size_t i = 0; i < numbers.size(); ++i)
             numbers[i] = wrapSum(numbers[i], partNumbers[i]);
@@ -184,21 +196,22 @@ int RunCount(const std::string& file, const std::string& format, int32_t partEnt
         if (walking) walking = pass.Walk(part, nullptr);
     });
     if (!read) {
-        std::fprintf(stderr, "gaibu count: %s: cannot be read\n", file.c_str());
+        Complain("gaibu count: " + o.file + ": cannot be read");
         return 2;
     }
     pass.FormTotals();
 
     std::string out;
-    if (format == "json") {
+    if (o.format == "json") {
         out = Json(entN, pass, numbers);
-    } else if (format == "csv") {
-        out = Csv(pass);
+    } else if (o.format == "csv") {
+        // The mark is for files: a console shows characters, not bytes.
+        out = Csv(pass, !o.noBom && !jww::platform::IsConsole(jww::platform::TStdStream::Out));
     } else {
         out = Text(entN, pass, numbers);
     }
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "gaibu count: cannot write the output\n");
+    if (!Print(out) || !FlushOutput()) {
+        Complain("gaibu count: cannot write the output");
         return 2;
     }
     return 0;
@@ -208,16 +221,22 @@ int RunCount(const std::string& file, const std::string& format, int32_t partEnt
 
 void AddCountCommand(CLI::App& app, int& status) {
     auto* sub = app.add_subcommand("count", "Count the entities of an exchange file as q418 does");
-    auto file = std::make_shared<std::string>();
-    auto format = std::make_shared<std::string>("text");
-    auto part = std::make_shared<int32_t>(kPartEntities);
-    sub->add_option("--format", *format, "output format: text (default), csv or json")
+    auto o = std::make_shared<TCountOptions>();
+    sub->add_option("--format", o->format, "output format: text (default), csv or json")
         ->check(CLI::IsMember({"text", "csv", "json"}));
+    sub->add_flag("--no-bom", o->noBom,
+                  "csv: no UTF-8 byte-order mark before the first record (a file or a pipe "
+                  "gets one)");
     // Not for users (the output is the same for every value): for the tests
     // that compare parts of every size, and for measuring.
-    sub->add_option("--part-entities", *part, "entities counted at a time")
+    sub->add_option("--part-entities", o->partEntities, "entities counted at a time")
         ->check(CLI::Range(1, INT32_MAX))
         ->group("");
-    sub->add_option("FILE", *file, "exchange file (JWC_TEMP.TXT)")->required();
-    sub->callback([&status, file, format, part] { status = RunCount(*file, *format, *part); });
+    sub->add_option("FILE", o->file, "exchange file (JWC_TEMP.TXT)")->required();
+    sub->footer(
+        "To a console the output goes as characters; to a file or a pipe as UTF-8,\n"
+        "CSV with a byte-order mark so that a spreadsheet on a Japanese system\n"
+        "reads it as UTF-8 (--no-bom leaves the mark out). Text and JSON lines end\n"
+        "in LF; CSV records in CR LF, as RFC 4180 and spreadsheets have them.");
+    sub->callback([&status, o] { status = RunCount(*o); });
 }

@@ -5,7 +5,6 @@
 // The output is streamed record by record; the store itself is the only
 // thing of the drawing's size held in memory.
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -14,6 +13,7 @@
 #include "gaibu/store/EntityKinds.h"
 #include "tools/Commands.h"
 #include "tools/JsonOut.h"
+#include "tools/Output.h"
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
 
@@ -311,18 +311,18 @@ void DumpStore(TJsonOut& j, const TJGdata& d) {
 int RunDump(const std::string& file) {
     const std::u16string path = FromUtf8(file);
     if (!ExistFile(path)) {
-        std::fprintf(stderr, "gaibu dump: %s: no such file\n", file.c_str());
+        Complain("gaibu dump: " + file + ": no such file");
         return 2;
     }
     auto store = std::make_unique<TJGdata>();
     if (!store->OpenTempFile(path)) {
-        std::fprintf(stderr, "gaibu dump: %s: cannot be read\n", file.c_str());
+        Complain("gaibu dump: " + file + ": cannot be read");
         return 2;
     }
-    TJsonOut j(stdout);
+    TJsonOut j(Print);
     DumpStore(j, *store);
-    if (!j.Flush()) {
-        std::fprintf(stderr, "gaibu dump: cannot write the output\n");
+    if (!j.Flush() || !FlushOutput()) {
+        Complain("gaibu dump: cannot write the output");
         return 2;
     }
     return 0;

@@ -17,18 +17,21 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class TJsonOut {
 public:
+    // Takes a block of output; false when it could not be written.
+    using TSink = std::function<bool(std::string_view)>;
+
     // Output goes to `sink` in blocks of about `block` bytes; with no sink it
     // stays in the buffer (Text()) until the writer is destroyed.
-    explicit TJsonOut(std::FILE* sink = nullptr, std::size_t block = std::size_t{1} << 20)
-        : sink_(sink), block_(block) {
-        buf_.reserve(sink ? block + 4096 : 0);
+    explicit TJsonOut(TSink sink = {}, std::size_t block = std::size_t{1} << 20)
+        : sink_(std::move(sink)), block_(block) {
+        buf_.reserve(sink_ ? block + 4096 : 0);
     }
     ~TJsonOut() { Flush(); }
     TJsonOut(const TJsonOut&) = delete;
@@ -116,13 +119,13 @@ public:
         String(v);
     }
 
-    // Writes out what is buffered. False once any write to the sink failed.
+    // Hands what is buffered to the sink. False once any write to the sink
+    // failed.
     bool Flush() {
         if (sink_ && !buf_.empty()) {
-            if (std::fwrite(buf_.data(), 1, buf_.size(), sink_) != buf_.size()) failed_ = true;
+            if (!sink_(buf_)) failed_ = true;
             buf_.clear();
         }
-        if (sink_ && std::fflush(sink_) != 0) failed_ = true;
         return !failed_;
     }
     bool Failed() const { return failed_; }
@@ -160,7 +163,7 @@ private:
     }
     void Spill() {
         if (sink_ && buf_.size() >= block_) {
-            if (std::fwrite(buf_.data(), 1, buf_.size(), sink_) != buf_.size()) failed_ = true;
+            if (!sink_(buf_)) failed_ = true;
             buf_.clear();
         }
     }
@@ -215,7 +218,7 @@ private:
         }
     }
 
-    std::FILE* sink_;
+    TSink sink_;
     std::size_t block_;
     std::string buf_;
     std::vector<bool> open_;  // per open container: a member or element was written

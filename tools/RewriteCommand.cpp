@@ -1,12 +1,12 @@
 // gaibu rewrite: reads an exchange file, writes every entity back (blocks
 // excepted) with optional forced attributes, and saves the result file.
 #include <cstdint>
-#include <iostream>
 #include <memory>
 #include <string>
 
 #include "gaibu/JwwGaibu.h"
 #include "tools/Commands.h"
+#include "tools/Output.h"
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
 
@@ -31,7 +31,7 @@ int RunRewrite(const TRewriteOptions& o) {
     const std::u16string in = FromUtf8(o.in);
     const std::u16string out = FromUtf8(o.out);
     if (!ExistFile(in)) {
-        std::cerr << "gaibu rewrite: cannot read " << o.in << "\n";
+        Complain("gaibu rewrite: cannot read " + o.in);
         return 2;
     }
     auto d = std::make_unique<TJGdata>();
@@ -44,7 +44,7 @@ int RunRewrite(const TRewriteOptions& o) {
         d->S_EntAll(o.layerGroup, o.layer, o.colour, o.lineType, o.width, o.textColour, o.textBase,
                     o.solidRgb);
     if (!d->SaveTempFile(out)) {
-        std::cerr << "gaibu rewrite: cannot write " << o.out << "\n";
+        Complain("gaibu rewrite: cannot write " + o.out);
         return 2;
     }
     return 0;

@@ -178,7 +178,7 @@ total=$(grep '^SG1,289,' "$folder/report.csv" | tr -d '\r' | cut -d, -f14-16 | t
 printf '\t\t\r\n%s' "$total" > "$work/want.clip"
 cmp -s "$work/want.clip" "$folder/report.clip" ||
   fail "Ctrl+C copied [$(od -c "$folder/report.clip" | head -3)], want [$(od -c "$work/want.clip" | head -3)]"
-(cd "$folder" && run_gaibu count --format csv JWC_TEMP.TXT) | tr -d '\r' > "$work/want.csv"
+(cd "$folder" && run_gaibu count --format csv --no-bom JWC_TEMP.TXT) | tr -d '\r' > "$work/want.csv"
 tr -d '\r' < "$folder/report.csv" > "$work/got.csv"
 diff -u "$work/want.csv" "$work/got.csv" >&2 || fail "the grids differ from gaibu count"
 (cd "$folder" && run_gaibu count --format text JWC_TEMP.TXT) | tr -d '\r' | head -14 > "$work/want.labels"
