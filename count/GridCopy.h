@@ -2,7 +2,9 @@
 // selection's bounding rows and columns, separated by tabs, rows separated
 // by line breaks, ready to paste into a spreadsheet. A cell inside the
 // bounds but outside the selection contributes an empty field, so the
-// pasted cells keep their places.
+// pasted cells keep their places. Copied with their headers, the rows and
+// columns keep their names too, as a table with a heading line and a
+// heading column.
 #pragma once
 
 #include <cstdint>
@@ -19,3 +21,18 @@ std::u16string CellsAsText(const TCountGrid& grid, int32_t top, int32_t left, in
                            int32_t right,
                            const std::function<bool(int32_t row, int32_t col)>& selected = {},
                            std::u16string_view lineBreak = u"\n");
+
+// The same cells led by their headers: a first line with the corner cell
+// (0, 0) and the column headers of `left` .. `right`, then every row led by
+// its row header. Headers are always given, selected or not; a range that
+// already takes in row 0 or column 0 gets no second copy of it.
+std::u16string CellsWithHeadersAsText(
+    const TCountGrid& grid, int32_t top, int32_t left, int32_t bottom, int32_t right,
+    const std::function<bool(int32_t row, int32_t col)>& selected = {},
+    std::u16string_view lineBreak = u"\n");
+
+// The entries of a count grid's context menu, the same in every window,
+// with their access keys.
+inline constexpr std::u16string_view kMenuCopy = u"コピー(&C)";
+inline constexpr std::u16string_view kMenuCopyWithHeaders = u"見出し付きでコピー(&H)";
+inline constexpr std::u16string_view kMenuSelectAll = u"すべて選択(&A)";

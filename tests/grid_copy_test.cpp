@@ -2,6 +2,7 @@
 // empty fields for cells left out of the selection, headers as shown.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "count/CountPass.h"
@@ -32,4 +33,44 @@ TEST(GridCopy, CellsAsTabSeparatedText) {
     // Reversed bounds give nothing; bounds outside the grid give empty fields.
     EXPECT_EQ(CellsAsText(sg1, 2, 1, 1, 1), u"");
     EXPECT_EQ(CellsAsText(sg1, 400, 20, 400, 21), u"\t");
+}
+
+// Copied with headers: a heading line (the corner cell, then the column
+// headers) and every row led by its header, whether the headers are
+// selected or not, each header once.
+TEST(GridCopy, CellsWithTheirHeaders) {
+    TJGdata jg;
+    jg.A_Line(0, 0, 100, 0);
+    jg.A_Line(0, 0, 0, 100);
+    TCountPass pass;
+    pass.Run(jg, nullptr, nullptr);
+    const auto only = [](int32_t row, int32_t col) {
+        return [row, col](int32_t r, int32_t c) { return r == row && c == col; };
+    };
+    struct TCase {
+        const char* what;
+        int32_t grid;  // 0 .. 4: SG1 .. SG5
+        int32_t top, left, bottom, right;
+        std::function<bool(int32_t, int32_t)> selected;
+        std::u16string want;
+    };
+    const TCase cases[] = {
+        {"grand total", 0, 289, 1, 289, 2, {}, u"\t線\t円弧\n合計\t2\t0"},
+        {"SG5 names its header column", 4, 1, 1, 2, 1, {}, u"線幅\t線\n0\t2\n1\t"},
+        {"separator row, empty header", 0, 288, 3, 289, 3, {}, u"\t文字\n\t\n合計\t0"},
+        {"unselected cells' headers", 0, 288, 1, 289, 2, only(289, 1),
+         u"\t線\t円弧\n\t\t\n合計\t2\t"},
+        {"from row 0: one heading line", 1, 0, 1, 1, 1, {}, u"\t線\n[0]\t2"},
+        {"from column 0: one heading column", 1, 17, 0, 17, 1, {}, u"\t線\n合計\t2"},
+        {"the corner alone", 4, 0, 0, 0, 0, {}, u"線幅"},
+        {"reversed bounds", 0, 2, 1, 1, 1, {}, u""},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.what);
+        EXPECT_EQ(
+            CellsWithHeadersAsText(pass.Grid(t.grid), t.top, t.left, t.bottom, t.right, t.selected),
+            t.want);
+    }
+    // CR LF where the clipboard wants it.
+    EXPECT_EQ(CellsWithHeadersAsText(pass.SG1(), 289, 1, 289, 1, {}, u"\r\n"), u"\t線\r\n合計\t2");
 }
