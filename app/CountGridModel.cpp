@@ -73,12 +73,26 @@ TCountGridView::TCountGridView(QWidget* parent) : QTableView(parent) {
     v->setMinimumWidth(52);  // the fixed column is as wide as the others
     v->setHighlightSections(false);
 
-    auto* copy = new QAction(QStringLiteral(u"コピー(&C)"), this);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    connect(copy, &QAction::triggered, this, &TCountGridView::CopySelection);
-    addAction(copy);
+    // The context menu, the same as the Win32 window's; the keys work
+    // without it.
+    const auto text = [](std::u16string_view s) {
+        return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+    };
+    copy_ = new QAction(text(kMenuCopy), this);
+    copy_->setShortcut(QKeySequence::Copy);
+    copy_->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy_, &QAction::triggered, this, [this] { CopySelection(false); });
+    copyWithHeaders_ = new QAction(text(kMenuCopyWithHeaders), this);
+    connect(copyWithHeaders_, &QAction::triggered, this, [this] { CopySelection(true); });
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    selectAll_ = new QAction(text(kMenuSelectAll), this);
+    selectAll_->setShortcut(QKeySequence::SelectAll);
+    selectAll_->setShortcutContext(Qt::WidgetShortcut);
+    connect(selectAll_, &QAction::triggered, this, &QTableView::selectAll);
+    addActions({copy_, copyWithHeaders_, separator, selectAll_});
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    UpdateActions();
 
     // The corner cell shows grid cell (0, 0), as the width grid names its
     // header column there.
@@ -89,9 +103,20 @@ TCountGridView::TCountGridView(QWidget* parent) : QTableView(parent) {
 void TCountGridView::setModel(QAbstractItemModel* model) {
     QTableView::setModel(model);
     if (corner_) corner_->update();
+    // Copying takes a selection; the model brings a new selection model.
+    if (selectionModel())
+        connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &TCountGridView::UpdateActions);
+    UpdateActions();
 }
 
-QString TCountGridView::SelectedText() const {
+void TCountGridView::UpdateActions() {
+    const bool any = selectionModel() && selectionModel()->hasSelection();
+    copy_->setEnabled(any);
+    copyWithHeaders_->setEnabled(any);
+}
+
+QString TCountGridView::SelectedText(bool withHeaders) const {
     const auto* m = qobject_cast<const TCountGridModel*>(model());
     if (!m || !selectionModel()) return {};
     const QItemSelection sel = selectionModel()->selection();
@@ -105,13 +130,17 @@ QString TCountGridView::SelectedText() const {
         right = std::max(right, r.right());
     }
     // Model cell (r, c) is grid cell (r + 1, c + 1).
-    return QString::fromStdU16String(CellsAsText(
-        m->Grid(), top + 1, left + 1, bottom + 1, right + 1,
-        [&sel, m](int32_t row, int32_t col) { return sel.contains(m->index(row - 1, col - 1)); }));
+    const auto selected = [&sel, m](int32_t row, int32_t col) {
+        return sel.contains(m->index(row - 1, col - 1));
+    };
+    return QString::fromStdU16String(
+        withHeaders
+            ? CellsWithHeadersAsText(m->Grid(), top + 1, left + 1, bottom + 1, right + 1, selected)
+            : CellsAsText(m->Grid(), top + 1, left + 1, bottom + 1, right + 1, selected));
 }
 
-void TCountGridView::CopySelection() const {
-    const QString text = SelectedText();
+void TCountGridView::CopySelection(bool withHeaders) const {
+    const QString text = SelectedText(withHeaders);
     if (!text.isEmpty() || (selectionModel() && selectionModel()->hasSelection())) {
         QApplication::clipboard()->setText(text);
     }

@@ -37,6 +37,10 @@ private:
     const TCountGrid& grid_;
 };
 
+// The view: ranges are selected with the mouse or Shift and the arrows,
+// whole rows or columns by their headers, everything by Ctrl+A or the
+// corner; Ctrl+C copies, and the context menu copies, copies with headers or
+// selects all.
 class TCountGridView : public QTableView {
     Q_OBJECT
 public:
@@ -44,15 +48,28 @@ public:
 
     void setModel(QAbstractItemModel* model) override;
     // The selected cells as tab-separated text, rows separated by line
-    // breaks, ready to paste into a spreadsheet.
-    QString SelectedText() const;
-    void CopySelection() const;
+    // breaks, ready to paste into a spreadsheet; led by the rows' and
+    // columns' headers when asked.
+    QString SelectedText(bool withHeaders = false) const;
+    // Puts SelectedText on the clipboard; leaves it alone while nothing is
+    // selected.
+    void CopySelection(bool withHeaders = false) const;
     // Sizes the fixed column to its new header texts.
     void RefitHeaders();
+
+    // The context menu's entries: copy, copy with headers, select all.
+    QAction* CopyAction() const { return copy_; }
+    QAction* CopyWithHeadersAction() const { return copyWithHeaders_; }
+    QAction* SelectAllAction() const { return selectAll_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void UpdateActions();
+
     QWidget* corner_ = nullptr;
+    QAction* copy_ = nullptr;
+    QAction* copyWithHeaders_ = nullptr;
+    QAction* selectAll_ = nullptr;
 };

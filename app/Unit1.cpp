@@ -73,9 +73,12 @@ void TForm1::BuildControls() {
     setAutoFillBackground(true);
 
     auto* outer = new QVBoxLayout(this);
-    // The window takes any size it is given; the placement applied at the
-    // start keeps it large enough to use.
+    // The window takes any size from the smallest that the placement applied
+    // at the start allows (the close button shows and a part of the tables
+    // stays usable) upwards. Until the frame is known, the inside alone is
+    // held to it; PlaceInside takes the frame off.
     outer->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(kMinOuterWidth, kMinOuterHeight);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
@@ -257,6 +260,9 @@ void TForm1::ApplyPlacement() {
 }
 
 void TForm1::PlaceInside(const QMargins& m) {
+    // The smallest outer size, frame included, as the Win32 window has it.
+    setMinimumSize(std::max(1, kMinOuterWidth - m.left() - m.right()),
+                   std::max(1, kMinOuterHeight - m.top() - m.bottom()));
     // The inside's bounds, so that with the frame around it the window
     // covers exactly the wanted outer bounds.
     setGeometry(wanted_.x() + m.left(), wanted_.y() + m.top(),

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
@@ -24,6 +25,7 @@
 
 #include "app/KeyProbe.h"
 #include "app/Unit1.h"
+#include "count/GridCopy.h"
 #include "util/CodePage.h"
 #include "util/KeyState.h"
 #include "util/MyFunc.h"
@@ -58,6 +60,15 @@ std::string PlacementBytes(int x, int y, int w, int h) {
 }
 
 QString Q(std::u16string_view s) { return QString::fromStdU16String(std::u16string(s)); }
+
+// A click at `at` in widget `w`, given to its window as the platform gives
+// it: the window works out the widget, the modifiers the application sees
+// and, for the right button, the context menu.
+void Click(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), button, modifiers, w->mapTo(top, at));
+}
 
 // A fresh folder that stands for the program's folder, with "q418" as the
 // executable's name in it.
@@ -684,13 +695,135 @@ TEST_F(Window, CopiesSelectedCellsAsTabSeparatedText) {
     QTest::keyClick(f.SG1, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), want);
     // The same through the context menu's entry.
-    ASSERT_EQ(f.SG1->actions().size(), 1);
-    EXPECT_EQ(f.SG1->actions()[0]->text(), QStringLiteral(u"コピー(&C)"));
     f.SG1->selectionModel()->select(QItemSelection(m->index(0, 0), m->index(0, 0)),
                                     QItemSelectionModel::ClearAndSelect);
-    f.SG1->actions()[0]->trigger();
+    f.SG1->CopyAction()->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), m->CellText(1, 1));
     f.close();
+}
+
+// What the grid's context menu holds, and what a right click on a cell
+// does with it: the menu opens, its access key H copies with the headers.
+TEST_F(Window, ContextMenu) {
+    UseSample();
+    TForm1 f(Exe());
+    ShowAndCount(f);
+    Activate(f);
+    f.PageControl1->setCurrentWidget(f.TabSheet2);
+    TCountGridView* v = f.SG1;
+    const TCountGrid& g = f.Pass().SG1();
+    const QList<QAction*> entries = v->actions();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[0], v->CopyAction());
+    EXPECT_EQ(entries[1], v->CopyWithHeadersAction());
+    EXPECT_TRUE(entries[2]->isSeparator());
+    EXPECT_EQ(entries[3], v->SelectAllAction());
+    EXPECT_EQ(v->CopyAction()->text(), Q(kMenuCopy));
+    EXPECT_EQ(v->CopyWithHeadersAction()->text(), Q(kMenuCopyWithHeaders));
+    EXPECT_EQ(v->SelectAllAction()->text(), Q(kMenuSelectAll));
+    EXPECT_EQ(v->CopyAction()->shortcut(), QKeySequence(QKeySequence::Copy));
+    EXPECT_EQ(v->SelectAllAction()->shortcut(), QKeySequence(QKeySequence::SelectAll));
+    EXPECT_EQ(v->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    // Nothing is selected before the user selects: nothing to copy, and the
+    // clipboard stays as it was.
+    EXPECT_FALSE(v->selectionModel()->hasSelection());
+    EXPECT_FALSE(v->CopyAction()->isEnabled());
+    EXPECT_FALSE(v->CopyWithHeadersAction()->isEnabled());
+    EXPECT_TRUE(v->SelectAllAction()->isEnabled());
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    v->CopyAction()->trigger();
+    v->CopySelection(true);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+
+    // A right click on a cell selects it and opens the menu; H picks "copy
+    // with headers". The menu runs its own loop: it is looked for, and
+    // worked, from a timer, for up to two minutes.
+    const QModelIndex cell = v->model()->index(0, 1);  // grid cell (1, 2)
+    const QPoint at = v->visualRect(cell).center();
+    QStringList shown;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu && menu->isVisible()) {
+            poll.stop();
+            for (QAction* a : menu->actions())
+                shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            QTest::keyClick(menu, Qt::Key_H);
+        } else if (clock.elapsed() > 120000) {
+            poll.stop();
+        }
+    });
+    poll.start();
+    Click(v->viewport(), at, Qt::RightButton);
+    for (int i = 0; i < 12000 && shown.isEmpty(); ++i) QTest::qWait(10);
+    poll.stop();
+    EXPECT_EQ(shown, QStringList({Q(kMenuCopy), Q(kMenuCopyWithHeaders), QStringLiteral("-"),
+                                  Q(kMenuSelectAll)}));
+    EXPECT_TRUE(v->CopyAction()->isEnabled());
+    EXPECT_EQ(QApplication::clipboard()->text(), Q(CellsWithHeadersAsText(g, 1, 2, 1, 2)));
+    f.close();
+}
+
+// Whole rows and columns by their headers, everything by Ctrl+A or the
+// menu's entry, each copied as the counting unit forms the text.
+TEST_F(Window, SelectsRowsColumnsAndAll) {
+    UseSample();
+    TForm1 f(Exe());
+    ShowAndCount(f);
+    Activate(f);
+    f.PageControl1->setCurrentWidget(f.TabSheet2);
+    TCountGridView* v = f.SG1;
+    const TCountGrid& g = f.Pass().SG1();
+    const int32_t last = g.RowCount() - 1;
+    v->setFocus();
+
+    // The middle of a header's section, away from the borders that size it.
+    const auto section = [](QHeaderView* h, int i) {
+        const int along = h->sectionViewportPosition(i) + h->sectionSize(i) / 2;
+        return h->orientation() == Qt::Horizontal ? QPoint(along, h->height() / 2)
+                                                  : QPoint(h->width() / 2, along);
+    };
+    QHeaderView* rows = v->verticalHeader();
+    Click(rows->viewport(), section(rows, 0));
+    EXPECT_EQ(v->SelectedText(), Q(CellsAsText(g, 1, 1, 1, kKindCols)));
+    EXPECT_EQ(v->SelectedText(true), Q(CellsWithHeadersAsText(g, 1, 1, 1, kKindCols)));
+    // Shift with another row's header: the rows between too.
+    Click(rows->viewport(), section(rows, 2), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(v->SelectedText(), Q(CellsAsText(g, 1, 1, 3, kKindCols)));
+
+    QHeaderView* cols = v->horizontalHeader();
+    Click(cols->viewport(), section(cols, 2));
+    EXPECT_EQ(v->SelectedText(), Q(CellsAsText(g, 1, 3, last, 3)));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), Q(CellsAsText(g, 1, 3, last, 3)));
+
+    v->clearSelection();
+    QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(v->SelectedText(), Q(CellsAsText(g, 1, 1, last, kKindCols)));
+    v->clearSelection();
+    v->SelectAllAction()->trigger();
+    EXPECT_EQ(v->SelectedText(), Q(CellsAsText(g, 1, 1, last, kKindCols)));
+    f.close();
+}
+
+// The window cannot be made smaller than the placement applied at the start
+// allows, frame included, and keeps that smallest size.
+TEST_F(Window, MinimumSize) {
+    WriteBytes(dat, PlacementBytes(60, 70, 500, 300));
+    TForm1 f(Exe());
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    const QSize frame = f.frameGeometry().size() - f.geometry().size();
+    EXPECT_EQ(f.minimumSize() + frame, QSize(kMinOuterWidth, kMinOuterHeight));
+    f.resize(10, 10);
+    EXPECT_EQ(f.frameGeometry().size(), QSize(kMinOuterWidth, kMinOuterHeight));
+    f.close();
+    EXPECT_EQ(ReadBytes(dat), PlacementBytes(60, 70, kMinOuterWidth, kMinOuterHeight));
 }
 
 TEST_F(Window, ClosingMinimisedSavesTheRestoredBounds) {
