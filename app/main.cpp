@@ -6,9 +6,12 @@
 #include "app/Unit1.h"
 
 int main(int argc, char** argv) {
-    // The layout and the placement file are in screen pixels: no scaling to
-    // the screen's pixel density.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // The form keeps its pixel figures and does not scale itself. On a
+    // screen of more than 96 dpi Qt scales the whole window by the screen's
+    // factor (its default), as Windows scales the Win32 window: the window
+    // and its text are as large as other programs', drawn at the screen's
+    // resolution, and the window, its screens and the placement file share
+    // the same unscaled pixels at every setting.
     QApplication app(argc, argv);
     // The window's title is the program's name; a top-level window has its
     // own taskbar button.

@@ -25,7 +25,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool hold = std::strcmp(argv[2], "hold") == 0;
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     if (!InstallEscProbe()) {
         std::fprintf(stderr, "no Escape probe on this platform\n");

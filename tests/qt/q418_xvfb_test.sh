@@ -2,8 +2,9 @@
 # q418 as a person uses it, on a virtual X display: start the program from a
 # folder that holds an exchange file, wait until the counts are shown, press
 # Enter, and check that the program ended and wrote its placement file with
-# the place and size it was opened at. A screenshot of the counted window is
-# left in OUTDIR for a person to look at.
+# the place and size it was opened at; at 144 dpi the window is scaled as a
+# whole and keeps the same placement. Screenshots are left in OUTDIR for a
+# person to look at.
 #
 # Usage: q418_xvfb_test.sh Q418 EXCHANGE_FILE OUTDIR
 # Exit status 77 (skipped) when xvfb-run or xdotool is missing.
@@ -107,4 +108,49 @@ EOF
     fi
   done
 fi
-echo "q418 counted, closed on Enter and kept its placement; screenshot: $shot"
+# At 144 dpi (the Xft.dpi of a desktop set to 150 %) the window keeps its
+# pixel figures and Qt scales the whole of it: on the screen it is 1.5 times
+# the size kept, 825 x 480, and the placement file still holds 550 x 320.
+cat > "$work/dpi-session.sh" <<'EOF'
+#!/usr/bin/env bash
+set -u
+work=$1
+shot=$2
+# Runs "$@" every tenth of a second until it succeeds, for up to 120 s.
+wait_for() {
+  local deadline=$((SECONDS + 120))
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+window_size() {
+  local w
+  w=$(xdotool search --onlyvisible --name 'q418' 2>/dev/null | head -1)
+  [ -n "$w" ] && xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/^ *Geometry: //p'
+}
+size_is() { [ "$(window_size)" = "$1" ]; }
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+# The desktop's settings live on the root window while the display runs
+# (the server keeps them: -noreset).
+xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	144"
+cd "$work"
+rm -f q418.dat
+./q418 > "$work/q418.log" 2>&1 &
+pid=$!
+wait_for size_is 825x480 || { echo "at 144 dpi the window is $(window_size), not 825x480" >&2; kill "$pid"; exit 1; }
+import -window root "$shot" 2>/dev/null || true
+wid=$(xdotool search --onlyvisible --name 'q418' | head -1)
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+xdotool key Return
+wait_for ended || { echo "q418 did not end on Enter at 144 dpi" >&2; kill "$pid"; exit 1; }
+wait "$pid" || { echo "q418 ended with status $? at 144 dpi" >&2; cat "$work/q418.log" >&2; exit 1; }
+EOF
+XVFB_OPTIONS=-noreset on_virtual_display bash "$work/dpi-session.sh" "$work" "$outdir/q418_xvfb_150.png"
+expected=$(printf '\xef\xbb\xbf50\r\n50\r\n550\r\n320\r\n' | od -An -tx1)
+actual=$(od -An -tx1 "$work/q418.dat" 2>/dev/null || true)
+if [ "$actual" != "$expected" ]; then
+  echo "placement file at 144 dpi: got [$actual], want [$expected]" >&2
+  exit 1
+fi
+echo "q418 counted, closed on Enter and kept its placement; screenshots: $shot, $outdir/q418_xvfb_150.png"
