@@ -13,6 +13,9 @@ constexpr wchar_t kGridClass[] = L"Q418CountGrid";
 constexpr int kBorderSlop = 3;  // pixels either side of a column border that grab it
 constexpr int kTextPad = 2;
 
+// The context menu's commands.
+enum : UINT { kCmdCopy = 1, kCmdCopyWithHeaders, kCmdSelectAll };
+
 const wchar_t* WText(const std::u16string& s) {
     return reinterpret_cast<const wchar_t*>(s.c_str());
 }
@@ -210,13 +213,24 @@ TCountGridView::TRange TCountGridView::Selection() const {
             std::max(anchorRow_, curRow_), std::max(anchorCol_, curCol_)};
 }
 
-void TCountGridView::Select(int32_t top, int32_t left, int32_t bottom, int32_t right) {
+void TCountGridView::SetCorners(int32_t anchorRow, int32_t anchorCol, int32_t row, int32_t col) {
     const int32_t lastRow = std::max(1, grid_.RowCount() - 1);
-    anchorRow_ = std::clamp<int32_t>(top, 1, lastRow);
-    anchorCol_ = std::clamp<int32_t>(left, 1, kCountCols - 1);
-    curRow_ = std::clamp<int32_t>(bottom, 1, lastRow);
-    curCol_ = std::clamp<int32_t>(right, 1, kCountCols - 1);
+    anchorRow_ = std::clamp<int32_t>(anchorRow, 1, lastRow);
+    anchorCol_ = std::clamp<int32_t>(anchorCol, 1, kCountCols - 1);
+    curRow_ = std::clamp<int32_t>(row, 1, lastRow);
+    curCol_ = std::clamp<int32_t>(col, 1, kCountCols - 1);
+    hasSelection_ = true;
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void TCountGridView::Select(int32_t top, int32_t left, int32_t bottom, int32_t right) {
+    SetCorners(top, left, bottom, right);
+}
+
+void TCountGridView::SelectAll() {
+    // The current cell stays in view: the first one, where the whole grid
+    // starts.
+    SetCorners(grid_.RowCount() - 1, kCountCols - 1, 1, 1);
 }
 
 void TCountGridView::MoveCurrent(int32_t row, int32_t col, bool extend) {
@@ -228,18 +242,23 @@ void TCountGridView::MoveCurrent(int32_t row, int32_t col, bool extend) {
         anchorRow_ = row;
         anchorCol_ = col;
     }
+    hasSelection_ = true;
     MakeVisible(row, col);
     InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-std::u16string TCountGridView::SelectedText() const {
+std::u16string TCountGridView::SelectedText(bool withHeaders) const {
+    if (!hasSelection_) return {};
     const TRange s = Selection();
     // Windows' clipboard text ends its lines with CR LF.
-    return CellsAsText(grid_, s.top, s.left, s.bottom, s.right, {}, u"\r\n");
+    return withHeaders
+               ? CellsWithHeadersAsText(grid_, s.top, s.left, s.bottom, s.right, {}, u"\r\n")
+               : CellsAsText(grid_, s.top, s.left, s.bottom, s.right, {}, u"\r\n");
 }
 
-void TCountGridView::CopySelection() const {
-    const std::u16string text = SelectedText();
+void TCountGridView::CopySelection(bool withHeaders) const {
+    if (!hasSelection_) return;
+    const std::u16string text = SelectedText(withHeaders);
     if (!OpenClipboard(hwnd_)) return;
     EmptyClipboard();
     const std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
@@ -255,6 +274,30 @@ void TCountGridView::CopySelection() const {
     CloseClipboard();
 }
 
+void TCountGridView::ContextMenu(POINT at) {
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    // The same entries as the Qt window's, with the keys that do the same.
+    const UINT copyFlags = MF_STRING | (hasSelection_ ? 0u : MF_GRAYED);
+    const std::u16string copy = std::u16string(kMenuCopy) + u"\tCtrl+C";
+    const std::u16string withHeaders(kMenuCopyWithHeaders);
+    const std::u16string all = std::u16string(kMenuSelectAll) + u"\tCtrl+A";
+    AppendMenuW(menu, copyFlags, kCmdCopy, WText(copy));
+    AppendMenuW(menu, copyFlags, kCmdCopyWithHeaders, WText(withHeaders));
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kCmdSelectAll, WText(all));
+    const UINT cmd = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
+                       at.y, 0, hwnd_, nullptr));
+    DestroyMenu(menu);
+    switch (cmd) {
+        case kCmdCopy: CopySelection(false); break;
+        case kCmdCopyWithHeaders: CopySelection(true); break;
+        case kCmdSelectAll: SelectAll(); break;
+        default: break;
+    }
+}
+
 void TCountGridView::Refresh() {
     topRow_ = 1;
     leftCol_ = 1;
@@ -267,18 +310,22 @@ void TCountGridView::Refresh() {
 void TCountGridView::PaintCell(HDC dc, const RECT& r, int32_t row, int32_t col) {
     const bool fixed = row == 0 || col == 0;
     const TRange s = Selection();
-    const bool selected =
-        !fixed && row >= s.top && row <= s.bottom && col >= s.left && col <= s.right;
+    const bool selected = hasSelection_ && !fixed && row >= s.top && row <= s.bottom &&
+                          col >= s.left && col <= s.right;
+    // The grid lines, fixed and normal: the right and bottom edges of every
+    // cell, in the shadow colour of buttons, dark enough to tell the cells
+    // apart at a glance (the light face colour could hardly be seen on the
+    // white of the cells).
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
     RECT inner = r;
+    inner.right -= 1;
+    inner.bottom -= 1;
     if (fixed) {
         FillRect(dc, &inner, GetSysColorBrush(COLOR_BTNFACE));
-        DrawEdge(dc, &inner, BDR_RAISEDINNER, BF_RECT);
+        // A raised cell: a light line along its top and left edges.
+        DrawEdge(dc, &inner, BDR_RAISEDINNER, BF_TOPLEFT);
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     } else {
-        // The grid lines: the right and bottom edges of every cell.
-        FillRect(dc, &inner, GetSysColorBrush(COLOR_BTNFACE));
-        inner.right -= 1;
-        inner.bottom -= 1;
         FillRect(dc, &inner, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
         SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     }
@@ -296,7 +343,9 @@ void TCountGridView::PaintCell(HDC dc, const RECT& r, int32_t row, int32_t col) 
 }
 
 void TCountGridView::Paint(HDC dc, const RECT& client) {
-    FillRect(dc, &client, GetSysColorBrush(COLOR_APPWORKSPACE));
+    // Right of the last column and below the last row: the cells' own
+    // background, as the grid has no more cells there.
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
     HGDIOBJ oldFont = SelectObject(dc, font_);
     SetBkMode(dc, TRANSPARENT);
     const int32_t rows = grid_.RowCount();
@@ -412,18 +461,58 @@ LRESULT TCountGridView::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 return 0;
             }
             const THit h = HitTest(x, y);
+            const bool extend = (wp & MK_SHIFT) != 0 && hasSelection_;
+            const int32_t lastRow = grid_.RowCount() - 1;
             if (h.row >= 1 && h.col >= 1) {
-                MoveCurrent(h.row, h.col, (wp & MK_SHIFT) != 0);
-                selecting_ = true;
-                SetCapture(hwnd_);
+                MoveCurrent(h.row, h.col, extend);
+                selecting_ = TDrag::Cells;
+            } else if (h.row == 0 && h.col >= 1) {
+                // A column header: the whole column, or every column from
+                // the one the selection started at with Shift.
+                SetCorners(lastRow, extend ? anchorCol_ : h.col, 1, h.col);
+                selecting_ = TDrag::Cols;
+            } else if (h.col == 0 && h.row >= 1) {
+                SetCorners(extend ? anchorRow_ : h.row, kCountCols - 1, h.row, 1);
+                selecting_ = TDrag::Rows;
+            } else if (h.row == 0 && h.col == 0) {
+                SelectAll();
             }
+            if (selecting_ != TDrag::None) SetCapture(hwnd_);
+            return 0;
+        }
+        case WM_RBUTTONDOWN: {
+            // A cell outside the selection becomes the selection; inside it,
+            // the menu works on the selection as it is.
+            SetFocus(hwnd_);
+            const THit h = HitTest(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+            const TRange s = Selection();
+            const bool inside = hasSelection_ && h.row >= s.top && h.row <= s.bottom &&
+                                h.col >= s.left && h.col <= s.right;
+            if (h.row >= 1 && h.col >= 1 && !inside) MoveCurrent(h.row, h.col, false);
+            return 0;
+        }
+        case WM_CONTEXTMENU: {
+            POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            if (at.x == -1 && at.y == -1) {
+                // From the keyboard: at the current cell, or at the grid's
+                // corner when that is scrolled out of view.
+                RECT r;
+                GetClientRect(hwnd_, &r);
+                const int y = rowH_ * (curRow_ - topRow_ + 1) + rowH_ / 2;
+                const int x = ColLeft(curCol_) + kTextPad;
+                at = {std::clamp<int>(x, 0, std::max<int>(0, r.right - 1)),
+                      std::clamp<int>(y, 0, std::max<int>(0, r.bottom - 1))};
+                if (curCol_ < leftCol_ || curRow_ < topRow_) at = {0, 0};
+                ClientToScreen(hwnd_, &at);
+            }
+            ContextMenu(at);
             return 0;
         }
         case WM_MOUSEMOVE: {
             const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
             if (sizingCol_ >= 0) {
                 SetColWidth(sizingCol_, sizingW_ + (x - sizingX_));
-            } else if (selecting_) {
+            } else if (selecting_ != TDrag::None) {
                 RECT r;
                 GetClientRect(hwnd_, &r);
                 // Beyond an edge the grid scrolls on by one.
@@ -440,15 +529,28 @@ LRESULT TCountGridView::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
                     col = leftCol_ + VisibleCols();
                 else
                     col = HitTest(x, y).col >= 1 ? HitTest(x, y).col : curCol_;
-                if (row != curRow_ || col != curCol_) MoveCurrent(row, col, true);
+                if (selecting_ == TDrag::Cols) {
+                    // Whole columns: the rows stay all of them.
+                    if (col != curCol_) {
+                        SetCorners(anchorRow_, anchorCol_, 1, col);
+                        MakeVisible(topRow_, col);
+                    }
+                } else if (selecting_ == TDrag::Rows) {
+                    if (row != curRow_) {
+                        SetCorners(anchorRow_, anchorCol_, row, 1);
+                        MakeVisible(row, leftCol_);
+                    }
+                } else if (row != curRow_ || col != curCol_) {
+                    MoveCurrent(row, col, true);
+                }
             }
             return 0;
         }
         case WM_LBUTTONUP:
         case WM_CAPTURECHANGED:
-            if (sizingCol_ >= 0 || selecting_) {
+            if (sizingCol_ >= 0 || selecting_ != TDrag::None) {
                 sizingCol_ = -1;
-                selecting_ = false;
+                selecting_ = TDrag::None;
                 if (msg == WM_LBUTTONUP) ReleaseCapture();
             }
             return 0;
@@ -458,6 +560,9 @@ LRESULT TCountGridView::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             switch (wp) {
                 case 'C':
                     if (ctrl) CopySelection();
+                    return 0;
+                case 'A':
+                    if (ctrl) SelectAll();
                     return 0;
                 case VK_INSERT:
                     if (ctrl) CopySelection();

@@ -6,9 +6,13 @@
 // The view holds no texts: it asks the counting unit for the text of each
 // cell it paints, so the 30,004 rows of the width grid cost nothing here.
 // The user can scroll (live while the scroll box is dragged), select a range
-// of cells with the mouse or Shift and the arrow keys, widen or narrow a
-// column by dragging its border in the header row, and copy the selected
-// cells with Ctrl+C as tab-separated text. Nothing is editable.
+// of cells with the mouse or Shift and the arrow keys, whole rows or columns
+// by clicking or dragging over their headers, everything with Ctrl+A or the
+// corner cell, widen or narrow a column by dragging its border in the header
+// row, and copy the selected cells with Ctrl+C as tab-separated text. A
+// right click (or the context-menu key) opens a menu to copy, copy with the
+// rows' and columns' headers, or select all. Nothing is editable. Nothing is
+// selected until the user selects something.
 #pragma once
 
 #include <windows.h>
@@ -37,18 +41,24 @@ public:
     // The text of grid cell (row, col) as shown, headers included.
     std::u16string CellText(int32_t row, int32_t col) const { return grid_.CellText(row, col); }
 
-    // The selected range, in grid numbering (rows and columns from 1).
+    // The selected range, in grid numbering (rows and columns from 1); when
+    // nothing is selected, the current cell alone.
     struct TRange {
         int32_t top, left, bottom, right;
     };
     TRange Selection() const;
+    bool HasSelection() const { return hasSelection_; }
     // Selects a range of non-fixed cells (clamped to the grid) and makes
     // its far corner the current cell.
     void Select(int32_t top, int32_t left, int32_t bottom, int32_t right);
-    // The selected cells as tab-separated text, rows on lines of their own.
-    std::u16string SelectedText() const;
-    // Puts SelectedText on the clipboard.
-    void CopySelection() const;
+    // Selects every non-fixed cell; the current cell goes to the first.
+    void SelectAll();
+    // The selected cells as tab-separated text, rows on lines of their own,
+    // led by their headers when asked; empty while nothing is selected.
+    std::u16string SelectedText(bool withHeaders = false) const;
+    // Puts SelectedText on the clipboard; leaves it alone while nothing is
+    // selected.
+    void CopySelection(bool withHeaders = false) const;
 
     int ColWidth(int32_t col) const { return colW_[static_cast<std::size_t>(col)]; }
     void SetColWidth(int32_t col, int width);
@@ -83,6 +93,10 @@ private:
     int32_t BorderAt(int x, int y) const;
     int ColLeft(int32_t col) const;  // client x of a shown column's left edge
     void MoveCurrent(int32_t row, int32_t col, bool extend);
+    // Sets the selection's corners: where it started and the current cell.
+    void SetCorners(int32_t anchorRow, int32_t anchorCol, int32_t row, int32_t col);
+    // Opens the context menu at a screen point and carries out its choice.
+    void ContextMenu(POINT at);
 
     HWND hwnd_ = nullptr;
     const TCountGrid& grid_;
@@ -93,7 +107,10 @@ private:
     int32_t leftCol_ = 1;                    // the first scrolling column shown
     int32_t anchorRow_ = 1, anchorCol_ = 1;  // where the selection started
     int32_t curRow_ = 1, curCol_ = 1;        // the current cell, its far corner
-    bool selecting_ = false;
+    bool hasSelection_ = false;
+    // What a drag with the left button selects: cells, or whole rows or
+    // columns from their headers.
+    enum class TDrag { None, Cells, Rows, Cols } selecting_ = TDrag::None;
     int32_t sizingCol_ = -1;
     int sizingX_ = 0, sizingW_ = 0;
 };

@@ -204,6 +204,10 @@ void TForm1::Layout() {
     ReleaseDC(LabelM, dc);
     const int lmH = std::max<int>(kLabelMHeight, tm.tmHeight);
     MoveWindow(LabelM, 1, std::max(1, h1 - 1 - lmH), std::max(0, w - 2), lmH, TRUE);
+    // The static control repaints only what a new size uncovers, which would
+    // leave the centred text where the old width put it: a wider status line
+    // showed it twice, a narrower one off-centre. It is painted whole.
+    InvalidateRect(LabelM, nullptr, TRUE);
     MoveWindow(PageControl1, 1, 1, std::max(0, w - 2), std::max(0, h1 - 2 - lmH), TRUE);
 
     RECT page;
@@ -320,6 +324,14 @@ LRESULT TForm1::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SIZE:
             if (PageControl1) Layout();
             return 0;
+        case WM_GETMINMAXINFO: {
+            // No smaller than the placement applied at the start allows: the
+            // close button shows and a part of the tables stays usable.
+            auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
+            mm->ptMinTrackSize.x = std::max<LONG>(mm->ptMinTrackSize.x, kMinOuterWidth);
+            mm->ptMinTrackSize.y = std::max<LONG>(mm->ptMinTrackSize.y, kMinOuterHeight);
+            return 0;
+        }
         case WM_COMMAND:
             if (HIWORD(wp) == BN_CLICKED) {
                 // The Escape key asks for IDCANCEL too; only a cancel button

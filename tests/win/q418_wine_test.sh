@@ -15,6 +15,15 @@
 # 3. The test build on a large file, with Escape held down before the pass
 #    starts: the walk stops at once, so the labels show the store's numbers
 #    and every total reads "0".
+# 4. The test build as a person resizes it, Wine drawing the window's frame:
+#    enlarged by dragging its corner, its status line shows the same pixels
+#    as that of a window opened at the larger size; its grid lines stand out
+#    from the cells, the space right of the last column is the cells' white,
+#    and no cell shows selected before the grid is touched; a row or column
+#    selected by its header, or everything by Ctrl+A, is copied with Ctrl+C
+#    or the context menu, with or without headers; dragged smaller than
+#    usable, it stops at the minimum size, which the placement file keeps.
+#    Screenshots of each step are left in OUTDIR.
 #
 # Usage: q418_wine_test.sh Q418_EXE DUMP_EXE GAIBU SAMPLE OUTDIR
 #   GAIBU: the gaibu tool to compare with (a Linux build, or gaibu.exe,
@@ -228,8 +237,199 @@ grep -q '^SG1,289,合計,0,0,0,0,0,0,0,0,0,0,0,0,0' "$big/report.csv" || fail "S
 grep -q '^SG5,30003,合計,0,0,0,0,0,0,0,0,0,0,0,0,0' "$big/report.csv" || fail "SG5 total: $(grep '^SG5,30003' "$big/report.csv")"
 [ "$(grep -c '^SG1,' "$big/report.csv")" -eq 18 ] || fail "SG1 has counts besides its totals"
 echo "ok: Escape held down stopped the walk over 300000 entities"
+
+# ---- 4. resized, the grid, the context menu, the minimum size -----------------
+# Every step below waits for what it needs to see, up to two minutes,
+# however slow the machine.
+
+# Runs "$@" every tenth of a second until it succeeds, for up to 120 s.
+wait_for() {
+  local deadline=$((SECONDS + 120))
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+# The outer size of the visible q418 window, as "WIDTHxHEIGHT".
+window_size() {
+  local w
+  w=$(xdotool search --onlyvisible --name 'q418' 2>/dev/null | head -1)
+  [ -n "$w" ] && xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/^ *Geometry: //p'
+}
+size_is() { [ "$(window_size)" = "$1" ]; }
+# A screenshot of the whole screen to $1.
+shoot() { import -window root "$1" 2>/dev/null; }
+# The colour of pixel ($2, $3) of image $1 as "R G B", 0 .. 255.
+pixel() {
+  local hex
+  hex=$(convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p')
+  printf '%d %d %d\n' "0x${hex:0:2}" "0x${hex:2:2}" "0x${hex:4:2}"
+}
+# Rec. 709 luminance of a pixel given as "R G B".
+luma() { awk -v r="$1" -v g="$2" -v b="$3" 'BEGIN { printf "%d", 0.2126 * r + 0.7152 * g + 0.0722 * b }'; }
+# The part $2 x $3 at ($4, $5) of screenshot $1, to $6.
+crop() { convert "$1" -crop "$2x$3+$4+$5" +repage "$6"; }
+same_image() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
+# Starts the test build in folder $1 with the placement $2 (four numbers)
+# and waits for its report; sets pid.
+start_dump() {
+  rm -f "$1"/report.*
+  printf '%s\r\n' $2 > "$1/q418_dump.dat"
+  (cd "$1" && exec wine ./q418_dump.exe report) &
+  pid=$!
+  wait_for test -s "$1/report.status" || fail "the test build in $1 reported nothing"
+}
+# What copying SG1's rows $1 .. $3, columns $2 .. $4 gives (led by the
+# headers when $5 is 1), from the cells the test build reported.
+expect_copy() {
+  tr -d '\r' < "$resized/report.csv" | awk -F, -v top="$1" -v left="$2" -v bottom="$3" \
+    -v right="$4" -v hdr="$5" '
+    $1 == "SG1" { for (c = 0; c < 14; c++) cell[$2, c] = $(c + 3) }
+    END {
+      n = 0; if (hdr) rows[n++] = 0; for (r = top; r <= bottom; r++) rows[n++] = r
+      m = 0; if (hdr) cols[m++] = 0; for (c = left; c <= right; c++) cols[m++] = c
+      for (i = 0; i < n; i++) {
+        if (i) printf "\r\n"
+        for (j = 0; j < m; j++) { if (j) printf "\t"; printf "%s", cell[rows[i], cols[j]] }
+      }
+    }'
+}
+clipboard_is() { cmp -s "$1" "$resized/report.clipboard"; }
+
+# No window manager runs here: Wine draws the frames itself, and a drag on
+# a frame sizes the window as on Windows, within the window's own limits.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+wineserver -w
+
+# The status line of a window opened at 900 x 500: the reference.
+ref="$work/大きい窓"
+resized="$work/広げる窓"
+mkdir -p "$ref" "$resized"
+for d in "$ref" "$resized"; do
+  cp "$dump" "$d/q418_dump.exe"
+  cp "$sample" "$d/JWC_TEMP.TXT"
+done
+start_dump "$ref" "100 100 900 500"
+read -r _ lx ly lw lh < <(grep '^LabelM ' "$ref/report.geometry")
+# The status line's pixels in the screen now, to $1; fails while it shows
+# no text.
+status_shown() {
+  shoot "$work/shot.png" && crop "$work/shot.png" "$lw" "$lh" "$lx" "$ly" "$1" &&
+    [ "$(identify -format '%k' "$1")" -gt 1 ]
+}
+steady_status() {
+  status_shown "$work/a.png" && status_shown "$work/b.png" && same_image "$work/a.png" "$work/b.png"
+}
+wait_for steady_status || fail "the reference window's status line did not settle"
+cp "$work/b.png" "$outdir/q418_wine_status_ref.png"
+cp "$work/shot.png" "$outdir/q418_wine_large.png"
+close_with_enter "$pid" "$(xdotool search --onlyvisible --name 'q418' | head -1)"
+
+# The same window opened at 400 x 300 and enlarged by its bottom-right
+# corner to 900 x 500: its status line must show the same pixels.
+start_dump "$resized" "100 100 400 300"
+xdotool mousemove 497 397 mousedown 1 mousemove 700 500 mousemove 997 597 mouseup 1
+wait_for size_is 900x500 || fail "the window did not grow to 900x500 but to $(window_size)"
+status_matches() {
+  status_shown "$work/now.png" && same_image "$work/now.png" "$outdir/q418_wine_status_ref.png"
+}
+matched=0
+wait_for status_matches && matched=1
+cp "$work/now.png" "$outdir/q418_wine_status_resized.png"
+cp "$work/shot.png" "$outdir/q418_wine_resized.png"
+[ "$matched" = 1 ] ||
+  fail "the status line after enlarging differs from a fresh one's (q418_wine_status_resized.png)"
+echo "ok: enlarged by its corner, the window shows its status line as a fresh one does"
+
+# Page 2: the grid SG1, untouched.
+read -r _ gx gy gw _ < <(grep '^SG1 ' "$resized/report.geometry")
+rh=$(sed -n 's/^row //p' "$resized/report.geometry")
+read -r -a cw < <(sed -n 's/^cols //p' "$resized/report.geometry")
+gw=$((gw + 500))  # the grid grew with the window
+last=$gx          # the right edge of the last column
+for w in "${cw[@]}"; do last=$((last + w)); done
+[ $((last + 20)) -lt $((gx + gw - 20)) ] || fail "the grid is too narrow to show space after its columns"
+xdotool key alt+2
+grid_shown() {
+  shoot "$work/grid.png" && [ "$(pixel "$work/grid.png" $((gx + 3)) $((gy + 3)))" != "192 220 192" ]
+}
+x1=$((gx + cw[0])) x2=$((gx + cw[0] + cw[1]))  # the left edges of columns 1 and 2
+# A grid line against the cell beside it must differ in luminance at least
+# as much as the Qt window's lines do: (160, 183, 160) on white, 78 apart.
+# Right of the last column is the cells' white; the first cell is white too,
+# not selected.
+grid_checks() {
+  local shot="$work/grid.png" line cell white right first
+  line=$(luma $(pixel "$shot" $((x2 - 1)) $((gy + 3 * rh + rh / 2))))  # between columns 1 and 2
+  cell=$(luma $(pixel "$shot" $((x2 + 1)) $((gy + 3 * rh + rh / 2))))
+  [ $((cell - line)) -ge 78 ] || { why="vertical line $line on $cell"; return 1; }
+  line=$(luma $(pixel "$shot" $((x1 + cw[1] / 2)) $((gy + 2 * rh - 1))))  # below row 1
+  cell=$(luma $(pixel "$shot" $((x1 + cw[1] / 2)) $((gy + 2 * rh))))
+  [ $((cell - line)) -ge 78 ] || { why="horizontal line $line on $cell"; return 1; }
+  line=$(luma $(pixel "$shot" $((x1 + cw[1] / 2)) $((gy + rh - 1))))  # below the header row
+  cell=$(luma $(pixel "$shot" $((x1 + 3)) $((gy + 3))))
+  [ $((cell - line)) -ge 78 ] || { why="header line $line on $cell"; return 1; }
+  white=$(pixel "$shot" $((x2 + 1)) $((gy + 3 * rh + rh / 2)))
+  right=$(pixel "$shot" $((last + 10)) $((gy + 4 * rh)))
+  [ "$right" = "$white" ] || { why="right of the last column: $right, the cells: $white"; return 1; }
+  first=$(pixel "$shot" $((x1 + 1)) $((gy + rh + 1)))
+  [ "$first" = "$white" ] || { why="the first cell shows selected: $first"; return 1; }
+}
+why="page 2 never showed"
+grid_right() { grid_shown && grid_checks; }
+matched=0
+wait_for grid_right && matched=1
+cp "$work/grid.png" "$outdir/q418_wine_grid.png"
+[ "$matched" = 1 ] || fail "grid (q418_wine_grid.png): $why"
+echo "ok: grid lines stand out, white after the last column, nothing selected at first"
+
+# Row 1 by its header, then the context menu on a cell of it: copy with
+# headers.
+xdotool mousemove $((gx + cw[0] / 2)) $((gy + rh + rh / 2)) click 1
+rm -f "$resized/report.menu"
+xdotool mousemove $((x2 + cw[2] / 2)) $((gy + rh + rh / 2)) click 3
+wait_for test -e "$resized/report.menu" || fail "no context menu opened on a right click"
+shoot "$outdir/q418_wine_menu.png"
+xdotool key h
+expect_copy 1 1 1 13 1 > "$work/want.clip"
+wait_for clipboard_is "$work/want.clip" ||
+  fail "copy with headers from the menu gave [$(head -c 300 "$resized/report.clipboard" 2>/dev/null)]"
+echo "ok: a row selected by its header, copied with its headers from the context menu"
+
+# Column 1 by its header, Ctrl+C.
+xdotool mousemove $((x1 + cw[1] / 2)) $((gy + rh / 2)) click 1
+xdotool key ctrl+c
+expect_copy 1 1 289 1 0 > "$work/want.clip"
+wait_for clipboard_is "$work/want.clip" || fail "a column selected by its header was not copied"
+shoot "$outdir/q418_wine_column.png"
+echo "ok: a column selected by its header, copied with Ctrl+C"
+
+# Ctrl+A, then the menu's plain copy.
+xdotool key ctrl+a
+rm -f "$resized/report.menu"
+xdotool mousemove $((x2 + cw[2] / 2)) $((gy + 4 * rh + rh / 2)) click 3
+wait_for test -e "$resized/report.menu" || fail "no context menu opened the second time"
+xdotool key c
+expect_copy 1 1 289 13 0 > "$work/want.clip"
+wait_for clipboard_is "$work/want.clip" ||
+  fail "every cell selected with Ctrl+A was not copied from the menu"
+echo "ok: Ctrl+A selected every cell, copied from the context menu"
+
+# Dragged far smaller than usable: the window stops at its minimum size,
+# which the placement file keeps.
+xdotool mousemove 997 597 mousedown 1 mousemove 600 400 mousemove 120 110 mouseup 1
+wait_for size_is 160x120 || fail "dragged smaller, the window is $(window_size), not 160x120"
+shoot "$outdir/q418_wine_min.png"
+close_with_enter "$pid" "$(xdotool search --onlyvisible --name 'q418' | head -1)"
+want=$(printf '\xef\xbb\xbf100\r\n100\r\n160\r\n120\r\n' | od -An -tx1)
+got=$(od -An -tx1 "$resized/q418_dump.dat" 2>/dev/null || true)
+[ "$got" = "$want" ] || fail "placement file after the smallest size: got [$got], want [$want]"
+echo "ok: the window stops at its minimum size of 160x120, and keeps it"
 EOF
 
 cp "$(dirname "${BASH_SOURCE[0]}")/../VirtualDisplay.sh" "$work/VirtualDisplay.sh"
 on_virtual_display bash "$work/session.sh" "$work" "$q418" "$dump" "$gaibu" "$sample" "$outdir"
-echo "q418.exe under Wine: screenshots in $outdir (q418_wine.png, q418_wine_page2.png, q418_wine_page6.png)"
+echo "q418.exe under Wine: screenshots in $outdir (q418_wine.png, q418_wine_page2.png," \
+  "q418_wine_page6.png, q418_wine_large.png, q418_wine_resized.png, q418_wine_status_ref.png," \
+  "q418_wine_status_resized.png, q418_wine_grid.png, q418_wine_menu.png, q418_wine_column.png," \
+  "q418_wine_min.png)"
