@@ -530,15 +530,16 @@ LRESULT TCountGridView::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 else
                     col = HitTest(x, y).col >= 1 ? HitTest(x, y).col : curCol_;
                 if (selecting_ == TDrag::Cols) {
-                    // Whole columns: the rows stay all of them.
+                    // Whole columns: the rows stay all of them. The corners
+                    // are kept inside the grid before it scrolls to them.
                     if (col != curCol_) {
                         SetCorners(anchorRow_, anchorCol_, 1, col);
-                        MakeVisible(topRow_, col);
+                        MakeVisible(topRow_, curCol_);
                     }
                 } else if (selecting_ == TDrag::Rows) {
                     if (row != curRow_) {
                         SetCorners(anchorRow_, anchorCol_, row, 1);
-                        MakeVisible(row, leftCol_);
+                        MakeVisible(curRow_, leftCol_);
                     }
                 } else if (row != curRow_ || col != curCol_) {
                     MoveCurrent(row, col, true);

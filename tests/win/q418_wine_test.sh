@@ -404,6 +404,16 @@ wait_for clipboard_is "$work/want.clip" || fail "a column selected by its header
 shoot "$outdir/q418_wine_column.png"
 echo "ok: a column selected by its header, copied with Ctrl+C"
 
+# Columns 2 .. 4 by dragging over their headers, out past the grid's right
+# edge and back.
+hy=$((gy + rh / 2))
+xdotool mousemove $((x2 + cw[2] / 2)) $hy mousedown 1 mousemove $((gx + gw + 3)) $hy \
+  mousemove $((x2 + cw[2] + cw[3] + cw[4] / 2)) $hy mouseup 1
+xdotool key ctrl+c
+expect_copy 1 2 289 4 0 > "$work/want.clip"
+wait_for clipboard_is "$work/want.clip" || fail "columns dragged over by their headers were not copied"
+echo "ok: columns selected by a drag over their headers, copied with Ctrl+C"
+
 # Ctrl+A, then the menu's plain copy.
 xdotool key ctrl+a
 rm -f "$resized/report.menu"
