@@ -116,14 +116,7 @@ cat > "$work/dpi-session.sh" <<'EOF'
 set -u
 work=$1
 shot=$2
-# Runs "$@" every tenth of a second until it succeeds, for up to 120 s.
-wait_for() {
-  local deadline=$((SECONDS + 120))
-  until "$@"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.1
-  done
-}
+source "$work/VirtualDisplay.sh"
 window_size() {
   local w
   w=$(xdotool search --onlyvisible --name 'q418' 2>/dev/null | head -1)
@@ -138,12 +131,12 @@ cd "$work"
 rm -f q418.dat
 ./q418 > "$work/q418.log" 2>&1 &
 pid=$!
-wait_for size_is 825x480 || { echo "at 144 dpi the window is $(window_size), not 825x480" >&2; kill "$pid"; exit 1; }
+wait_until 120 size_is 825x480 || { echo "at 144 dpi the window is $(window_size), not 825x480" >&2; kill "$pid"; exit 1; }
 import -window root "$shot" 2>/dev/null || true
 wid=$(xdotool search --onlyvisible --name 'q418' | head -1)
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 xdotool key Return
-wait_for ended || { echo "q418 did not end on Enter at 144 dpi" >&2; kill "$pid"; exit 1; }
+wait_until 120 ended || { echo "q418 did not end on Enter at 144 dpi" >&2; kill "$pid"; exit 1; }
 wait "$pid" || { echo "q418 ended with status $? at 144 dpi" >&2; cat "$work/q418.log" >&2; exit 1; }
 EOF
 XVFB_OPTIONS=-noreset on_virtual_display bash "$work/dpi-session.sh" "$work" "$outdir/q418_xvfb_150.png"

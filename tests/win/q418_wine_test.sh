@@ -239,17 +239,9 @@ grep -q '^SG5,30003,合計,0,0,0,0,0,0,0,0,0,0,0,0,0' "$big/report.csv" || fail 
 echo "ok: Escape held down stopped the walk over 300000 entities"
 
 # ---- 4. resized, the grid, the context menu, the minimum size -----------------
-# Every step below waits for what it needs to see, up to two minutes,
-# however slow the machine.
+# Every step below waits for what it needs to see (a report, the window's
+# size, the screen's pixels, the clipboard), as the steps above do.
 
-# Runs "$@" every tenth of a second until it succeeds, for up to 120 s.
-wait_for() {
-  local deadline=$((SECONDS + 120))
-  until "$@"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.1
-  done
-}
 # The outer size of the visible q418 window, as "WIDTHxHEIGHT".
 window_size() {
   local w
@@ -277,7 +269,7 @@ start_dump() {
   printf '%s\r\n' $2 > "$1/q418_dump.dat"
   (cd "$1" && exec wine ./q418_dump.exe report) &
   pid=$!
-  wait_for test -s "$1/report.status" || fail "the test build in $1 reported nothing"
+  wait_until "$LIMIT" test -s "$1/report.status" || fail "the test build in $1 reported nothing"
 }
 # What copying SG1's rows $1 .. $3, columns $2 .. $4 gives (led by the
 # headers when $5 is 1), from the cells the test build reported.
@@ -320,7 +312,7 @@ status_shown() {
 steady_status() {
   status_shown "$work/a.png" && status_shown "$work/b.png" && same_image "$work/a.png" "$work/b.png"
 }
-wait_for steady_status || fail "the reference window's status line did not settle"
+wait_until "$LIMIT" steady_status || fail "the reference window's status line did not settle"
 cp "$work/b.png" "$outdir/q418_wine_status_ref.png"
 cp "$work/shot.png" "$outdir/q418_wine_large.png"
 close_with_enter "$pid" "$(xdotool search --onlyvisible --name 'q418' | head -1)"
@@ -329,12 +321,12 @@ close_with_enter "$pid" "$(xdotool search --onlyvisible --name 'q418' | head -1)
 # corner to 900 x 500: its status line must show the same pixels.
 start_dump "$resized" "100 100 400 300"
 xdotool mousemove 497 397 mousedown 1 mousemove 700 500 mousemove 997 597 mouseup 1
-wait_for size_is 900x500 || fail "the window did not grow to 900x500 but to $(window_size)"
+wait_until "$LIMIT" size_is 900x500 || fail "the window did not grow to 900x500 but to $(window_size)"
 status_matches() {
   status_shown "$work/now.png" && same_image "$work/now.png" "$outdir/q418_wine_status_ref.png"
 }
 matched=0
-wait_for status_matches && matched=1
+wait_until "$LIMIT" status_matches && matched=1
 cp "$work/now.png" "$outdir/q418_wine_status_resized.png"
 cp "$work/shot.png" "$outdir/q418_wine_resized.png"
 [ "$matched" = 1 ] ||
@@ -378,7 +370,7 @@ grid_checks() {
 why="page 2 never showed"
 grid_right() { grid_shown && grid_checks; }
 matched=0
-wait_for grid_right && matched=1
+wait_until "$LIMIT" grid_right && matched=1
 cp "$work/grid.png" "$outdir/q418_wine_grid.png"
 [ "$matched" = 1 ] || fail "grid (q418_wine_grid.png): $why"
 echo "ok: grid lines stand out, white after the last column, nothing selected at first"
@@ -388,11 +380,11 @@ echo "ok: grid lines stand out, white after the last column, nothing selected at
 xdotool mousemove $((gx + cw[0] / 2)) $((gy + rh + rh / 2)) click 1
 rm -f "$resized/report.menu"
 xdotool mousemove $((x2 + cw[2] / 2)) $((gy + rh + rh / 2)) click 3
-wait_for test -e "$resized/report.menu" || fail "no context menu opened on a right click"
+wait_until "$LIMIT" test -e "$resized/report.menu" || fail "no context menu opened on a right click"
 shoot "$outdir/q418_wine_menu.png"
 xdotool key h
 expect_copy 1 1 1 13 1 > "$work/want.clip"
-wait_for clipboard_is "$work/want.clip" ||
+wait_until "$LIMIT" clipboard_is "$work/want.clip" ||
   fail "copy with headers from the menu gave [$(head -c 300 "$resized/report.clipboard" 2>/dev/null)]"
 echo "ok: a row selected by its header, copied with its headers from the context menu"
 
@@ -400,7 +392,7 @@ echo "ok: a row selected by its header, copied with its headers from the context
 xdotool mousemove $((x1 + cw[1] / 2)) $((gy + rh / 2)) click 1
 xdotool key ctrl+c
 expect_copy 1 1 289 1 0 > "$work/want.clip"
-wait_for clipboard_is "$work/want.clip" || fail "a column selected by its header was not copied"
+wait_until "$LIMIT" clipboard_is "$work/want.clip" || fail "a column selected by its header was not copied"
 shoot "$outdir/q418_wine_column.png"
 echo "ok: a column selected by its header, copied with Ctrl+C"
 
@@ -411,24 +403,24 @@ xdotool mousemove $((x2 + cw[2] / 2)) $hy mousedown 1 mousemove $((gx + gw + 3))
   mousemove $((x2 + cw[2] + cw[3] + cw[4] / 2)) $hy mouseup 1
 xdotool key ctrl+c
 expect_copy 1 2 289 4 0 > "$work/want.clip"
-wait_for clipboard_is "$work/want.clip" || fail "columns dragged over by their headers were not copied"
+wait_until "$LIMIT" clipboard_is "$work/want.clip" || fail "columns dragged over by their headers were not copied"
 echo "ok: columns selected by a drag over their headers, copied with Ctrl+C"
 
 # Ctrl+A, then the menu's plain copy.
 xdotool key ctrl+a
 rm -f "$resized/report.menu"
 xdotool mousemove $((x2 + cw[2] / 2)) $((gy + 4 * rh + rh / 2)) click 3
-wait_for test -e "$resized/report.menu" || fail "no context menu opened the second time"
+wait_until "$LIMIT" test -e "$resized/report.menu" || fail "no context menu opened the second time"
 xdotool key c
 expect_copy 1 1 289 13 0 > "$work/want.clip"
-wait_for clipboard_is "$work/want.clip" ||
+wait_until "$LIMIT" clipboard_is "$work/want.clip" ||
   fail "every cell selected with Ctrl+A was not copied from the menu"
 echo "ok: Ctrl+A selected every cell, copied from the context menu"
 
 # Dragged far smaller than usable: the window stops at its minimum size,
 # which the placement file keeps.
 xdotool mousemove 997 597 mousedown 1 mousemove 600 400 mousemove 120 110 mouseup 1
-wait_for size_is 160x120 || fail "dragged smaller, the window is $(window_size), not 160x120"
+wait_until "$LIMIT" size_is 160x120 || fail "dragged smaller, the window is $(window_size), not 160x120"
 shoot "$outdir/q418_wine_min.png"
 close_with_enter "$pid" "$(xdotool search --onlyvisible --name 'q418' | head -1)"
 want=$(printf '\xef\xbb\xbf100\r\n100\r\n160\r\n120\r\n' | od -An -tx1)
