@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 #include "winapp/Unit1.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
@@ -20,6 +22,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         // without an owner has its own taskbar button.
         TForm1 form(instance);
         Form1 = &form;
+        // The project's icon (resource 1) on the title bar, the taskbar
+        // and Alt+Tab, in the sizes the system asks for.
+        for (const auto& [which, metric] :
+             {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+            const int size = GetSystemMetrics(metric);
+            if (HANDLE icon =
+                    LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_SHARED))
+                SendMessageW(form.Handle, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+        }
         form.Show(showCommand);
         result = RunMessageLoop(form);
         Form1 = nullptr;

@@ -91,6 +91,25 @@ find_window() {
   return 1
 }
 
+# Whether window $1 carries the project's icon (title bar, taskbar): the
+# 32-pixel image that Wine hands the X server (_NET_WM_ICON, one ARGB number
+# a pixel after the width and the height) is, pixel for pixel, the 32-pixel
+# image of the icon file $2.
+icon_is_ours() {
+  local index
+  index=$(identify -format '%p %w\n' "$2" | awk '$2 == 32 { print $1; exit }')
+  [ -n "$index" ] || return 1
+  cmp -s <(convert "$2[$index]" -depth 8 txt:- | awk -F'[(,)]' 'NR > 1 {
+             a = $6 + 0; printf "%.0f\n", a == 0 ? 0 : ((a * 256 + $3) * 256 + $4) * 256 + $5 }') \
+         <(xprop -id "$1" -notype -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON 2>/dev/null |
+             sed 's/^_NET_WM_ICON=//' | tr ',' '\n' | awk '
+               { v[++n] = $1 + 0 }
+               END { for (i = 1; i + 1 <= n; i += 2 + v[i] * v[i + 1])
+                       if (v[i] == 32 && v[i + 1] == 32) {
+                         for (k = i + 2; k < i + 2 + 1024; ++k) printf "%.0f\n", v[k] < 16777216 ? 0 : v[k]
+                         exit } }')
+}
+
 # Whether process $1 has ended.
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
@@ -125,6 +144,8 @@ pid=$!
 wid=$(find_window "$pid") || { cat "$work/q418.log" >&2; fail "no q418 window appeared"; }
 title=$(xdotool getwindowname "$wid")
 [ "$title" = "q418－要素数表示" ] || fail "title: [$title]"
+wait_until "$LIMIT" icon_is_ours "$wid" "$work/q418.ico" ||
+  fail "the window's icon is not the project's: $(xprop -id "$wid" _NET_WM_ICON | head -c 200)"
 # The pass starts half a second after the window shows; its end text in the
 # status line tells that it is over.
 wait_until "$LIMIT" status_line_shown "$wid" || fail "the status line never showed a text"
@@ -430,6 +451,7 @@ echo "ok: the window stops at its minimum size of 160x120, and keeps it"
 EOF
 
 cp "$(dirname "${BASH_SOURCE[0]}")/../VirtualDisplay.sh" "$work/VirtualDisplay.sh"
+cp "$(dirname "${BASH_SOURCE[0]}")/../../packaging/q418.ico" "$work/q418.ico"
 on_virtual_display bash "$work/session.sh" "$work" "$q418" "$dump" "$gaibu" "$sample" "$outdir"
 echo "q418.exe under Wine: screenshots in $outdir (q418_wine.png, q418_wine_page2.png," \
   "q418_wine_page6.png, q418_wine_large.png, q418_wine_resized.png, q418_wine_status_ref.png," \
