@@ -132,8 +132,20 @@ rm -f q418.dat
 ./q418 > "$work/q418.log" 2>&1 &
 pid=$!
 wait_until 120 size_is 825x480 || { echo "at 144 dpi the window is $(window_size), not 825x480" >&2; kill "$pid"; exit 1; }
-import -window root "$shot" 2>/dev/null || true
 wid=$(xdotool search --onlyvisible --name 'q418' | head -1)
+# The pass has run once the status line, 1.5 times as high as the button
+# panel above which it sits, shows its text: dark pixels 64 to 84 pixels
+# above the window's bottom edge. The picture is then taken once it settles.
+counted() {
+  local dark
+  dark=$(import -window "$wid" png:- 2>/dev/null |
+           convert - -crop "825x20+0+396" +repage -colorspace gray -threshold 35% -negate \
+             -format '%[fx:mean]' info: 2>/dev/null) || return 1
+  [ -n "$dark" ] && awk -v d="$dark" 'BEGIN { exit !(d > 0) }'
+}
+wait_until 120 counted || { echo "at 144 dpi the status line never showed a text" >&2; kill "$pid"; exit 1; }
+wait_for_new_picture 120 "$wid" "" || { echo "at 144 dpi the window never settled" >&2; kill "$pid"; exit 1; }
+import -window root "$shot" 2>/dev/null || true
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 xdotool key Return
 wait_until 120 ended || { echo "q418 did not end on Enter at 144 dpi" >&2; kill "$pid"; exit 1; }

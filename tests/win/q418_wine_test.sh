@@ -308,13 +308,24 @@ expect_copy() {
     }'
 }
 clipboard_is() { cmp -s "$1" "$resized/report.clipboard"; }
+# Clicks the close button at ($2, $3) and waits for process $1 to end. A
+# window Wine frames itself is closed by the mouse here, not by Enter: its
+# key goes up after the window is gone, Wine still holds it down, and the
+# next window of the same Wine session would take it for a key held down.
+close_with_click() {
+  xdotool mousemove "$2" "$3" click 1
+  wait_until "$LIMIT" ended "$1" || { kill "$1"; fail "a click on the close button did not close the window"; }
+  wait "$1" || fail "the test build ended with status $?"
+}
 
 # No window manager runs here: Wine draws the frames itself, and a drag on
 # a frame sizes the window as on Windows, within the window's own limits.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 wineserver -w
 
-# The status line of a window opened at 900 x 500: the reference.
+# The status line of a window opened at 900 x 500: the reference. Its close
+# button's middle is 20 pixels above the inside's bottom edge, which the
+# frame keeps 4 to 8 pixels above the window's.
 ref="$work/大きい窓"
 resized="$work/広げる窓"
 mkdir -p "$ref" "$resized"
@@ -336,7 +347,7 @@ steady_status() {
 wait_until "$LIMIT" steady_status || fail "the reference window's status line did not settle"
 cp "$work/b.png" "$outdir/q418_wine_status_ref.png"
 cp "$work/shot.png" "$outdir/q418_wine_large.png"
-close_with_enter "$pid" "$(xdotool search --onlyvisible --name 'q418' | head -1)"
+close_with_click "$pid" 150 574
 
 # The same window opened at 400 x 300 and enlarged by its bottom-right
 # corner to 900 x 500: its status line must show the same pixels.
@@ -439,15 +450,19 @@ wait_until "$LIMIT" clipboard_is "$work/want.clip" ||
 echo "ok: Ctrl+A selected every cell, copied from the context menu"
 
 # Dragged far smaller than usable: the window stops at its minimum size,
-# which the placement file keeps.
+# where its close button still shows and takes a click; the placement file
+# keeps that size.
+wid=$(xdotool search --onlyvisible --name 'q418' | head -1)
+before=$(window_picture "$wid")
 xdotool mousemove 997 597 mousedown 1 mousemove 600 400 mousemove 120 110 mouseup 1
 wait_until "$LIMIT" size_is 160x120 || fail "dragged smaller, the window is $(window_size), not 160x120"
+wait_for_new_picture "$LIMIT" "$wid" "$before" || fail "the smallest window's picture never settled"
 shoot "$outdir/q418_wine_min.png"
-close_with_enter "$pid" "$(xdotool search --onlyvisible --name 'q418' | head -1)"
+close_with_click "$pid" 150 194
 want=$(printf '\xef\xbb\xbf100\r\n100\r\n160\r\n120\r\n' | od -An -tx1)
 got=$(od -An -tx1 "$resized/q418_dump.dat" 2>/dev/null || true)
 [ "$got" = "$want" ] || fail "placement file after the smallest size: got [$got], want [$want]"
-echo "ok: the window stops at its minimum size of 160x120, and keeps it"
+echo "ok: the window stops at its minimum size of 160x120, its close button works there, and keeps it"
 EOF
 
 cp "$(dirname "${BASH_SOURCE[0]}")/../VirtualDisplay.sh" "$work/VirtualDisplay.sh"
