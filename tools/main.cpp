@@ -31,9 +31,9 @@ std::string CommandList(CLI::App& app) {
     return list;
 }
 
-// The parser names neither a word that is no command nor an option before
-// any command: it only says that a command is required. Such a command
-// line is answered here, with the commands there are.
+// For a word that is no command, or an option before any command, the
+// parser says only that a command is required. Such a command line is
+// answered here: what is wrong, and the commands there are.
 std::optional<std::string> CommandLineFault(CLI::App& app, const std::vector<std::string>& args) {
     std::string fault;
     if (args.size() < 2) {
