@@ -134,7 +134,7 @@ public:
                    int32_t a7, int32_t a8);
 
     // ---- display colours, setters and adders -----------------------------------
-    int32_t GetColorDisp(int32_t col);
+    int32_t GetColorDisp(int32_t col) const;
     void A_LGrp(int32_t lgrp);
     void A_Lay(int32_t lay);
     void A_Col(int32_t col, int32_t mode);

@@ -36,7 +36,7 @@ void AddWithAttr(const TJwwEntAttr& at, const int32_t& count, A& arr, F&& add) {
 
 // ---- display colours --------------------------------------------------------
 
-int32_t TJGdata::GetColorDisp(int32_t col) {
+int32_t TJGdata::GetColorDisp(int32_t col) const {
     switch (col) {
         case 1: return MakeRGB(0, 192, 192);
         case 2: return MakeRGB(0, 0, 0);

@@ -1,0 +1,190 @@
+#include "picture/BandPlan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "picture/Bounds.h"
+#include "picture/Records.h"
+#include "picture/TextLayout.h"
+
+namespace picture {
+
+namespace {
+
+// The picture rectangle an entity may touch, before margins; false when
+// it has no place or cannot show.
+struct TReach {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Add(double x, double y, bool first) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        if (first) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+        } else {
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        return true;
+    }
+    void Grow(double m) {
+        x0 -= m;
+        y0 -= m;
+        x1 += m;
+        y1 += m;
+    }
+};
+
+struct TReacher {
+    const TJGdata& jg;
+    const TView& v;
+    const TPlanOptions& o;
+
+    bool Points(std::initializer_list<double> xy, TReach& r) const {
+        const double* p = xy.begin();
+        bool first = true;
+        for (std::size_t i = 0; i + 1 < xy.size(); i += 2, first = false)
+            if (!r.Add(v.ToX(p[i]), v.ToY(p[i + 1]), first)) return false;
+        r.Grow(o.marginPx);
+        return true;
+    }
+    bool Round(double cx, double cy, double rad, double he, TReach& r) const {
+        const double reach = std::fabs(rad) * std::max(1.0, std::fabs(he)) * v.scale;
+        if (!std::isfinite(reach) || !r.Add(v.ToX(cx), v.ToY(cy), true)) return false;
+        r.Grow(reach + o.marginPx);
+        return true;
+    }
+    bool Symbol(double x, double y, TReach& r) const {
+        if (!r.Add(v.ToX(x), v.ToY(y), true)) return false;
+        r.Grow(kSymbolReachPx);
+        return true;
+    }
+    // False for a text the toolkit draws (no band needs it) or one without a place.
+    bool Text(const TJwwEntText& t, TReach& r, bool first) const {
+        const TTextPlace p = PlaceText(jg, t);
+        if (!p.valid) return false;
+        if (o.skipListedTexts && p.height * v.scale >= o.minTextPx) return false;
+        const double vx = -p.uy * p.height, vy = p.ux * p.height;
+        const double lx = p.ux * p.length, ly = p.uy * p.length;
+        const double xs[4] = {p.x, p.x + lx, p.x + lx + vx, p.x + vx};
+        const double ys[4] = {p.y, p.y + ly, p.y + ly + vy, p.y + vy};
+        for (int i = 0; i < 4; ++i, first = false)
+            if (!r.Add(v.ToX(xs[i]), v.ToY(ys[i]), first)) return false;
+        r.Grow(2);
+        return true;
+    }
+
+    bool operator()(const TJwwEntLine& e, TReach& r) const { return Points({e.x1, e.y1, e.x2, e.y2}, r); }
+    bool operator()(const TJwwEntCircle& e, TReach& r) const { return Round(e.cx, e.cy, e.cr, 1, r); }
+    bool operator()(const TJwwEntArc& e, TReach& r) const { return Round(e.cx, e.cy, e.cr, e.he, r); }
+    bool operator()(const TJwwEntText& e, TReach& r) const { return Text(e, r, true); }
+    bool operator()(const TJwwEntPnt& e, TReach& r) const { return Symbol(e.px, e.py, r); }
+    bool operator()(const TJwwEntMark& e, TReach& r) const { return Symbol(e.px, e.py, r); }
+    bool operator()(const TJwwEntDim& e, TReach& r) const {
+        if (!Points({e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2}, r)) return false;
+        TReach t;
+        if (Text(e.txt, t, true)) {
+            r.x0 = std::min(r.x0, t.x0);
+            r.y0 = std::min(r.y0, t.y0);
+            r.x1 = std::max(r.x1, t.x1);
+            r.y1 = std::max(r.y1, t.y1);
+        }
+        return true;
+    }
+    bool operator()(const TJwwEntBlk& e, TReach& r) const { return Symbol(e.px, e.py, r); }
+    bool operator()(const TJwwEntSld2& e, TReach& r) const { return Points({e.x1, e.y1, e.x2, e.y2}, r); }
+    bool operator()(const TJwwEntSld3& e, TReach& r) const {
+        return Points({e.x1, e.y1, e.x2, e.y2, e.x3, e.y3}, r);
+    }
+    bool operator()(const TJwwEntSld4& e, TReach& r) const {
+        return Points({e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4}, r);
+    }
+    bool operator()(const TJwwEntSldC& e, TReach& r) const { return Round(e.cx, e.cy, e.cr, e.he, r); }
+    bool operator()(const TJwwEntSldD& e, TReach& r) const { return Round(e.cx, e.cy, e.cr, e.he, r); }
+};
+
+}  // namespace
+
+int32_t DrawRank(int32_t kind) {
+    static const std::array<int32_t, 16> ranks = [] {
+        std::array<int32_t, 16> r{};
+        r.fill(15);
+        for (std::size_t i = 0; i < kDrawOrder.size(); ++i)
+            r[static_cast<std::size_t>(kDrawOrder[i])] = static_cast<int32_t>(i);
+        return r;
+    }();
+    return kind >= 1 && kind <= 15 ? ranks[static_cast<std::size_t>(kind)] : 15;
+}
+
+void TBandPlan::RunParts(int32_t parts, const std::function<void(int32_t)>& f) {
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(std::max(parts - 1, 0)));
+    for (int32_t p = 1; p < parts; ++p) threads.emplace_back(f, p);
+    if (parts > 0) f(0);
+    for (std::thread& t : threads) t.join();
+}
+
+void TBandPlan::RunBands(int32_t bands, int32_t threads, const std::function<void(int32_t)>& f) {
+    std::atomic<int32_t> next{0};
+    RunParts(std::clamp(threads, 1, std::max(bands, 1)), [&](int32_t) {
+        for (int32_t b = next++; b < bands; b = next++) f(b);
+    });
+}
+
+std::size_t TBandPlan::MemoryBytes() const {
+    std::size_t bytes = bins_.capacity() * sizeof(bins_[0]);
+    for (const auto& b : bins_) bytes += b.capacity() * sizeof(uint32_t);
+    return bytes;
+}
+
+void TBandPlan::Plan(const TJGdata& jg, const TView& view, const std::vector<int32_t>* entries,
+                     const TPlanOptions& o) {
+    height_ = view.height;
+    threads_ = std::max(1, o.threads);
+    rows_ = std::max(kMinBandRows, (view.height + 2 * threads_ - 1) / (2 * threads_));
+    bands_ = std::max(1, (view.height + rows_ - 1) / rows_);
+    bins_.resize(static_cast<std::size_t>(threads_) * static_cast<std::size_t>(bands_) *
+                 kDrawOrder.size());
+    for (auto& b : bins_) b.clear();
+    const TReacher reacher{jg, view, o};
+    const double w = view.width, h = view.height;
+    // Files record i of a kind of rank r with the bands it reaches.
+    auto file = [&](int32_t t, std::size_t rank, uint32_t i, const auto& rec) {
+        TReach r;
+        if (!reacher(rec, r)) return;
+        if (!(r.x1 >= 0 && r.x0 <= w && r.y1 >= 0 && r.y0 <= h)) return;
+        const int32_t b0 = static_cast<int32_t>(std::max(r.y0, 0.0)) / rows_;
+        const int32_t b1 = std::min(static_cast<int32_t>(std::min(r.y1, h)) / rows_, bands_ - 1);
+        for (int32_t b = b0; b <= b1; ++b) Bin(t, b, rank).push_back(i);
+    };
+    if (entries == nullptr) {
+        RunParts(threads_, [&](int32_t t) {
+            for (std::size_t rank = 0; rank < kDrawOrder.size(); ++rank) {
+                jww::detail::VisitKind(jg, kDrawOrder[rank], [&](auto, const auto& arr, int32_t count) {
+                    const std::size_t n =
+                        count < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(count), arr.size());
+                    const std::size_t from = n * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads_);
+                    const std::size_t to = n * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(threads_);
+                    for (std::size_t i = from; i < to; ++i) file(t, rank, static_cast<uint32_t>(i), arr[i]);
+                });
+            }
+        });
+        return;
+    }
+    const std::size_t n = entries->size();
+    RunParts(threads_, [&](int32_t t) {
+        const std::size_t from = n * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads_);
+        const std::size_t to = n * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(threads_);
+        for (std::size_t k = from; k < to; ++k) {
+            const int32_t m = (*entries)[k];
+            VisitEntry(jg, m, [&](int32_t kind, const auto& rec) {
+                const auto no = static_cast<uint32_t>(jg.EntNo[static_cast<std::size_t>(m)].no);
+                file(t, static_cast<std::size_t>(DrawRank(kind)), no, rec);
+            });
+        }
+    });
+}
+
+}  // namespace picture

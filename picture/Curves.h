@@ -1,0 +1,111 @@
+// Circles, arcs and their elliptic forms as chains of straight pieces, as
+// many as their size on the picture needs: a piece strays at most a quarter
+// of a pixel from the curve. Only the parts near a given rectangle are
+// refined: a part whose bounding disc misses it stays one chord, so a huge
+// circle of which a little shows costs what that little needs, and the
+// work is bounded whatever the numbers.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace picture {
+
+inline constexpr double kPi = 3.14159265358979323846;
+
+// P(t) = (cx, cy) + a cos t + b sin t, in picture coordinates; a and b are
+// perpendicular (the semi-axes).
+struct TEllipse {
+    double cx = 0, cy = 0;
+    double ax = 0, ay = 0;
+    double bx = 0, by = 0;
+    double X(double t) const { return cx + ax * std::cos(t) + bx * std::sin(t); }
+    double Y(double t) const { return cy + ay * std::cos(t) + by * std::sin(t); }
+    double MaxRadius() const { return std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by)); }
+    bool Finite() const {
+        return std::isfinite(cx) && std::isfinite(cy) && std::isfinite(ax) && std::isfinite(ay) &&
+               std::isfinite(bx) && std::isfinite(by);
+    }
+};
+
+struct TBox {
+    double x0, y0, x1, y1;
+};
+
+inline constexpr double kCurveTolerance = 0.25;  // pixels
+inline constexpr int32_t kMaxPieces = 1 << 14;   // per curve, whatever its size
+// Curves up to this radius (pixels) are cut into equal pieces, stepped by a
+// rotation: a few multiplications a piece. Larger ones are refined only
+// near the box.
+inline constexpr double kUniformRadius = 8192;
+
+// Calls piece(x0, y0, x1, y1, near) for consecutive pieces from t0 over
+// `sweep` radians (either sign, at most a full turn): `near` tells whether
+// the piece may touch `box`; pieces that cannot are whole chords of the part
+// they stand for, which lies outside the box as well.
+template <class F>
+void TraceArc(const TEllipse& e, double t0, double sweep, const TBox& box, F&& piece) {
+    if (!e.Finite() || !std::isfinite(t0) || !std::isfinite(sweep)) return;
+    sweep = std::clamp(sweep, -2 * kPi, 2 * kPi);
+    const double r = e.MaxRadius();
+    if (r <= kUniformRadius) {
+        // Pieces of equal angle, each within the tolerance of the curve.
+        int32_t n = 1;
+        if (r > kCurveTolerance) {
+            const double step = std::sqrt(8 * kCurveTolerance / r);
+            n = static_cast<int32_t>(std::min(std::fabs(sweep) / step + 1, double{kMaxPieces}));
+        }
+        const double dc = std::cos(sweep / n), ds = std::sin(sweep / n);
+        double cu = std::cos(t0), su = std::sin(t0);
+        double x0 = e.cx + e.ax * cu + e.bx * su, y0 = e.cy + e.ay * cu + e.by * su;
+        for (int32_t k = 0; k < n; ++k) {
+            const double c2 = cu * dc - su * ds;
+            su = su * dc + cu * ds;
+            cu = c2;
+            const double x1 = e.cx + e.ax * cu + e.bx * su, y1 = e.cy + e.ay * cu + e.by * su;
+            piece(x0, y0, x1, y1, true);
+            x0 = x1;
+            y0 = y1;
+        }
+        return;
+    }
+    // Parts of at most a quarter turn, so that a part lies within the
+    // disc over its chord widened by its bulge.
+    const int32_t quarters =
+        std::max(1, static_cast<int32_t>(std::ceil(std::fabs(sweep) / (kPi / 2))));
+    struct TPart {
+        double t0, t1;
+        double x0, y0, x1, y1;
+        int32_t depth;
+    };
+    TPart stack[64];
+    int32_t pieces = 0;
+    for (int32_t q = 0; q < quarters; ++q) {
+        const double ta = t0 + sweep * q / quarters, tb = t0 + sweep * (q + 1) / quarters;
+        int32_t top = 0;
+        stack[top++] = {ta, tb, e.X(ta), e.Y(ta), e.X(tb), e.Y(tb), 0};
+        while (top > 0) {
+            const TPart p = stack[--top];
+            const double half = std::fabs(p.t1 - p.t0) * 0.5;
+            const double bulge = r * (1 - std::cos(half));
+            const double mx = (p.x0 + p.x1) * 0.5, my = (p.y0 + p.y1) * 0.5;
+            const double dx = p.x1 - p.x0, dy = p.y1 - p.y0;
+            const double reach = std::sqrt(dx * dx + dy * dy) * 0.5 + bulge;
+            const bool near = mx + reach >= box.x0 && mx - reach <= box.x1 &&
+                              my + reach >= box.y0 && my - reach <= box.y1;
+            if (!near || bulge <= kCurveTolerance || p.depth >= 50 || top >= 62 ||
+                pieces >= kMaxPieces) {
+                piece(p.x0, p.y0, p.x1, p.y1, near);
+                ++pieces;
+                continue;
+            }
+            const double tm = (p.t0 + p.t1) * 0.5;
+            const double xm = e.X(tm), ym = e.Y(tm);
+            stack[top++] = {tm, p.t1, xm, ym, p.x1, p.y1, p.depth + 1};  // the later half waits
+            stack[top++] = {p.t0, tm, p.x0, p.y0, xm, ym, p.depth + 1};
+        }
+    }
+}
+
+}  // namespace picture

@@ -1,0 +1,540 @@
+#include "picture/Picture.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <thread>
+
+#include "picture/BandPlan.h"
+#include "picture/Bounds.h"
+#include "picture/EntityShapes.h"
+#include "picture/Records.h"
+#include "picture/TextLayout.h"
+
+namespace picture {
+
+namespace {
+
+int32_t KindOf(const TJGdata& jg, int32_t m) { return jg.EntNo[static_cast<std::size_t>(m)].yn; }
+
+// Pixels a highlighted line is widened by, and a highlighted dot.
+constexpr int32_t kHighlightWiden = 1;
+constexpr int32_t kHighlightDotGrow = 2;
+
+// Draws shapes into one band.
+struct TRasterOut {
+    const TBand& band;
+    TBox near;  // the band with room for the widest line
+    TBox fill;  // the whole picture with room: fills are traced the same in every band
+    bool listTexts = true;
+    double minTextPx = 6;
+    TPixel force = 0;  // a colour for everything (the highlight); 0 keeps each its own
+    int32_t widen = 0;
+    bool wrote = false;
+
+    TPen Adjust(TPen p) const {
+        if (force != 0) p.colour = force;
+        p.width += widen;
+        return p;
+    }
+    TPixel Adjust(TPixel c) const { return force != 0 ? force : c; }
+
+    void Seg(const TPen& pen, double x0, double y0, double x1, double y1, double dashAt) {
+        // Rows first: most segments of a full picture lie in another band.
+        if ((y0 < near.y0 && y1 < near.y0) || (y0 > near.y1 && y1 > near.y1)) return;
+        wrote |= DrawSegment(band, x0, y0, x1, y1, Adjust(pen), dashAt);
+    }
+    void Arc(const TPen& pen, const TEllipse& e, double t0, double sweep) {
+        const double r = e.MaxRadius();
+        if (!(e.cy + r >= near.y0 && e.cy - r <= near.y1)) return;
+        const TPen p = Adjust(pen);
+        double dist = 0;
+        TraceArc(e, t0, sweep, near, [&](double x0, double y0, double x1, double y1, bool in) {
+            if (in) wrote |= DrawSegment(band, x0, y0, x1, y1, p, dist);
+            dist += std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+        });
+    }
+    void Fill(TPixel c, const TPoint* pts, const int32_t* rings, int32_t ringCount) {
+        wrote |= FillPolygon(band, pts, rings, ringCount, Adjust(c));
+    }
+    void Dot(TPixel c, double x, double y, int32_t size) {
+        wrote |= DrawDot(band, x, y, size + (force != 0 ? kHighlightDotGrow : 0), Adjust(c));
+    }
+    bool Listed(double heightPx) const { return listTexts && heightPx >= minTextPx; }
+    void TextBox(const TPen& pen, const TPoint (&q)[4]) {
+        for (int i = 0; i < 4; ++i) Seg(pen, q[i].x, q[i].y, q[(i + 1) % 4].x, q[(i + 1) % 4].y, 0);
+    }
+    TBox FillBox() const { return fill; }
+};
+
+double SegmentDistance(double px, double py, double x0, double y0, double x1, double y1) {
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - x0) * dx + (py - y0) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
+}
+
+// Even-odd: whether (px, py) lies inside the rings.
+bool Inside(double px, double py, const TPoint* pts, const int32_t* rings, int32_t ringCount) {
+    bool in = false;
+    const TPoint* p = pts;
+    for (int32_t r = 0; r < ringCount; ++r) {
+        const int32_t n = rings[r];
+        for (int32_t i = 0, j = n - 1; i < n; j = i++) {
+            if ((p[i].y > py) != (p[j].y > py) &&
+                px < (p[j].x - p[i].x) * (py - p[i].y) / (p[j].y - p[i].y) + p[i].x)
+                in = !in;
+        }
+        p += n;
+    }
+    return in;
+}
+
+// Measures how near the shapes come to a picture point.
+struct THitOut {
+    double px, py;
+    TBox near;
+    double best = std::numeric_limits<double>::infinity();
+
+    void Take(double d) {
+        if (d == d) best = std::min(best, std::max(0.0, d));
+    }
+    void Seg(const TPen& pen, double x0, double y0, double x1, double y1, double) {
+        Take(SegmentDistance(px, py, x0, y0, x1, y1) - (pen.width - 1) * 0.5);
+    }
+    void Arc(const TPen& pen, const TEllipse& e, double t0, double sweep) {
+        TraceArc(e, t0, sweep, near, [&](double x0, double y0, double x1, double y1, bool in) {
+            if (in) Seg(pen, x0, y0, x1, y1, 0);
+        });
+    }
+    void Fill(TPixel, const TPoint* pts, const int32_t* rings, int32_t ringCount) {
+        if (Inside(px, py, pts, rings, ringCount)) Take(0);
+    }
+    void Dot(TPixel, double x, double y, int32_t size) {
+        // The dot's square of pixels, as DrawDot lays it.
+        const double x0 = std::floor(x) - (size - 1) / 2, y0 = std::floor(y) - (size - 1) / 2;
+        const double dx = std::max({x0 - px, 0.0, px - (x0 + size)});
+        const double dy = std::max({y0 - py, 0.0, py - (y0 + size)});
+        Take(std::hypot(dx, dy));
+    }
+    bool Listed(double) const { return false; }
+    void TextBox(const TPen& pen, const TPoint (&q)[4]) {
+        const int32_t n = 4;
+        Fill(0, q, &n, 1);
+        for (int i = 0; i < 4; ++i) Seg(pen, q[i].x, q[i].y, q[(i + 1) % 4].x, q[(i + 1) % 4].y, 0);
+    }
+    TBox FillBox() const { return near; }
+};
+
+int32_t BandCount(const TDrawOptions& o) {
+    if (o.threads > 0) return o.threads;
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int32_t>(std::min(n, 64u));
+}
+
+TBand BandOf(TPixel* pixels, int32_t stride, const TView& v, int32_t y0, int32_t y1) {
+    TBand b;
+    b.pixels = pixels;
+    b.stride = stride;
+    b.width = v.width;
+    b.height = v.height;
+    b.y0 = y0;
+    b.y1 = y1;
+    return b;
+}
+
+TRasterOut OutFor(const TBand& b, const TDrawOptions& o) {
+    const double m = kMaxWidthPx + kHighlightWiden + 4.0;
+    TRasterOut out{b,
+                   {-m, b.y0 - m, b.width + m, b.y1 + m},
+                   {-m, -m, b.width + m, b.height + m}};
+    out.listTexts = o.listTexts;
+    out.minTextPx = o.minTextPx;
+    return out;
+}
+
+// Draws entry m (of kind `kind`, record `rec`) through `out`; answers
+// whether it wrote a pixel.
+template <class Rec>
+bool DrawRecord(const TShapeContext& c, TRasterOut& out, int32_t kind, const Rec& rec) {
+    out.wrote = false;
+    TShapeOf<TRasterOut>{c, out}(kind, rec);
+    return out.wrote;
+}
+
+// Records looked ahead of the one drawn.
+constexpr std::size_t kAhead = 12;
+
+// A hint that `p` is read soon; nothing where the compiler has no word for it.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+void Mark(std::vector<uint8_t>* drawn, int32_t m) {
+    if (drawn != nullptr && m >= 0 && static_cast<std::size_t>(m) < drawn->size())
+        std::atomic_ref<uint8_t>((*drawn)[static_cast<std::size_t>(m)]).store(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+// The picture without highlight, kept for the next Draw of the same view.
+struct TPicture::TBase {
+    bool valid = false;
+    TView view;
+    bool plain = false, listTexts = true;
+    double minTextPx = 0;
+    std::vector<TPixel> pixels;
+    std::vector<TTextItem> texts;
+    TBandPlan plan;
+    bool all = true;
+    std::vector<int32_t> visible;  // when not all: the entries shown, in drawing order
+
+    bool Same(const TView& v, const TDrawOptions& o) const {
+        return valid && v.cx == view.cx && v.cy == view.cy && v.scale == view.scale &&
+               v.width == view.width && v.height == view.height && o.plain == plain &&
+               o.listTexts == listTexts && o.minTextPx == minTextPx;
+    }
+};
+
+TPicture::TPicture(const TJGdata& jg)
+    : jg_(jg), style_(jg), base_(std::make_unique<TBase>()), overPlan_(std::make_unique<TBandPlan>()) {
+    extent_ = StoreExtent(jg_);
+}
+
+TPicture::~TPicture() = default;
+
+void TPicture::Invalidate() {
+    style_ = TStyle(jg_);
+    extent_ = StoreExtent(jg_);
+    entryOf_.clear();
+    entryMapBuilt_ = false;
+    index_ = TSpatialIndex();
+    indexBuilt_ = false;
+    base_->valid = false;
+    SetHighlight(highlight_);
+}
+
+void TPicture::SetHighlight(std::vector<int32_t> entries) {
+    const int32_t n = std::max(jg_.EntN, 0);
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [n](int32_t m) { return m < 0 || m >= n; }),
+                  entries.end());
+    highlight_ = std::move(entries);
+    highlightBits_.assign((static_cast<std::size_t>(n) + 63) / 64, 0);
+    for (int32_t m : highlight_)
+        highlightBits_[static_cast<std::size_t>(m) / 64] |= uint64_t{1} << (m % 64);
+}
+
+bool TPicture::IsHighlighted(int32_t m) const {
+    if (m < 0 || static_cast<std::size_t>(m) / 64 >= highlightBits_.size()) return false;
+    return (highlightBits_[static_cast<std::size_t>(m) / 64] >> (m % 64) & 1) != 0;
+}
+
+TRect TPicture::Bounds(int32_t m) const { return EntryBounds(jg_, m); }
+
+void TPicture::EnsureEntryMap() {
+    if (entryMapBuilt_) return;
+    entryOf_.assign(16, {});
+    for (int32_t kind = 1; kind <= 15; ++kind) {
+        jww::detail::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t count) {
+            const std::size_t n =
+                count < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(count), arr.size());
+            entryOf_[static_cast<std::size_t>(kind)].assign(n, -1);
+        });
+    }
+    const int32_t n = std::min<int32_t>(jg_.EntN, static_cast<int32_t>(jg_.EntNo.size()));
+    for (int32_t m = 0; m < n; ++m) {
+        const TJwwEntNo e = jg_.EntNo[static_cast<std::size_t>(m)];
+        if (e.yn < 1 || e.yn > 15) continue;
+        auto& v = entryOf_[static_cast<std::size_t>(e.yn)];
+        if (e.no >= 0 && static_cast<std::size_t>(e.no) < v.size())
+            v[static_cast<std::size_t>(e.no)] = m;
+    }
+    entryMapBuilt_ = true;
+}
+
+void TPicture::BuildIndex() {
+    if (indexBuilt_) return;
+    const int32_t n = std::min<int32_t>(std::max(jg_.EntN, 0), static_cast<int32_t>(jg_.EntNo.size()));
+    std::vector<TSpatialIndex::TItem> items(static_cast<std::size_t>(n));
+    // The bounds of the entries, on every processor.
+    const int32_t parts = BandCount(TDrawOptions{});
+    TBandPlan::RunParts(parts, [&](int32_t part) {
+        const int32_t from = static_cast<int32_t>(int64_t{n} * part / parts);
+        const int32_t to = static_cast<int32_t>(int64_t{n} * (part + 1) / parts);
+        for (int32_t m = from; m < to; ++m)
+            items[static_cast<std::size_t>(m)] = {EntryBounds(jg_, m), m};
+    });
+    index_.Build(items);
+    indexBuilt_ = true;
+}
+
+std::size_t TPicture::IndexMemoryBytes() const {
+    std::size_t bytes = index_.MemoryBytes() + highlight_.capacity() * sizeof(int32_t) +
+                        highlightBits_.capacity() * sizeof(uint64_t);
+    for (const auto& v : entryOf_) bytes += v.capacity() * sizeof(int32_t);
+    if (!base_->all) bytes += base_->visible.capacity() * sizeof(int32_t);
+    return bytes;
+}
+
+bool TPicture::ShowsAll(const TView& view) const {
+    if (extent_.Empty()) return true;
+    const TRect s = view.Shown();
+    return s.x0 <= extent_.x0 && s.x1 >= extent_.x1 && s.y0 <= extent_.y0 && s.y1 >= extent_.y1;
+}
+
+std::vector<int32_t> TPicture::Visible(const TView& view) {
+    BuildIndex();
+    // Marked in a bitmap, read back in the order of the list.
+    const auto n = static_cast<std::size_t>(std::max(jg_.EntN, 0));
+    std::vector<uint64_t> bits((n + 63) / 64, 0);
+    index_.Query(view.Shown(kSymbolReachPx), [&](int32_t m) {
+        bits[static_cast<std::size_t>(m) / 64] |= uint64_t{1} << (m % 64);
+    });
+    std::vector<int32_t> out;
+    for (std::size_t w = 0; w < bits.size(); ++w) {
+        for (uint64_t b = bits[w]; b != 0; b &= b - 1)
+            out.push_back(static_cast<int32_t>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(b))));
+    }
+    return out;
+}
+
+void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
+    TBase& b = *base_;
+    b.valid = false;
+    b.view = view;
+    b.plain = o.plain;
+    b.listTexts = o.listTexts;
+    b.minTextPx = o.minTextPx;
+    b.pixels.resize(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height));
+    b.all = ShowsAll(view);
+    b.visible.clear();
+    if (!b.all) b.visible = Visible(view);
+    if (o.drawn != nullptr) {
+        o.drawn->assign(static_cast<std::size_t>(std::max(jg_.EntN, 0)), 0);
+        EnsureEntryMap();
+    }
+    const TShapeContext ctx(jg_, view, style_, o.plain);
+    TPlanOptions po;
+    po.threads = BandCount(o);
+    po.marginPx = kMaxWidthPx + 4.0;
+    po.skipListedTexts = o.listTexts;
+    po.minTextPx = o.minTextPx;
+    b.plan.Plan(jg_, view, b.all ? nullptr : &b.visible, po);
+    TBandPlan::RunBands(b.plan.Bands(), po.threads, [&](int32_t band) {
+        const int32_t y0 = b.plan.Rows0(band), y1 = b.plan.Rows1(band);
+        TPixel* rows = b.pixels.data() + static_cast<std::size_t>(y0) * static_cast<std::size_t>(view.width);
+        std::fill(rows, rows + static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(view.width),
+                  kBackground);
+        const TBand bd = BandOf(b.pixels.data(), view.width, view, y0, y1);
+        TRasterOut out = OutFor(bd, o);
+        b.plan.ForEach(band, [&](int32_t kind, const std::vector<uint32_t>& records) {
+            const std::vector<int32_t>* entries =
+                o.drawn != nullptr ? &entryOf_[static_cast<std::size_t>(kind)] : nullptr;
+            jww::detail::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t) {
+                const std::size_t n = records.size();
+                for (std::size_t k = 0; k < n; ++k) {
+                    // A band's records lie apart in their array: ask for
+                    // the ones a little ahead, so that the reads overlap.
+                    if (k + kAhead < n) Prefetch(&arr[records[k + kAhead]]);
+                    const uint32_t i = records[k];
+                    if (DrawRecord(ctx, out, kind, arr[i]) && entries != nullptr)
+                        Mark(o.drawn, (*entries)[i]);
+                }
+            });
+        });
+    });
+
+    // The texts left to the toolkit, and every block's name.
+    b.texts.clear();
+    auto listText = [&](const TJwwEntText& t, int32_t m) {
+        if (!o.listTexts) return;
+        const TTextPlace p = PlaceText(jg_, t);
+        if (!p.valid || p.height * view.scale < o.minTextPx) return;
+        TTextItem it;
+        it.x = view.ToX(p.x);
+        it.y = view.ToY(p.y);
+        it.angle = std::atan2(p.uy, p.ux) * (180 / kPi);
+        it.heightPx = p.height * view.scale;
+        it.lengthPx = p.length * view.scale;
+        it.charWidthPx = p.charWidth * view.scale;
+        it.spacingPx = p.spacing * view.scale;
+        // Texts entirely off the picture are not handed over.
+        const double reach = it.heightPx + it.lengthPx;
+        if (!(it.x + reach >= 0 && it.x - reach <= view.width && it.y + reach >= 0 &&
+              it.y - reach <= view.height))
+            return;
+        it.colour = style_.Colour(t.att.Col);
+        it.text = t.st;
+        it.entity = m;
+        b.texts.push_back(it);
+    };
+    auto listRecord = [&](int32_t kind, const auto& rec, int32_t m) {
+        using R = std::decay_t<decltype(rec)>;
+        if constexpr (std::is_same_v<R, TJwwEntText>) {
+            listText(rec, m);
+        } else if constexpr (std::is_same_v<R, TJwwEntDim>) {
+            listText(rec.txt, m);
+        } else if constexpr (std::is_same_v<R, TJwwEntBlk>) {
+            const double x = view.ToX(rec.px), y = view.ToY(rec.py);
+            if (!(x >= -kSymbolReachPx && x <= view.width && y >= 0 && y <= view.height + kBlockNamePx))
+                return;
+            TTextItem it;
+            it.x = x + kBlockPx / 2.0 + 3;
+            it.y = y + kBlockNamePx / 2;
+            it.heightPx = kBlockNamePx;
+            it.charWidthPx = kBlockNamePx;
+            it.lengthPx = MeasureText(rec.nam).fullWidths * kBlockNamePx;
+            it.colour = style_.Colour(rec.att.Col);
+            it.text = rec.nam;
+            it.entity = m;
+            b.texts.push_back(it);
+        }
+        (void)kind;
+    };
+    if (b.all) {
+        EnsureEntryMap();
+        for (int32_t kind : {7, 4, 8}) {
+            const auto& entries = entryOf_[static_cast<std::size_t>(kind)];
+            ForEachRecord(jg_, kind, [&](int32_t k, int32_t i, const auto& rec) {
+                listRecord(k, rec, entries[static_cast<std::size_t>(i)]);
+            });
+        }
+    } else {
+        for (int32_t m : b.visible) {
+            const int32_t k = KindOf(jg_, m);
+            if (k == 4 || k == 7 || k == 8)
+                VisitEntry(jg_, m, [&](int32_t kk, const auto& rec) { listRecord(kk, rec, m); });
+        }
+    }
+    b.valid = o.drawn == nullptr;
+}
+
+void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, int32_t stride,
+                    std::vector<TTextItem>* texts) {
+    if (texts != nullptr) texts->clear();
+    if (pixels == nullptr || view.width <= 0 || view.height <= 0) return;
+    if (stride < view.width) stride = view.width;
+    if (!view.Valid()) {
+        for (int32_t y = 0; y < view.height; ++y)
+            std::fill_n(pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride),
+                        view.width, kBackground);
+        return;
+    }
+    TBase& b = *base_;
+    if (!b.Same(view, o) || o.drawn != nullptr) RenderBase(view, o);
+
+    // The highlighted entries the view shows, filed with their bands.
+    const bool lit = !highlight_.empty();
+    int32_t marked = o.marked;
+    if (marked >= 0 && (marked >= jg_.EntN || Bounds(marked).Empty())) marked = -1;
+    std::vector<int32_t> over;
+    if (lit) {
+        if (b.all) {
+            over = highlight_;
+        } else {
+            for (int32_t m : b.visible)
+                if (IsHighlighted(m)) over.push_back(m);
+        }
+    }
+    if (marked >= 0) over.push_back(marked);  // drawn once more, last
+    TPlanOptions po;
+    po.threads = BandCount(o);
+    po.marginPx = kMaxWidthPx + kHighlightWiden + 4.0;
+    po.skipListedTexts = o.listTexts;
+    po.minTextPx = o.minTextPx;
+    overPlan_->Plan(jg_, view, &over, po);
+
+    const TShapeContext ctx(jg_, view, style_, o.plain);
+    TBandPlan::RunBands(overPlan_->Bands(), po.threads, [&](int32_t band) {
+        const int32_t y0 = overPlan_->Rows0(band), y1 = overPlan_->Rows1(band);
+        for (int32_t y = y0; y < y1; ++y) {
+            const TPixel* from = b.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width);
+            TPixel* to = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+            if (lit) {
+                for (int32_t x = 0; x < view.width; ++x) to[x] = Dimmed(from[x]);
+            } else {
+                std::memcpy(to, from, static_cast<std::size_t>(view.width) * sizeof(TPixel));
+            }
+        }
+        const TBand band0 = BandOf(pixels, stride, view, y0, y1);
+        TRasterOut out = OutFor(band0, o);
+        out.force = kHighlight;
+        out.widen = kHighlightWiden;
+        overPlan_->ForEach(band, [&](int32_t kind, const std::vector<uint32_t>& records) {
+            jww::detail::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t) {
+                const std::size_t n = records.size();
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (k + kAhead < n) Prefetch(&arr[records[k + kAhead]]);
+                    DrawRecord(ctx, out, kind, arr[records[k]]);
+                }
+            });
+        });
+        if (marked >= 0) {
+            // A frame around the entry stepped to, a few pixels out.
+            const TRect r = Bounds(marked);
+            const double x0 = view.ToX(r.x0) - 6, x1 = view.ToX(r.x1) + 6;
+            const double ya = view.ToY(r.y1) - 6, yb = view.ToY(r.y0) + 6;
+            TPen pen;
+            pen.colour = kHighlight;
+            pen.width = 2;
+            DrawSegment(band0, x0, ya, x1, ya, pen);
+            DrawSegment(band0, x1, ya, x1, yb, pen);
+            DrawSegment(band0, x1, yb, x0, yb, pen);
+            DrawSegment(band0, x0, yb, x0, ya, pen);
+        }
+    });
+
+    if (texts != nullptr) {
+        *texts = b.texts;
+        if (lit) {
+            // Highlighted texts after the others, so that the toolkit draws them on top.
+            std::stable_partition(texts->begin(), texts->end(),
+                                  [this](const TTextItem& t) { return !IsHighlighted(t.entity); });
+            for (TTextItem& t : *texts) t.colour = IsHighlighted(t.entity) ? kHighlight : Dimmed(t.colour);
+        }
+    }
+}
+
+int32_t TPicture::HitTest(const TView& view, double px, double py, double tolerancePx, bool plain) {
+    if (!view.Valid() || !std::isfinite(px) || !std::isfinite(py)) return -1;
+    if (!(tolerancePx >= 0) || !std::isfinite(tolerancePx)) tolerancePx = 3;
+    BuildIndex();
+    const double reach = (tolerancePx + kSymbolReachPx) / view.scale;
+    TRect q;
+    q.x0 = view.FromX(px) - reach;
+    q.x1 = view.FromX(px) + reach;
+    q.y0 = view.FromY(py) - reach;
+    q.y1 = view.FromY(py) + reach;
+    const TShapeContext ctx(jg_, view, style_, plain);
+    const TBox near{px - tolerancePx - 1, py - tolerancePx - 1, px + tolerancePx + 1,
+                    py + tolerancePx + 1};
+    int32_t best = -1;
+    double bestD = std::numeric_limits<double>::infinity();
+    int64_t bestOrder = -1;
+    index_.Query(q, [&](int32_t m) {
+        THitOut out{px, py, near};
+        VisitEntry(jg_, m, [&](int32_t k, const auto& rec) { TShapeOf<THitOut>{ctx, out}(k, rec); });
+        if (!(out.best <= tolerancePx)) return;
+        const int64_t order = int64_t{DrawRank(KindOf(jg_, m))} << 32 | m;
+        if (out.best < bestD - 1e-9 || (out.best <= bestD + 1e-9 && order > bestOrder)) {
+            best = m;
+            bestD = out.best;
+            bestOrder = order;
+        }
+    });
+    return best;
+}
+
+}  // namespace picture

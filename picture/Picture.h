@@ -1,0 +1,127 @@
+// The picture of a store: every entity drawn from its record into a 32-bit
+// pixel buffer, the chosen entities highlighted on top of the others
+// dimmed, the texts a toolkit draws handed over as a list, and the entity
+// under a pixel. Free of any toolkit: the Qt window shows the buffer as a
+// QImage, the Win32 window as a DIB section, and `gaibu render` writes SVG
+// from the same records (SvgWriter).
+//
+// How it stays fast for a million entities:
+// - the buffer is drawn in bands of rows, one thread each, every band
+//   walking the entities and drawing only its rows;
+// - a picture of the whole drawing walks the kinds' records front to back;
+//   a closer view asks a spatial index (a packed R-tree over the
+//   entities' bounds) for what it shows, and so does the hit test;
+// - the picture without highlight is kept: changing the highlight dims a
+//   copy of it and draws only the highlighted entities again;
+// - level of detail: a curve takes as many pieces as its size on the
+//   picture needs, a shape smaller than a pixel is still one pixel, and a
+//   text below a few pixels is its box.
+//
+// Drawing order: solids first, then lines, circles and arcs, dimensions,
+// texts, block references, points and marks, each kind in the order of its
+// records; highlighted entities after all of them.
+//
+// The store must outlive the picture and stay unchanged while it is used
+// (Invalidate after a change); one thread uses a picture at a time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "gaibu/JwwGaibu.h"
+#include "picture/SpatialIndex.h"
+#include "picture/Style.h"
+#include "picture/View.h"
+
+namespace picture {
+
+class TBandPlan;
+
+struct TDrawOptions {
+    bool plain = false;      // every line thin and solid, whatever its type and width
+    bool listTexts = true;   // texts of at least minTextPx go to the text list, not the buffer
+    double minTextPx = 6;    // smaller texts are drawn as their box
+    int32_t marked = -1;     // an entry to mark (the one stepped to), -1 none
+    int32_t threads = 0;     // bands drawn at once; 0: one per processor
+    // For tests: one flag per entry of the order list, set when the entry
+    // wrote a pixel of the picture without highlight. Sized by Draw.
+    std::vector<uint8_t>* drawn = nullptr;
+};
+
+// A text for the toolkit to draw over the buffer, in picture pixels.
+struct TTextItem {
+    double x = 0, y = 0;    // the start of its baseline: the text's lower left
+    double angle = 0;       // degrees, counterclockwise as seen
+    double heightPx = 0;    // character height
+    double lengthPx = 0;    // along the baseline, the whole text
+    double charWidthPx = 0; // of a full-width character
+    double spacingPx = 0;   // between characters
+    TPixel colour = 0;
+    std::u16string_view text;  // the record's own text: valid while the store is unchanged
+    int32_t entity = -1;       // its entry in the order list
+};
+
+class TPicture {
+public:
+    explicit TPicture(const TJGdata& jg);
+    ~TPicture();
+    TPicture(const TPicture&) = delete;
+    TPicture& operator=(const TPicture&) = delete;
+
+    const TJGdata& Store() const { return jg_; }
+    // The rectangle of every entity with finite coordinates.
+    const TRect& Extent() const { return extent_; }
+    // Forget what was computed from the store, after the store changed.
+    void Invalidate();
+
+    // The entries to highlight (order-list indices, as SelectEntities gives
+    // them); others are ignored. Empty: no highlight, nothing dimmed.
+    void SetHighlight(std::vector<int32_t> entries);
+    const std::vector<int32_t>& Highlighted() const { return highlight_; }
+    bool IsHighlighted(int32_t m) const;
+
+    // Draws the view into `pixels` (view.width x view.height, `stride`
+    // pixels from a row to the next); the texts left to the toolkit into
+    // `texts` when given.
+    void Draw(const TView& view, const TDrawOptions& options, TPixel* pixels, int32_t stride,
+              std::vector<TTextItem>* texts = nullptr);
+
+    // The entry drawn at picture point (px, py), or within `tolerancePx` of
+    // it: the nearest, the one drawn later when two are as near; -1 for none.
+    int32_t HitTest(const TView& view, double px, double py, double tolerancePx = 3,
+                    bool plain = false);
+
+    // The drawing rectangle of entry m (empty when it has no place).
+    TRect Bounds(int32_t m) const;
+
+    // The spatial index is built when a view first needs it; this builds it
+    // ahead of time.
+    void BuildIndex();
+    // Bytes held for the index, the highlight and the entries' places.
+    std::size_t IndexMemoryBytes() const;
+
+private:
+    struct TBase;
+    void RenderBase(const TView& view, const TDrawOptions& o);
+    void EnsureEntryMap();
+    bool ShowsAll(const TView& view) const;
+    std::vector<int32_t> Visible(const TView& view);
+
+    const TJGdata& jg_;
+    TStyle style_;
+    TRect extent_;
+    std::vector<int32_t> highlight_;
+    std::vector<uint64_t> highlightBits_;
+    // Entry of every record, kind by kind.
+    std::vector<std::vector<int32_t>> entryOf_;
+    bool entryMapBuilt_ = false;
+    TSpatialIndex index_;
+    bool indexBuilt_ = false;
+    std::unique_ptr<TBase> base_;
+    std::unique_ptr<TBandPlan> overPlan_;  // the highlighted entries' bands
+};
+
+}  // namespace picture

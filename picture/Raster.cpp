@@ -1,0 +1,280 @@
+#include "picture/Raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace picture {
+
+namespace {
+
+constexpr double kFix = 4294967296.0;  // 2^32: steps are 32.32 fixed point
+
+bool Finite(double a, double b, double c, double d) {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+// The part of the segment within the rectangle [xmin, xmax] x [ymin, ymax]
+// (Liang and Barsky): answers false when none of it is, else the
+// parameters ta <= tb of the part. Computed on half the coordinates, whose
+// differences cannot overflow.
+bool ClipParams(double x0, double y0, double x1, double y1, double xmin, double ymin, double xmax,
+                double ymax, double& ta, double& tb) {
+    const double hx0 = x0 * 0.5, hy0 = y0 * 0.5;
+    const double hdx = x1 * 0.5 - hx0, hdy = y1 * 0.5 - hy0;
+    ta = 0;
+    tb = 1;
+    auto side = [&](double p, double q) {  // p * t <= q
+        if (p == 0) return q >= 0;
+        const double r = q / p;
+        if (p < 0) {
+            if (r > tb) return false;
+            if (r > ta) ta = r;
+        } else {
+            if (r < ta) return false;
+            if (r < tb) tb = r;
+        }
+        return true;
+    };
+    return side(-hdx, hx0 - xmin * 0.5) && side(hdx, xmax * 0.5 - hx0) &&
+           side(-hdy, hy0 - ymin * 0.5) && side(hdy, ymax * 0.5 - hy0) && ta <= tb;
+}
+
+// Rounding of doubles known to lie within a few picture sizes, without a
+// call into the maths library (the baseline x86-64 has no rounding
+// instruction).
+int32_t Floor(double v) {
+    const auto i = static_cast<int32_t>(v);
+    return i - (v < i ? 1 : 0);
+}
+int32_t Ceil(double v) {
+    const auto i = static_cast<int32_t>(v);
+    return i + (v > i ? 1 : 0);
+}
+// To 32.32 fixed point; |v| below 2^30.
+int64_t Fixed(double v) {
+    const double f = v * kFix;
+    return static_cast<int64_t>(f >= 0 ? f + 0.5 : f - 0.5);
+}
+
+// The first and last pixel whose centre lies in [lo, hi]; first > last when
+// there is none.
+void Centres(double lo, double hi, int32_t& first, int32_t& last) {
+    first = Ceil(lo - 0.5);
+    last = Floor(hi - 0.5);
+}
+
+// Along the major axis from `first` to `last`: the minor coordinate of
+// each step and the dash distance, in fixed point.
+struct TSteps {
+    int32_t first = 0, last = -1;  // major coordinates
+    int64_t minor = 0;             // at `first`
+    int64_t slope = 0;             // per step
+    int64_t dash = 0, dashStep = 0;
+};
+
+template <bool kXMajor, bool kThin, bool kSolidDash>
+bool Run(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& pen) {
+    bool wrote = false;
+    const int32_t lo = (pen.width - 1) / 2, hi = pen.width / 2;
+    int64_t minor = s.minor + static_cast<int64_t>(from - s.first) * s.slope;
+    int64_t dash = s.dash + static_cast<int64_t>(from - s.first) * s.dashStep;
+    const TPixel c = pen.colour;
+    const auto rows = static_cast<uint32_t>(b.y1 - b.y0);
+    TPixel* rowPtr = b.pixels + static_cast<std::ptrdiff_t>(from) * b.stride;  // y-major: row i
+    const std::ptrdiff_t rowStep = kXMajor ? 0 : b.stride;
+    for (int32_t i = from; i <= to; ++i, minor += s.slope, rowPtr += rowStep) {
+        if constexpr (!kSolidDash) {
+            const auto bit = static_cast<uint32_t>(dash >> 32) & 31;
+            dash += s.dashStep;
+            if ((pen.dash >> bit & 1) == 0) continue;
+        }
+        const auto m = static_cast<int32_t>(minor >> 32);
+        if constexpr (kXMajor) {
+            // i is a column, m a row.
+            if constexpr (kThin) {
+                if (static_cast<uint32_t>(m - b.y0) < rows) {
+                    b.pixels[static_cast<std::ptrdiff_t>(m) * b.stride + i] = c;
+                    wrote = true;
+                }
+            } else {
+                const int32_t r0 = std::max(m - lo, b.y0), r1 = std::min(m + hi, b.y1 - 1);
+                for (int32_t r = r0; r <= r1; ++r) {
+                    b.pixels[static_cast<std::ptrdiff_t>(r) * b.stride + i] = c;
+                    wrote = true;
+                }
+            }
+        } else {
+            // i is a row (within the band), m a column.
+            TPixel* const row = rowPtr;
+            if constexpr (kThin) {
+                if (static_cast<uint32_t>(m) < static_cast<uint32_t>(b.width)) {
+                    row[m] = c;
+                    wrote = true;
+                }
+            } else {
+                const int32_t c0 = std::max(m - lo, 0), c1 = std::min(m + hi, b.width - 1);
+                for (int32_t k = c0; k <= c1; ++k) row[k] = c;
+                wrote = wrote || c0 <= c1;
+            }
+        }
+    }
+    return wrote;
+}
+
+template <bool kXMajor>
+bool RunAny(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& pen) {
+    const bool thin = pen.width <= 1;
+    const bool solid = pen.dash == kSolid;
+    if (thin && solid) return Run<kXMajor, true, true>(b, s, from, to, pen);
+    if (thin) return Run<kXMajor, true, false>(b, s, from, to, pen);
+    if (solid) return Run<kXMajor, false, true>(b, s, from, to, pen);
+    return Run<kXMajor, false, false>(b, s, from, to, pen);
+}
+
+}  // namespace
+
+bool DrawDot(const TBand& b, double x, double y, int32_t size, TPixel colour) {
+    size = std::clamp(size, 1, 256);
+    const double m = size + 1.0;
+    if (!(x >= -m && x <= b.width + m && y >= -m && y <= b.height + m)) return false;
+    const int32_t c0 = std::max(Floor(x) - (size - 1) / 2, 0);
+    const int32_t c1 = std::min(Floor(x) + size / 2, b.width - 1);
+    const int32_t r0 = std::max(Floor(y) - (size - 1) / 2, b.y0);
+    const int32_t r1 = std::min(Floor(y) + size / 2, b.y1 - 1);
+    if (c0 > c1 || r0 > r1) return false;
+    for (int32_t r = r0; r <= r1; ++r) {
+        TPixel* row = b.pixels + static_cast<std::ptrdiff_t>(r) * b.stride;
+        for (int32_t c = c0; c <= c1; ++c) row[c] = colour;
+    }
+    return true;
+}
+
+bool DrawSegment(const TBand& b, double x0, double y0, double x1, double y1, const TPen& pen,
+                 double dashAt) {
+    if (!Finite(x0, y0, x1, y1)) return false;
+    TPen p = pen;
+    p.width = std::clamp(pen.width, 1, 64);
+    // The picture, widened by the width: the same cut for every band.
+    const double margin = p.width + 2.0;
+    double ta = 0, tb = 1;
+    const double xl = -margin, yl = -margin, xh = b.width + margin, yh = b.height + margin;
+    // Most segments lie within the picture and need no cut.
+    const bool inside = x0 >= xl && x0 <= xh && x1 >= xl && x1 <= xh && y0 >= yl && y0 <= yh &&
+                        y1 >= yl && y1 <= yh;
+    if (!inside && !ClipParams(x0, y0, x1, y1, xl, yl, xh, yh, ta, tb)) return false;
+    const double hdx = x1 * 0.5 - x0 * 0.5, hdy = y1 * 0.5 - y0 * 0.5;
+    const double ax = 2 * (x0 * 0.5 + ta * hdx), ay = 2 * (y0 * 0.5 + ta * hdy);
+    const double bx = 2 * (x0 * 0.5 + tb * hdx), by = 2 * (y0 * 0.5 + tb * hdy);
+    const double dx = bx - ax, dy = by - ay;
+    // The whole segment's length tells the dash pattern where it stands.
+    double length = 2 * std::sqrt(hdx * hdx + hdy * hdy);
+    if (!std::isfinite(length)) {
+        length = 0;
+        p.dash = kSolid;
+    }
+    double dashStart = dashAt + ta * length;
+    if (!(std::fabs(dashStart) < 1e9)) dashStart = std::isfinite(dashStart) ? std::fmod(dashStart, 32.0) : 0;
+
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    TSteps s;
+    const double lo = xMajor ? std::min(ax, bx) : std::min(ay, by);
+    const double hi = xMajor ? std::max(ax, bx) : std::max(ay, by);
+    Centres(lo, hi, s.first, s.last);
+    if (s.first > s.last) {
+        // No pixel centre along the major axis: a segment shorter than a
+        // pixel is one dot of its width.
+        return DrawDot(b, (ax + bx) * 0.5, (ay + by) * 0.5, p.width, p.colour);
+    }
+    const double major0 = xMajor ? ax : ay, minor0 = xMajor ? ay : ax;
+    const double k = xMajor ? dy / dx : dx / dy;  // |k| <= 1
+    s.minor = Fixed(minor0 + (s.first + 0.5 - major0) * k);
+    s.slope = Fixed(k);
+    // Pixels along the line per step of the major axis; negative where the
+    // steps run against the segment's direction.
+    double dashStep = length / (2 * (xMajor ? hdx : hdy));
+    if (!std::isfinite(dashStep)) dashStep = 0;
+    s.dashStep = Fixed(dashStep);
+    s.dash = Fixed(dashStart + (s.first + 0.5 - major0) * dashStep);
+
+    int32_t from = s.first, to = s.last;
+    if (xMajor) {
+        from = std::max(from, 0);
+        to = std::min(to, b.width - 1);
+        // Only the columns whose row lies near the band.
+        if (k != 0) {
+            const double span = p.width + 2.0;
+            const double c0 = major0 - 0.5 + (b.y0 - span - minor0) / k;
+            const double c1 = major0 - 0.5 + (b.y1 + span - minor0) / k;
+            const double cl = std::min(c0, c1), ch = std::max(c0, c1);
+            if (cl > from) from = static_cast<int32_t>(std::min<double>(cl, to + 1.0));
+            if (ch < to) to = static_cast<int32_t>(std::max<double>(ch, from - 1.0));
+        } else {
+            const auto row = static_cast<int32_t>(s.minor >> 32);
+            if (row + p.width < b.y0 || row - p.width >= b.y1) return false;
+        }
+        if (from > to) return false;
+        return RunAny<true>(b, s, from, to, p);
+    }
+    from = std::max(from, b.y0);
+    to = std::min(to, b.y1 - 1);
+    if (from > to) return false;
+    return RunAny<false>(b, s, from, to, p);
+}
+
+bool FillPolygon(const TBand& b, const TPoint* pts, const int32_t* rings, int32_t ringCount,
+                 TPixel colour) {
+    // Edges of every ring, closed; the rows they cross.
+    struct TEdge {
+        double x0, y0, x1, y1;
+    };
+    thread_local std::vector<TEdge> edges;
+    thread_local std::vector<double> xs;
+    edges.clear();
+    double ymin = 0, ymax = 0;
+    const TPoint* p = pts;
+    for (int32_t r = 0; r < ringCount; ++r) {
+        const int32_t n = rings[r];
+        for (int32_t i = 0; i < n; ++i) {
+            const TPoint a = p[i], c = p[(i + 1) % n];
+            if (!Finite(a.x, a.y, c.x, c.y)) return false;
+            if (a.y == c.y) continue;  // crosses no row centre the rule could count
+            if (edges.empty()) ymin = ymax = a.y;
+            ymin = std::min({ymin, a.y, c.y});
+            ymax = std::max({ymax, a.y, c.y});
+            edges.push_back({a.x, a.y, c.x, c.y});
+        }
+        p += n;
+    }
+    if (edges.empty()) return false;
+    const double top = std::max<double>(ymin, b.y0), bottom = std::min<double>(ymax, b.y1);
+    if (!(top < bottom)) return false;
+    int32_t j0 = 0, j1 = -1;
+    Centres(top, bottom, j0, j1);
+    j0 = std::max(j0, b.y0);
+    j1 = std::min(j1, b.y1 - 1);
+    bool wrote = false;
+    for (int32_t j = j0; j <= j1; ++j) {
+        const double yc = j + 0.5;
+        xs.clear();
+        for (const TEdge& e : edges) {
+            if ((e.y0 <= yc) == (e.y1 <= yc)) continue;
+            double x = e.x0 + (yc - e.y0) * ((e.x1 - e.x0) / (e.y1 - e.y0));
+            if (!(x == x)) x = -1;
+            xs.push_back(std::clamp(x, -1.0, b.width + 1.0));
+        }
+        std::sort(xs.begin(), xs.end());
+        TPixel* row = b.pixels + static_cast<std::ptrdiff_t>(j) * b.stride;
+        for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+            int32_t c0 = 0, c1 = -1;
+            Centres(xs[k], xs[k + 1], c0, c1);
+            c0 = std::max(c0, 0);
+            c1 = std::min(c1, b.width - 1);
+            for (int32_t c = c0; c <= c1; ++c) row[c] = colour;
+            wrote = wrote || c0 <= c1;
+        }
+    }
+    return wrote;
+}
+
+}  // namespace picture

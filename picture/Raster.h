@@ -1,0 +1,54 @@
+// Drawing into one band of a 32-bit pixel buffer: line segments (with a
+// width and a dash pattern), filled polygons and square dots, at picture
+// coordinates (doubles; pixel (i, j) covers [i, i + 1) x [j, j + 1)).
+//
+// A band is a range of rows that one thread draws alone. Every routine gives
+// the same pixels for a shape whichever band draws which rows: the steps of
+// a segment are fixed by its whole length within the picture, not by the
+// band, so the pixels on either side of a band's edge join up. Coordinates
+// may be anything: NaN draws nothing, infinities and huge values are cut
+// to the picture first, so the work is bounded by the picture's size.
+//
+// Each routine answers whether it wrote a pixel. A shape smaller than a
+// pixel still writes one (the level of detail loses nothing).
+#pragma once
+
+#include <cstdint>
+
+#include "picture/Style.h"
+
+namespace picture {
+
+struct TBand {
+    TPixel* pixels = nullptr;  // row 0, column 0 of the whole buffer
+    int32_t stride = 0;        // pixels from one row to the next
+    int32_t width = 0, height = 0;
+    int32_t y0 = 0, y1 = 0;  // the band's rows [y0, y1)
+};
+
+struct TPen {
+    TPixel colour = 0xFF000000u;
+    TDash dash = kSolid;
+    int32_t width = 1;  // pixels, 1 .. kMaxWidthPx + a few
+};
+
+// The segment from (x0, y0) to (x1, y1); `dashAt` is the distance in pixels
+// from the start of the entity's outline to this segment's start, so that
+// the pattern runs on along a curve's segments.
+bool DrawSegment(const TBand& b, double x0, double y0, double x1, double y1, const TPen& pen,
+                 double dashAt = 0);
+
+// A square dot of `size` pixels centred on (x, y).
+bool DrawDot(const TBand& b, double x, double y, int32_t size, TPixel colour);
+
+struct TPoint {
+    double x, y;
+};
+// The polygon of `n` points (closed), or several rings one after another
+// (`rings` holds the number of points of each), filled by the even-odd rule:
+// the pixels whose centres lie inside. A polygon that covers no pixel centre
+// gives a dot at its first point.
+bool FillPolygon(const TBand& b, const TPoint* pts, const int32_t* rings, int32_t ringCount,
+                 TPixel colour);
+
+}  // namespace picture

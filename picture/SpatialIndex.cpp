@@ -1,0 +1,139 @@
+#include "picture/SpatialIndex.h"
+
+#include <cmath>
+#include <limits>
+
+namespace picture {
+
+namespace {
+
+// The distance along a Hilbert curve of order 16 of the cell (x, y).
+uint32_t Hilbert(uint32_t x, uint32_t y) {
+    uint32_t d = 0;
+    for (uint32_t s = 1u << 15; s > 0; s >>= 1) {
+        const uint32_t rx = (x & s) != 0 ? 1 : 0;
+        const uint32_t ry = (y & s) != 0 ? 1 : 0;
+        d += s * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = s - 1 - x;
+                y = s - 1 - y;
+            }
+            const uint32_t t = x;
+            x = y;
+            y = t;
+        }
+    }
+    return d;
+}
+
+float Down(double v) {
+    auto f = static_cast<float>(v);
+    if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+float Up(double v) {
+    auto f = static_cast<float>(v);
+    if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
+}  // namespace
+
+TSpatialIndex::TBoxF TSpatialIndex::Outward(const TRect& r) {
+    // Beyond the floats' range a bound is the largest float, or infinity.
+    auto clampD = [](double v) {
+        constexpr double kMax = std::numeric_limits<double>::max();
+        return std::clamp(v, -kMax, kMax);
+    };
+    return {Down(clampD(r.x0)), Down(clampD(r.y0)), Up(clampD(r.x1)), Up(clampD(r.y1))};
+}
+
+std::size_t TSpatialIndex::MemoryBytes() const {
+    return boxes_.capacity() * sizeof(TBoxF) + ids_.capacity() * sizeof(int32_t) +
+           levels_.capacity() * sizeof(TLevel);
+}
+
+void TSpatialIndex::Build(const std::vector<TItem>& items) {
+    boxes_.clear();
+    ids_.clear();
+    levels_.clear();
+    count_ = 0;
+    // The centres' extent, to lay the curve over.
+    TRect ext;
+    std::size_t n = 0;
+    for (const TItem& it : items) {
+        if (it.box.Empty()) continue;
+        ext.Add(it.box.x0 / 2 + it.box.x1 / 2, it.box.y0 / 2 + it.box.y1 / 2);
+        ++n;
+    }
+    if (n == 0) return;
+    const double w = ext.x1 / 2 - ext.x0 / 2, h = ext.y1 / 2 - ext.y0 / 2;
+    const double sx = w > 0 ? 65535.0 / w : 0, sy = h > 0 ? 65535.0 / h : 0;
+
+    // Keys and item positions, sorted by key in two passes of 16 bits.
+    std::vector<uint64_t> keyed;
+    keyed.reserve(n);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TRect& b = items[i].box;
+        if (b.Empty()) continue;
+        const double cx = (b.x0 / 2 + b.x1 / 2) / 2 - ext.x0 / 2;
+        const double cy = (b.y0 / 2 + b.y1 / 2) / 2 - ext.y0 / 2;
+        const auto hx = static_cast<uint32_t>(std::clamp(cx * sx, 0.0, 65535.0));
+        const auto hy = static_cast<uint32_t>(std::clamp(cy * sy, 0.0, 65535.0));
+        keyed.push_back(uint64_t{Hilbert(hx, hy)} << 32 | static_cast<uint32_t>(i));
+    }
+    {
+        std::vector<uint64_t> tmp(keyed.size());
+        std::vector<uint32_t> counts(65536);
+        for (int pass = 0; pass < 2; ++pass) {
+            const int shift = 32 + 16 * pass;
+            std::fill(counts.begin(), counts.end(), 0u);
+            for (uint64_t k : keyed) ++counts[k >> shift & 0xFFFF];
+            uint32_t sum = 0;
+            for (uint32_t& c : counts) {
+                const uint32_t v = c;
+                c = sum;
+                sum += v;
+            }
+            for (uint64_t k : keyed) tmp[counts[k >> shift & 0xFFFF]++] = k;
+            keyed.swap(tmp);
+        }
+    }
+
+    count_ = static_cast<int32_t>(n);
+    // Level 0 and every level above it, to the root's one node.
+    std::size_t total = 0;
+    for (std::size_t c = n;; c = (c + kNode - 1) / kNode) {
+        total += c;
+        if (c <= 1) break;
+    }
+    boxes_.reserve(total);
+    ids_.reserve(n);
+    for (uint64_t k : keyed) {
+        const TItem& it = items[static_cast<uint32_t>(k)];
+        boxes_.push_back(Outward(it.box));
+        ids_.push_back(it.id);
+    }
+    levels_.push_back({0, count_});
+    while (levels_.back().count > 1) {
+        const TLevel below = levels_.back();
+        const int32_t parents = (below.count + kNode - 1) / kNode;
+        const auto start = static_cast<int32_t>(boxes_.size());
+        for (int32_t p = 0; p < parents; ++p) {
+            TBoxF u = boxes_[static_cast<std::size_t>(below.start + p * kNode)];
+            const int32_t last = std::min(below.count, (p + 1) * kNode);
+            for (int32_t i = p * kNode + 1; i < last; ++i) {
+                const TBoxF& b = boxes_[static_cast<std::size_t>(below.start + i)];
+                u.x0 = std::min(u.x0, b.x0);
+                u.y0 = std::min(u.y0, b.y0);
+                u.x1 = std::max(u.x1, b.x1);
+                u.y1 = std::max(u.y1, b.y1);
+            }
+            boxes_.push_back(u);
+        }
+        levels_.push_back({start, parents});
+    }
+}
+
+}  // namespace picture

@@ -1,0 +1,78 @@
+// A packed R-tree over rectangles (the entities' bounds): items sorted
+// along a Hilbert curve through their centres, sixteen to a node, each
+// node's rectangle covering its children's. Built once in a few passes
+// over the items; a query visits only the nodes that meet its rectangle.
+//
+// Rectangles are kept as floats, rounded outwards, so that the index is
+// small (twenty bytes an item) and still never misses an item a query
+// meets.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "picture/View.h"
+
+namespace picture {
+
+class TSpatialIndex {
+public:
+    struct TItem {
+        TRect box;
+        int32_t id;
+    };
+    // Items with empty rectangles are left out.
+    void Build(const std::vector<TItem>& items);
+    bool Empty() const { return count_ == 0; }
+    int32_t Count() const { return count_; }
+    std::size_t MemoryBytes() const;
+
+    // Calls f(id) for every item whose rectangle meets r (in no particular order).
+    template <class F>
+    void Query(const TRect& r, F&& f) const {
+        if (count_ == 0 || r.Empty()) return;
+        const TBoxF q = Outward(r);
+        // (level, first node) pairs still to look at: a node's children are
+        // the nodes of the level below.
+        struct TTodo {
+            int32_t level, node;
+        };
+        TTodo stack[64 * kNode];
+        int32_t top = 0;
+        const int32_t rootLevel = static_cast<int32_t>(levels_.size()) - 1;
+        stack[top++] = {rootLevel, 0};
+        while (top > 0) {
+            const TTodo t = stack[--top];
+            const TLevel& lv = levels_[static_cast<std::size_t>(t.level)];
+            const int32_t first = t.node * kNode;
+            const int32_t last = std::min(first + kNode, lv.count);
+            for (int32_t i = first; i < last; ++i) {
+                const TBoxF& b = boxes_[static_cast<std::size_t>(lv.start + i)];
+                if (b.x0 > q.x1 || b.x1 < q.x0 || b.y0 > q.y1 || b.y1 < q.y0) continue;
+                if (t.level == 0)
+                    f(ids_[static_cast<std::size_t>(i)]);
+                else
+                    stack[top++] = {t.level - 1, i};
+            }
+        }
+    }
+
+private:
+    static constexpr int32_t kNode = 16;
+    struct TBoxF {
+        float x0, y0, x1, y1;
+    };
+    struct TLevel {
+        int32_t start, count;  // in boxes_
+    };
+    static TBoxF Outward(const TRect& r);
+
+    int32_t count_ = 0;
+    std::vector<TBoxF> boxes_;  // level 0 (the items, in Hilbert order), then each level above
+    std::vector<int32_t> ids_;  // of level 0's boxes
+    std::vector<TLevel> levels_;
+};
+
+}  // namespace picture
