@@ -76,9 +76,15 @@ struct TReacher {
         return true;
     }
 
-    bool operator()(const TJwwEntLine& e, TReach& r) const { return Points({e.x1, e.y1, e.x2, e.y2}, r); }
-    bool operator()(const TJwwEntCircle& e, TReach& r) const { return Round(e.cx, e.cy, e.cr, 1, r); }
-    bool operator()(const TJwwEntArc& e, TReach& r) const { return Round(e.cx, e.cy, e.cr, e.he, r); }
+    bool operator()(const TJwwEntLine& e, TReach& r) const {
+        return Points({e.x1, e.y1, e.x2, e.y2}, r);
+    }
+    bool operator()(const TJwwEntCircle& e, TReach& r) const {
+        return Round(e.cx, e.cy, e.cr, 1, r);
+    }
+    bool operator()(const TJwwEntArc& e, TReach& r) const {
+        return Round(e.cx, e.cy, e.cr, e.he, r);
+    }
     bool operator()(const TJwwEntText& e, TReach& r) const { return Text(e, r, true); }
     bool operator()(const TJwwEntPnt& e, TReach& r) const { return Symbol(e.px, e.py, r); }
     bool operator()(const TJwwEntMark& e, TReach& r) const { return Symbol(e.px, e.py, r); }
@@ -94,15 +100,21 @@ struct TReacher {
         return true;
     }
     bool operator()(const TJwwEntBlk& e, TReach& r) const { return Symbol(e.px, e.py, r); }
-    bool operator()(const TJwwEntSld2& e, TReach& r) const { return Points({e.x1, e.y1, e.x2, e.y2}, r); }
+    bool operator()(const TJwwEntSld2& e, TReach& r) const {
+        return Points({e.x1, e.y1, e.x2, e.y2}, r);
+    }
     bool operator()(const TJwwEntSld3& e, TReach& r) const {
         return Points({e.x1, e.y1, e.x2, e.y2, e.x3, e.y3}, r);
     }
     bool operator()(const TJwwEntSld4& e, TReach& r) const {
         return Points({e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4}, r);
     }
-    bool operator()(const TJwwEntSldC& e, TReach& r) const { return Round(e.cx, e.cy, e.cr, e.he, r); }
-    bool operator()(const TJwwEntSldD& e, TReach& r) const { return Round(e.cx, e.cy, e.cr, e.he, r); }
+    bool operator()(const TJwwEntSldC& e, TReach& r) const {
+        return Round(e.cx, e.cy, e.cr, e.he, r);
+    }
+    bool operator()(const TJwwEntSldD& e, TReach& r) const {
+        return Round(e.cx, e.cy, e.cr, e.he, r);
+    }
 };
 
 }  // namespace
@@ -162,21 +174,29 @@ void TBandPlan::Plan(const TJGdata& jg, const TView& view, const std::vector<int
     if (entries == nullptr) {
         RunParts(threads_, [&](int32_t t) {
             for (std::size_t rank = 0; rank < kDrawOrder.size(); ++rank) {
-                jww::detail::VisitKind(jg, kDrawOrder[rank], [&](auto, const auto& arr, int32_t count) {
-                    const std::size_t n =
-                        count < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(count), arr.size());
-                    const std::size_t from = n * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads_);
-                    const std::size_t to = n * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(threads_);
-                    for (std::size_t i = from; i < to; ++i) file(t, rank, static_cast<uint32_t>(i), arr[i]);
-                });
+                jww::detail::VisitKind(
+                    jg, kDrawOrder[rank], [&](auto, const auto& arr, int32_t count) {
+                        const std::size_t n =
+                            count < 0 ? 0
+                                      : std::min<std::size_t>(static_cast<std::size_t>(count),
+                                                              arr.size());
+                        const std::size_t from =
+                            n * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads_);
+                        const std::size_t to = n * static_cast<std::size_t>(t + 1) /
+                                               static_cast<std::size_t>(threads_);
+                        for (std::size_t i = from; i < to; ++i)
+                            file(t, rank, static_cast<uint32_t>(i), arr[i]);
+                    });
             }
         });
         return;
     }
     const std::size_t n = entries->size();
     RunParts(threads_, [&](int32_t t) {
-        const std::size_t from = n * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads_);
-        const std::size_t to = n * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(threads_);
+        const std::size_t from =
+            n * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads_);
+        const std::size_t to =
+            n * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(threads_);
         for (std::size_t k = from; k < to; ++k) {
             const int32_t m = (*entries)[k];
             VisitEntry(jg, m, [&](int32_t kind, const auto& rec) {

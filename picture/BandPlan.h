@@ -33,7 +33,7 @@ int32_t DrawRank(int32_t kind);
 
 struct TPlanOptions {
     int32_t threads = 1;
-    double marginPx = 0;         // beyond an entity's outline (widest line)
+    double marginPx = 0;           // beyond an entity's outline (widest line)
     bool skipListedTexts = false;  // texts the toolkit draws need no band
     double minTextPx = 0;
 };

@@ -76,7 +76,8 @@ TRect EntryBounds(const TJGdata& jg, int32_t m) {
 TRect StoreExtent(const TJGdata& jg) {
     TRect r;
     for (int32_t kind = 1; kind <= kJwwKindCount; ++kind)
-        ForEachRecord(jg, kind, [&](int32_t, int32_t, const auto& rec) { r.Add(BoundsOf(jg, rec)); });
+        ForEachRecord(jg, kind,
+                      [&](int32_t, int32_t, const auto& rec) { r.Add(BoundsOf(jg, rec)); });
     return r;
 }
 

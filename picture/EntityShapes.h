@@ -49,12 +49,13 @@ struct TShapeContext {
         : jg(j), view(v), style(s), plain(p) {
         // A hundredth of a millimetre on paper, in pixels, in each layer group.
         for (int32_t g = 0; g < 17; ++g)
-            widthScale[static_cast<std::size_t>(g)] = 0.01 * GroupScale(j, g < 16 ? g : -1) * v.scale;
+            widthScale[static_cast<std::size_t>(g)] =
+                0.01 * GroupScale(j, g < 16 ? g : -1) * v.scale;
     }
     const TJGdata& jg;
     const TView& view;
     const TStyle& style;
-    bool plain = false;  // every line thin and solid
+    bool plain = false;                   // every line thin and solid
     std::array<double, 17> widthScale{};  // layer groups 0..15, then any other
 
     double X(double x) const { return view.ToX(x); }
@@ -64,7 +65,8 @@ struct TShapeContext {
         p.colour = style.Colour(a.Col);
         if (!plain) {
             p.dash = TStyle::Dash(a.Ltp);
-            const auto g = static_cast<uint32_t>(a.LGrp) < 16 ? static_cast<std::size_t>(a.LGrp) : 16;
+            const auto g =
+                static_cast<uint32_t>(a.LGrp) < 16 ? static_cast<std::size_t>(a.LGrp) : 16;
             p.width = TStyle::WidthPx(a.Wid, widthScale[g]);
         }
         return p;
@@ -151,7 +153,9 @@ void MarkShape(const TShapeContext& c, const TJwwEntMark& e, Out& out) {
     const double ang = std::isfinite(e.ang) ? e.ang * (kPi / 180) : 0;
     const double ca = std::cos(ang), sa = std::sin(ang);
     // A point of the symbol at (u, v) in its own half-sizes, turned.
-    auto at = [&](double u, double v) { return TPoint{x + h * (u * ca - v * sa), y - h * (u * sa + v * ca)}; };
+    auto at = [&](double u, double v) {
+        return TPoint{x + h * (u * ca - v * sa), y - h * (u * sa + v * ca)};
+    };
     auto seg = [&](TPoint a, TPoint b) { out.Seg(pen, a.x, a.y, b.x, b.y, 0); };
     auto poly = [&](std::initializer_list<TPoint> pts) {
         const TPoint* p = pts.begin();
@@ -159,11 +163,18 @@ void MarkShape(const TShapeContext& c, const TJwwEntMark& e, Out& out) {
         if (e.cod < 0) out.Fill(col, p, &n, 1);
         for (int32_t i = 0; i < n; ++i) seg(p[i], p[(i + 1) % n]);
     };
+    out.Symbol(x, y, h);  // the symbol's square: where a pointer finds it
     const auto shape = static_cast<uint32_t>(e.cod < 0 ? -static_cast<int64_t>(e.cod) : e.cod) % 8;
     switch (shape) {
         case 0: out.Dot(col, x, y, kPointPx); break;
-        case 1: seg(at(-1, 0), at(1, 0)); seg(at(0, -1), at(0, 1)); break;
-        case 2: seg(at(-1, -1), at(1, 1)); seg(at(-1, 1), at(1, -1)); break;
+        case 1:
+            seg(at(-1, 0), at(1, 0));
+            seg(at(0, -1), at(0, 1));
+            break;
+        case 2:
+            seg(at(-1, -1), at(1, 1));
+            seg(at(-1, 1), at(1, -1));
+            break;
         case 3:
         case 7: {
             TEllipse el;
@@ -204,6 +215,7 @@ void BlockShape(const TShapeContext& c, const TJwwEntBlk& e, Out& out) {
     const double x = c.X(e.px), y = c.Y(e.py);
     const TPen pen = c.ThinPen(c.style.Colour(e.att.Col));
     const double h = kBlockPx / 2.0;
+    out.Symbol(x, y, h);
     const TPoint q[4] = {{x - h, y - h}, {x + h, y - h}, {x + h, y + h}, {x - h, y + h}};
     for (int i = 0; i < 4; ++i) out.Seg(pen, q[i].x, q[i].y, q[(i + 1) % 4].x, q[(i + 1) % 4].y, 0);
     out.Seg(pen, q[0].x, q[0].y, q[2].x, q[2].y, 0);
@@ -264,7 +276,8 @@ struct TCurvedOutline {
     }
     void Trace(const TEllipse& e, double t0, double sweep, const TBox& box) {
         Add(e.X(t0), e.Y(t0));
-        TraceArc(e, t0, sweep, box, [&](double, double, double x1, double y1, bool) { Add(x1, y1); });
+        TraceArc(e, t0, sweep, box,
+                 [&](double, double, double x1, double y1, bool) { Add(x1, y1); });
     }
     void EndRing(int32_t from) { rings[static_cast<std::size_t>(ringCount++)] = n - from; }
 };

@@ -64,6 +64,7 @@ struct TRasterOut {
     void Dot(TPixel c, double x, double y, int32_t size) {
         wrote |= DrawDot(band, x, y, size + (force != 0 ? kHighlightDotGrow : 0), Adjust(c));
     }
+    void Symbol(double, double, double) {}
     bool Listed(double heightPx) const { return listTexts && heightPx >= minTextPx; }
     void TextBox(const TPen& pen, const TPoint (&q)[4]) {
         for (int i = 0; i < 4; ++i) Seg(pen, q[i].x, q[i].y, q[(i + 1) % 4].x, q[(i + 1) % 4].y, 0);
@@ -120,7 +121,12 @@ struct THitOut {
         const double x0 = std::floor(x) - (size - 1) / 2, y0 = std::floor(y) - (size - 1) / 2;
         const double dx = std::max({x0 - px, 0.0, px - (x0 + size)});
         const double dy = std::max({y0 - py, 0.0, py - (y0 + size)});
-        Take(std::hypot(dx, dy));
+        Take(std::sqrt(dx * dx + dy * dy));
+    }
+    void Symbol(double x, double y, double half) {
+        const double dx = std::max(std::fabs(px - x) - half, 0.0);
+        const double dy = std::max(std::fabs(py - y) - half, 0.0);
+        Take(std::sqrt(dx * dx + dy * dy));
     }
     bool Listed(double) const { return false; }
     void TextBox(const TPen& pen, const TPoint (&q)[4]) {
@@ -150,9 +156,7 @@ TBand BandOf(TPixel* pixels, int32_t stride, const TView& v, int32_t y0, int32_t
 
 TRasterOut OutFor(const TBand& b, const TDrawOptions& o) {
     const double m = kMaxWidthPx + kHighlightWiden + 4.0;
-    TRasterOut out{b,
-                   {-m, b.y0 - m, b.width + m, b.y1 + m},
-                   {-m, -m, b.width + m, b.height + m}};
+    TRasterOut out{b, {-m, b.y0 - m, b.width + m, b.y1 + m}, {-m, -m, b.width + m, b.height + m}};
     out.listTexts = o.listTexts;
     out.minTextPx = o.minTextPx;
     return out;
@@ -181,7 +185,8 @@ inline void Prefetch(const void* p) {
 
 void Mark(std::vector<uint8_t>* drawn, int32_t m) {
     if (drawn != nullptr && m >= 0 && static_cast<std::size_t>(m) < drawn->size())
-        std::atomic_ref<uint8_t>((*drawn)[static_cast<std::size_t>(m)]).store(1, std::memory_order_relaxed);
+        std::atomic_ref<uint8_t>((*drawn)[static_cast<std::size_t>(m)])
+            .store(1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -206,7 +211,10 @@ struct TPicture::TBase {
 };
 
 TPicture::TPicture(const TJGdata& jg)
-    : jg_(jg), style_(jg), base_(std::make_unique<TBase>()), overPlan_(std::make_unique<TBandPlan>()) {
+    : jg_(jg),
+      style_(jg),
+      base_(std::make_unique<TBase>()),
+      overPlan_(std::make_unique<TBandPlan>()) {
     extent_ = StoreExtent(jg_);
 }
 
@@ -227,9 +235,9 @@ void TPicture::SetHighlight(std::vector<int32_t> entries) {
     const int32_t n = std::max(jg_.EntN, 0);
     std::sort(entries.begin(), entries.end());
     entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [n](int32_t m) { return m < 0 || m >= n; }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [n](int32_t m) { return m < 0 || m >= n; }),
+        entries.end());
     highlight_ = std::move(entries);
     highlightBits_.assign((static_cast<std::size_t>(n) + 63) / 64, 0);
     for (int32_t m : highlight_)
@@ -266,7 +274,8 @@ void TPicture::EnsureEntryMap() {
 
 void TPicture::BuildIndex() {
     if (indexBuilt_) return;
-    const int32_t n = std::min<int32_t>(std::max(jg_.EntN, 0), static_cast<int32_t>(jg_.EntNo.size()));
+    const int32_t n =
+        std::min<int32_t>(std::max(jg_.EntN, 0), static_cast<int32_t>(jg_.EntNo.size()));
     std::vector<TSpatialIndex::TItem> items(static_cast<std::size_t>(n));
     // The bounds of the entries, on every processor.
     const int32_t parts = BandCount(TDrawOptions{});
@@ -305,7 +314,8 @@ std::vector<int32_t> TPicture::Visible(const TView& view) {
     std::vector<int32_t> out;
     for (std::size_t w = 0; w < bits.size(); ++w) {
         for (uint64_t b = bits[w]; b != 0; b &= b - 1)
-            out.push_back(static_cast<int32_t>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(b))));
+            out.push_back(
+                static_cast<int32_t>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(b))));
     }
     return out;
 }
@@ -334,8 +344,10 @@ void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
     b.plan.Plan(jg_, view, b.all ? nullptr : &b.visible, po);
     TBandPlan::RunBands(b.plan.Bands(), po.threads, [&](int32_t band) {
         const int32_t y0 = b.plan.Rows0(band), y1 = b.plan.Rows1(band);
-        TPixel* rows = b.pixels.data() + static_cast<std::size_t>(y0) * static_cast<std::size_t>(view.width);
-        std::fill(rows, rows + static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(view.width),
+        TPixel* rows =
+            b.pixels.data() + static_cast<std::size_t>(y0) * static_cast<std::size_t>(view.width);
+        std::fill(rows,
+                  rows + static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(view.width),
                   kBackground);
         const TBand bd = BandOf(b.pixels.data(), view.width, view, y0, y1);
         TRasterOut out = OutFor(bd, o);
@@ -388,7 +400,8 @@ void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
             listText(rec.txt, m);
         } else if constexpr (std::is_same_v<R, TJwwEntBlk>) {
             const double x = view.ToX(rec.px), y = view.ToY(rec.py);
-            if (!(x >= -kSymbolReachPx && x <= view.width && y >= 0 && y <= view.height + kBlockNamePx))
+            if (!(x >= -kSymbolReachPx && x <= view.width && y >= 0 &&
+                  y <= view.height + kBlockNamePx))
                 return;
             TTextItem it;
             it.x = x + kBlockPx / 2.0 + 3;
@@ -460,7 +473,8 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
     TBandPlan::RunBands(overPlan_->Bands(), po.threads, [&](int32_t band) {
         const int32_t y0 = overPlan_->Rows0(band), y1 = overPlan_->Rows1(band);
         for (int32_t y = y0; y < y1; ++y) {
-            const TPixel* from = b.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width);
+            const TPixel* from = b.pixels.data() +
+                                 static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width);
             TPixel* to = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
             if (lit) {
                 for (int32_t x = 0; x < view.width; ++x) to[x] = Dimmed(from[x]);
@@ -502,7 +516,8 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
             // Highlighted texts after the others, so that the toolkit draws them on top.
             std::stable_partition(texts->begin(), texts->end(),
                                   [this](const TTextItem& t) { return !IsHighlighted(t.entity); });
-            for (TTextItem& t : *texts) t.colour = IsHighlighted(t.entity) ? kHighlight : Dimmed(t.colour);
+            for (TTextItem& t : *texts)
+                t.colour = IsHighlighted(t.entity) ? kHighlight : Dimmed(t.colour);
         }
     }
 }
@@ -525,7 +540,9 @@ int32_t TPicture::HitTest(const TView& view, double px, double py, double tolera
     int64_t bestOrder = -1;
     index_.Query(q, [&](int32_t m) {
         THitOut out{px, py, near};
-        VisitEntry(jg_, m, [&](int32_t k, const auto& rec) { TShapeOf<THitOut>{ctx, out}(k, rec); });
+        VisitEntry(jg_, m, [&](int32_t k, const auto& rec) {
+            TShapeOf<THitOut>{ctx, out}(k, rec);
+        });
         if (!(out.best <= tolerancePx)) return;
         const int64_t order = int64_t{DrawRank(KindOf(jg_, m))} << 32 | m;
         if (out.best < bestD - 1e-9 || (out.best <= bestD + 1e-9 && order > bestOrder)) {

@@ -41,11 +41,11 @@ namespace picture {
 class TBandPlan;
 
 struct TDrawOptions {
-    bool plain = false;      // every line thin and solid, whatever its type and width
-    bool listTexts = true;   // texts of at least minTextPx go to the text list, not the buffer
-    double minTextPx = 6;    // smaller texts are drawn as their box
-    int32_t marked = -1;     // an entry to mark (the one stepped to), -1 none
-    int32_t threads = 0;     // bands drawn at once; 0: one per processor
+    bool plain = false;     // every line thin and solid, whatever its type and width
+    bool listTexts = true;  // texts of at least minTextPx go to the text list, not the buffer
+    double minTextPx = 6;   // smaller texts are drawn as their box
+    int32_t marked = -1;    // an entry to mark (the one stepped to), -1 none
+    int32_t threads = 0;    // bands drawn at once; 0: one per processor
     // For tests: one flag per entry of the order list, set when the entry
     // wrote a pixel of the picture without highlight. Sized by Draw.
     std::vector<uint8_t>* drawn = nullptr;
@@ -53,12 +53,12 @@ struct TDrawOptions {
 
 // A text for the toolkit to draw over the buffer, in picture pixels.
 struct TTextItem {
-    double x = 0, y = 0;    // the start of its baseline: the text's lower left
-    double angle = 0;       // degrees, counterclockwise as seen
-    double heightPx = 0;    // character height
-    double lengthPx = 0;    // along the baseline, the whole text
-    double charWidthPx = 0; // of a full-width character
-    double spacingPx = 0;   // between characters
+    double x = 0, y = 0;     // the start of its baseline: the text's lower left
+    double angle = 0;        // degrees, counterclockwise as seen
+    double heightPx = 0;     // character height
+    double lengthPx = 0;     // along the baseline, the whole text
+    double charWidthPx = 0;  // of a full-width character
+    double spacingPx = 0;    // between characters
     TPixel colour = 0;
     std::u16string_view text;  // the record's own text: valid while the store is unchanged
     int32_t entity = -1;       // its entry in the order list

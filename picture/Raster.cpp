@@ -73,21 +73,37 @@ struct TSteps {
     int64_t dash = 0, dashStep = 0;
 };
 
+// Whether a pixel shows under the dash pattern: it stands for the stretch
+// of line [d, d + step) (pixels of the line, 32.32 fixed point), and shows
+// when the pattern is on anywhere in that stretch. The stretches of
+// consecutive pixels join up, so every dash of the pattern that the line
+// passes shows, however steep the line (a step is up to 1.42 pixels).
+inline bool DashOn(TDash dash, int64_t d, int64_t step) {
+    const auto cell = static_cast<uint32_t>(d >> 32) & 31;
+    const auto extra = static_cast<uint32_t>(((d & 0xFFFFFFFF) + step) >> 32);  // 0 .. 2 more cells
+    const uint64_t both = uint64_t{dash} | uint64_t{dash} << 32;
+    return ((both >> cell) & ((uint64_t{2} << extra) - 1)) != 0;
+}
+
 template <bool kXMajor, bool kThin, bool kSolidDash>
 bool Run(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& pen) {
     bool wrote = false;
     const int32_t lo = (pen.width - 1) / 2, hi = pen.width / 2;
     int64_t minor = s.minor + static_cast<int64_t>(from - s.first) * s.slope;
-    int64_t dash = s.dash + static_cast<int64_t>(from - s.first) * s.dashStep;
+    // Each pixel's stretch of line starts where the steps meet it: at its
+    // own distance going forwards, a step earlier going backwards.
+    const int64_t absStep = s.dashStep < 0 ? -s.dashStep : s.dashStep;
+    int64_t dash = s.dash + static_cast<int64_t>(from - s.first) * s.dashStep +
+                   (s.dashStep < 0 ? s.dashStep : 0);
     const TPixel c = pen.colour;
     const auto rows = static_cast<uint32_t>(b.y1 - b.y0);
     TPixel* rowPtr = b.pixels + static_cast<std::ptrdiff_t>(from) * b.stride;  // y-major: row i
     const std::ptrdiff_t rowStep = kXMajor ? 0 : b.stride;
     for (int32_t i = from; i <= to; ++i, minor += s.slope, rowPtr += rowStep) {
         if constexpr (!kSolidDash) {
-            const auto bit = static_cast<uint32_t>(dash >> 32) & 31;
+            const bool on = DashOn(pen.dash, dash, absStep);
             dash += s.dashStep;
-            if ((pen.dash >> bit & 1) == 0) continue;
+            if (!on) continue;
         }
         const auto m = static_cast<int32_t>(minor >> 32);
         if constexpr (kXMajor) {
@@ -174,7 +190,8 @@ bool DrawSegment(const TBand& b, double x0, double y0, double x1, double y1, con
         p.dash = kSolid;
     }
     double dashStart = dashAt + ta * length;
-    if (!(std::fabs(dashStart) < 1e9)) dashStart = std::isfinite(dashStart) ? std::fmod(dashStart, 32.0) : 0;
+    if (!(std::fabs(dashStart) < 1e9))
+        dashStart = std::isfinite(dashStart) ? std::fmod(dashStart, 32.0) : 0;
 
     const bool xMajor = std::fabs(dx) >= std::fabs(dy);
     TSteps s;
@@ -196,6 +213,18 @@ bool DrawSegment(const TBand& b, double x0, double y0, double x1, double y1, con
     if (!std::isfinite(dashStep)) dashStep = 0;
     s.dashStep = Fixed(dashStep);
     s.dash = Fixed(dashStart + (s.first + 0.5 - major0) * dashStep);
+
+    // A short segment whose steps all fall in the pattern's gaps would not
+    // show at all: the start of an outline is then drawn solid, so that no
+    // entity is lost. Decided on the whole segment, the same in every band.
+    if (p.dash != kSolid && dashAt == 0 && s.last - s.first < 32) {
+        bool any = false;
+        const int64_t absStep = s.dashStep < 0 ? -s.dashStep : s.dashStep;
+        int64_t d = s.dash + (s.dashStep < 0 ? s.dashStep : 0);
+        for (int32_t i = s.first; i <= s.last && !any; ++i, d += s.dashStep)
+            any = DashOn(p.dash, d, absStep);
+        if (!any) p.dash = kSolid;
+    }
 
     int32_t from = s.first, to = s.last;
     if (xMajor) {

@@ -30,7 +30,8 @@ bool VisitEntry(const TJGdata& jg, int32_t m, F&& f) {
 template <class F>
 void ForEachRecord(const TJGdata& jg, int32_t kind, F&& f) {
     jww::detail::VisitKind(jg, kind, [&](auto, const auto& arr, int32_t count) {
-        const std::size_t n = count < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(count), arr.size());
+        const std::size_t n =
+            count < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(count), arr.size());
         for (std::size_t i = 0; i < n; ++i) f(kind, static_cast<int32_t>(i), arr[i]);
     });
 }

@@ -21,15 +21,15 @@ constexpr TDash Runs(std::initializer_list<int> runs) {
 }
 
 constexpr std::array<TDash, 10> kPatterns{
-    kSolid,                      // 0, 1: solid
+    kSolid,  // 0, 1: solid
     kSolid,
-    Runs({12, 4, 12, 4}),        // 2: dashes
-    Runs({4, 4, 4, 4, 4, 4, 4, 4}),  // 3: short dashes
+    Runs({12, 4, 12, 4}),                                    // 2: dashes
+    Runs({4, 4, 4, 4, 4, 4, 4, 4}),                          // 3: short dashes
     Runs({2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}),  // 4: dots
-    Runs({20, 4, 4, 4}),         // 5: chain
-    Runs({18, 3, 2, 3, 2, 4}),   // 6: two-dot chain
-    Runs({24, 8}),               // 7: long dashes
-    Runs({10, 3, 10, 3, 2, 4}),  // 8: two dashes and a dot
+    Runs({20, 4, 4, 4}),                                     // 5: chain
+    Runs({18, 3, 2, 3, 2, 4}),                               // 6: two-dot chain
+    Runs({24, 8}),                                           // 7: long dashes
+    Runs({10, 3, 10, 3, 2, 4}),                              // 8: two dashes and a dot
     Runs({1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 3}),  // 9: sparse dots
 };
 

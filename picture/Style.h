@@ -59,8 +59,9 @@ public:
     explicit TStyle(const TJGdata& jg);
 
     TPixel Colour(int32_t col) const {
-        return static_cast<uint32_t>(col) < colours_.size() ? colours_[static_cast<std::size_t>(col)]
-                                                             : colours_[0];
+        return static_cast<uint32_t>(col) < colours_.size()
+                   ? colours_[static_cast<std::size_t>(col)]
+                   : colours_[0];
     }
     TPixel SolidColour(int32_t col, int32_t rgb) const {
         return col == 10 ? PixelOfRGB(rgb) : Colour(col);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 namespace picture {
 
 double GroupScale(const TJGdata& jg, int32_t lgrp) {

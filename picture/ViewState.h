@@ -19,7 +19,9 @@ public:
     void Fit(const TPicture& p) { view = FitView(p.Extent(), view.width, view.height); }
     void Resize(int32_t width, int32_t height) { view = Resized(view, width, height); }
     // factor above 1 zooms in; (px, py) stays over the same drawing point.
-    void ZoomAbout(double px, double py, double factor) { view = picture::ZoomAbout(view, px, py, factor); }
+    void ZoomAbout(double px, double py, double factor) {
+        view = picture::ZoomAbout(view, px, py, factor);
+    }
     void Pan(double dx, double dy) { view = picture::Pan(view, dx, dy); }
 
     // Steps `dir` (+1 next, -1 previous) through the highlighted entries in

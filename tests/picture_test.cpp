@@ -1,0 +1,352 @@
+// The picture core: a fixture of every kind drawn against reference images
+// (looked at, checked in under tests/picture/), the same pixels whatever
+// the number of bands, the hit test on every entity of the fixture, the
+// level of detail on a million entities (each marks a pixel), the views a
+// window uses, stepping through the highlight, the text list, and records
+// that are malformed or extreme.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "bench/gen/GenExchange.h"
+#include "count/CountSets.h"
+#include "picture/Picture.h"
+#include "picture/ViewState.h"
+#include "tests/PngFile.h"
+#include "tests/TempDir.h"
+#include "tests/TestAccess.h"
+#include "util/CodePage.h"
+
+namespace {
+
+using namespace picture;
+
+const std::string kDir = std::string(JWW_SOURCE_DIR) + "/tests/picture/";
+
+void LoadFixture(TJGdata& jg) {
+    ASSERT_TRUE(jg.OpenTempFile(FromUtf8(kDir + "fixture.txt")));
+    ASSERT_EQ(jg.EntN, 34);
+}
+
+png::TImage Render(TPicture& pic, const TView& v, TDrawOptions o) {
+    png::TImage img;
+    img.width = v.width;
+    img.height = v.height;
+    img.pixels.assign(static_cast<std::size_t>(v.width) * static_cast<std::size_t>(v.height), 0);
+    pic.Draw(v, o, img.pixels.data(), v.width);
+    return img;
+}
+
+// Pixels that differ by more than a little in some channel.
+int32_t Differing(const png::TImage& a, const png::TImage& b) {
+    int32_t n = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        for (int s = 0; s < 24; s += 8) {
+            const int d = static_cast<int>(a.pixels[i] >> s & 0xFF) -
+                          static_cast<int>(b.pixels[i] >> s & 0xFF);
+            if (d > 48 || d < -48) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+// Compares with the reference image `name` in tests/picture/; the picture
+// drawn is left in the build folder to look at. JWW_UPDATE_REFERENCE=1
+// writes the reference instead (look at it before checking it in).
+void ExpectLikeReference(const png::TImage& got, const std::string& name) {
+    const std::string out = std::string(JWW_BINARY_DIR) + "/tests/" + name;
+    ASSERT_TRUE(png::Write(out, got));
+    const std::string ref = kDir + name;
+    if (std::getenv("JWW_UPDATE_REFERENCE") != nullptr) {
+        ASSERT_TRUE(png::Write(ref, got));
+        return;
+    }
+    png::TImage want;
+    ASSERT_TRUE(png::Read(ref, want)) << ref;
+    ASSERT_EQ(want.width, got.width);
+    ASSERT_EQ(want.height, got.height);
+    // A few pixels may fall the other way on another compiler's arithmetic.
+    const int32_t allowed = got.width * got.height / 500;
+    EXPECT_LE(Differing(got, want), allowed) << "compare " << out << " with " << ref;
+}
+
+}  // namespace
+
+TEST(Picture, FixtureLikeReference) {
+    TJGdata jg;
+    LoadFixture(jg);
+    TPicture pic(jg);
+    const TView v = FitView(pic.Extent(), 600, 360);
+    TDrawOptions o;
+    o.listTexts = false;  // no toolkit: texts are their boxes
+    ExpectLikeReference(Render(pic, v, o), "fixture.png");
+}
+
+TEST(Picture, FixtureHighlightedLikeReference) {
+    // The cell "円弧" of the total row: circles and arcs lit, the rest dimmed,
+    // the elliptic arc stepped to and framed.
+    TJGdata jg;
+    LoadFixture(jg);
+    TPicture pic(jg);
+    TCountPass pass;
+    pass.Run(jg, {}, {});
+    const std::vector<int32_t> set = SelectEntities(jg, TCountSelection::Cell(2, 268, 2));
+    ASSERT_EQ(set, (std::vector<int32_t>{8, 9, 10}));
+    pic.SetHighlight(set);
+    const TView v = FitView(pic.Extent(), 600, 360);
+    TDrawOptions o;
+    o.listTexts = false;
+    o.marked = 10;
+    ExpectLikeReference(Render(pic, v, o), "fixture_highlight.png");
+}
+
+TEST(Picture, SamePixelsWhateverTheBands) {
+    TJGdata jg;
+    LoadFixture(jg);
+    TPicture pic(jg);
+    for (const TView& v : {FitView(pic.Extent(), 600, 360),
+                           ZoomAbout(FitView(pic.Extent(), 333, 97), 100, 40, 3.7)}) {
+        TDrawOptions o;
+        o.listTexts = false;
+        o.threads = 1;
+        const png::TImage one = Render(pic, v, o);
+        for (int32_t t : {2, 3, 7}) {
+            o.threads = t;
+            pic.Invalidate();
+            EXPECT_EQ(Render(pic, v, o).pixels, one.pixels) << t << " threads";
+        }
+    }
+}
+
+struct THitCase {
+    int32_t entry;
+    double x, y;  // a drawing point on or in the entity
+};
+
+TEST(Picture, HitTestFindsTheEntityUnderThePointer) {
+    TJGdata jg;
+    LoadFixture(jg);
+    TPicture pic(jg);
+    const TView v = FitView(pic.Extent(), 800, 480);
+    const THitCase cases[] = {
+        {0, 300, 0},       {1, 1000, 300}, {2, 300, 600},  {3, 0, 300},        {4, 60, 550},
+        {5, 100, 520},     {6, 250, 490},  {7, 125, 375},  {8, 360, 380},      {9, 480, 431.96},
+        {10, 600, 414.64}, {11, 560, 540}, {12, 955, 530}, {13, 702, 522},     {14, 100, 250},
+        {15, 80, 150},     {16, 120, 150}, {17, 150, 150}, {18, 180, 150},     {19, 210, 150},
+        {20, 240, 150},    {21, 270, 150}, {22, 300, 150}, {23, 330, 150},     {24, 150, 100},
+        {25, 200, 100},    {26, 400, 150}, {27, 550, 85},  {28, 660, 80},      {29, 760, 90},
+        {30, 870, 100},    {31, 880, 230}, {32, 755, 220}, {33, 557.4, 242.6},
+    };
+    for (const THitCase& c : cases) {
+        EXPECT_EQ(pic.HitTest(v, v.ToX(c.x), v.ToY(c.y)), c.entry) << c.entry;
+    }
+    // The dimension's text counts as the dimension.
+    EXPECT_EQ(pic.HitTest(v, v.ToX(270), v.ToY(270)), 14);
+    // Nothing there: inside the frame between entities, and off the drawing.
+    for (const auto& p : {std::pair{500.0, 300.0}, {950.0, 400.0}, {-5.0, -5.0}, {380.0, 40.0}})
+        EXPECT_EQ(pic.HitTest(v, v.ToX(p.first), v.ToY(p.second)), -1)
+            << p.first << "," << p.second;
+    // Within the tolerance of a thin line, not beyond it.
+    EXPECT_EQ(pic.HitTest(v, v.ToX(125) + 2, v.ToY(375) + 2, 3), 7);
+    EXPECT_EQ(pic.HitTest(v, v.ToX(300), v.ToY(0) - 5, 3), -1);
+}
+
+TEST(Picture, EveryEntityOfAMillionMarksAPixel) {
+    for (const auto& [mix, entities] : {std::pair{TGenMix::kPlain, int64_t{1000000}},
+                                        std::pair{TGenMix::kVaried, int64_t{300000}}}) {
+        TJGdata jg;
+        const std::filesystem::path dir = testdir::Make("picture_lod_");
+        const std::filesystem::path file = dir / "JWC_TEMP.TXT";
+        ASSERT_TRUE(WriteExchangeFile(testdir::Utf8Name(file), entities, 5, nullptr, mix));
+        ASSERT_TRUE(jg.OpenTempFile(FromUtf8(testdir::Utf8Name(file))));
+        std::filesystem::remove_all(dir);
+        ASSERT_EQ(jg.EntN, entities);
+        TPicture pic(jg);
+        const TView v = FitView(pic.Extent(), 1920, 1080);
+        std::vector<TPixel> buf(1920 * 1080);
+        std::vector<uint8_t> drawn;
+        TDrawOptions o;
+        o.listTexts = false;
+        o.drawn = &drawn;
+        pic.Draw(v, o, buf.data(), 1920);
+        ASSERT_EQ(drawn.size(), static_cast<std::size_t>(entities));
+        int64_t missing = 0, first = -1;
+        for (std::size_t m = 0; m < drawn.size(); ++m) {
+            if (drawn[m] == 0) {
+                ++missing;
+                if (first < 0) first = static_cast<int64_t>(m);
+            }
+        }
+        EXPECT_EQ(missing, 0) << "first missing entry " << first;
+    }
+}
+
+TEST(Picture, FitZoomAndPan) {
+    // A store of one point: a view around it, at a finite scale.
+    TJGdata one;
+    one.A_Ten(1e6, -2e6);
+    TPicture pic(one);
+    TView v = FitView(pic.Extent(), 640, 480);
+    EXPECT_TRUE(v.Valid());
+    EXPECT_NEAR(v.ToX(1e6), 320, 1e-6);
+    EXPECT_NEAR(v.ToY(-2e6), 240, 1e-6);
+    // Nothing at all: the origin.
+    TJGdata none;
+    TPicture empty(none);
+    v = FitView(empty.Extent(), 640, 480);
+    EXPECT_TRUE(v.Valid());
+    EXPECT_EQ(v.cx, 0);
+    // An extent as wide as the doubles go: everything within the picture.
+    TJGdata wide;
+    wide.A_Line(-1.7e308, -1e308, 1.7e308, 1e308);
+    wide.A_Ten(std::numeric_limits<double>::infinity(), 0);  // no place: left out
+    TPicture widePic(wide);
+    v = FitView(widePic.Extent(), 640, 480);
+    EXPECT_TRUE(v.Valid());
+    EXPECT_GE(v.ToX(-1.7e308), 0);
+    EXPECT_LE(v.ToX(1.7e308), 640);
+    EXPECT_GE(v.ToY(1e308), 0);
+    // Zooming keeps the drawing point under the pointer; panning moves it along.
+    TView z = ZoomAbout(FitView(pic.Extent(), 640, 480), 100, 50, 4);
+    const TView f = FitView(pic.Extent(), 640, 480);
+    EXPECT_NEAR(z.ToX(f.FromX(100)), 100, 1e-6);
+    EXPECT_NEAR(z.ToY(f.FromY(50)), 50, 1e-6);
+    EXPECT_NEAR(z.scale, f.scale * 4, 1e-9 * f.scale);
+    const TView p = Pan(z, 30, -20);
+    EXPECT_NEAR(p.ToX(z.FromX(100)), 130, 1e-6);
+    EXPECT_NEAR(p.ToY(z.FromY(50)), 30, 1e-6);
+    // Zooms that would leave the doubles leave the view as it was.
+    const TView far = ZoomAbout(f, 1e300, 0, 2);
+    EXPECT_TRUE(far.Valid());
+}
+
+TEST(Picture, StepThroughTheHighlight) {
+    TJGdata jg;
+    LoadFixture(jg);
+    TPicture pic(jg);
+    TViewState vs;
+    vs.Resize(800, 480);
+    vs.Fit(pic);
+    EXPECT_EQ(vs.Step(pic, 1), -1);  // nothing highlighted
+    pic.SetHighlight({26, 8, 15});
+    const int32_t forward[] = {8, 15, 26, 8};
+    for (int32_t m : forward) {
+        EXPECT_EQ(vs.Step(pic, 1), m);
+        // Centred on it, and it is what the pointer finds there.
+        const TRect r = pic.Bounds(m);
+        EXPECT_NEAR(vs.view.ToX(r.x0 / 2 + r.x1 / 2), 400, 1e-6);
+        EXPECT_NEAR(vs.view.ToY(r.y0 / 2 + r.y1 / 2), 240, 1e-6);
+    }
+    EXPECT_EQ(vs.Step(pic, -1), 26);
+    EXPECT_EQ(vs.Step(pic, -1), 15);
+    // A circle fills about a third of the picture's height.
+    vs.current = 15;
+    EXPECT_EQ(vs.Step(pic, -1), 8);
+    EXPECT_NEAR(120 * vs.view.scale, 480 / 3.0, 1);
+    EXPECT_EQ(pic.HitTest(vs.view, 400 + 60 * vs.view.scale, 240), 8);
+}
+
+TEST(Picture, TextsForTheToolkit) {
+    TJGdata jg;
+    LoadFixture(jg);
+    TPicture pic(jg);
+    const TView v = FitView(pic.Extent(), 800, 480);
+    std::vector<TPixel> buf(800 * 480);
+    std::vector<TTextItem> texts;
+    pic.Draw(v, TDrawOptions{}, buf.data(), 800, &texts);
+    // Large enough: the two texts and the dimension's; the small one is a
+    // box in the buffer; and the block's name.
+    std::vector<std::u16string> got;
+    for (const TTextItem& t : texts) got.emplace_back(t.text);
+    EXPECT_EQ(got, (std::vector<std::u16string>{u"400", u"居間", u"北側", u"扉"}));
+    const TTextItem& kyoma = texts[1];
+    EXPECT_EQ(kyoma.entity, 11);
+    EXPECT_NEAR(kyoma.x, v.ToX(520), 1e-9);
+    EXPECT_NEAR(kyoma.y, v.ToY(520), 1e-9);
+    EXPECT_NEAR(kyoma.heightPx, 40 * v.scale, 1e-9);
+    EXPECT_NEAR(kyoma.lengthPx, (40 + 4 + 40) * v.scale, 1e-9);
+    EXPECT_EQ(kyoma.angle, 0);
+    EXPECT_EQ(kyoma.colour, PixelOfRGB(jg.GetColorDisp(2)));  // style 3's colour
+    EXPECT_NEAR(texts[2].angle, -90, 1e-9);                   // written downwards
+    // Highlighted: that text last, in the highlight colour; the rest dimmed.
+    pic.SetHighlight({11});
+    pic.Draw(v, TDrawOptions{}, buf.data(), 800, &texts);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts.back().entity, 11);
+    EXPECT_EQ(texts.back().colour, kHighlight);
+    EXPECT_EQ(texts.front().colour, Dimmed(PixelOfRGB(jg.GetColorDisp(5))));
+}
+
+TEST(Picture, MalformedAndExtremeRecords) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    TJGdata jg;
+    jg.A_Line(nan, 0, 10, 10);
+    jg.A_Line(0, inf, -inf, 10);
+    jg.A_Line(-1e308, -1e308, 1e308, 1e308);
+    jg.A_Line(1e300, 0, 1e300 + 1e290, 5);
+    jg.A_Circle(0, 0, 1e300);
+    jg.A_Circle(5, 5, 1e-9);
+    jg.A_Circle(nan, 0, 3);
+    jg.A_Arc(0, 0, 1e200, 10, 350, 1e-300, 45);
+    jg.A_Arc(0, 0, 50, nan, inf, 2, 0);
+    jg.A_Mark(3, 3, 1e308, nan, 11);
+    jg.A_Text(0, 1, 1, 1, 0, std::u16string(10000, u'あ'));
+    jg.A_Text(0, 1, 1, 1e-300, 1e-300, u"x");
+    jg.A_Dim(0, 0, 1e308, 0, 0, 0, 1, 0, u"");
+    jg.A_Solid3(0, 0, 1e308, 0, 0, -1e308);
+    jg.A_Solid4(0, 0, 1, 0, nan, 1, 0, 1);
+    jg.A_SolidO(0, 0, 1e250, 1, 0, 0, 360, 1);
+    jg.A_SolidC(1, 1, 10, 1, 0, 0, inf, 0);
+    jg.A_SolidG(1, 1, 10, 1e-8, 0, 0, 1e-300, 5);
+    // Records the adders refuse, as a hand-made store may hold them.
+    const int32_t i = TJGdataAccess::AppendEnt(jg, 2);
+    jg.EntCirc[static_cast<std::size_t>(i)].cr = 0;
+    const int32_t a = TJGdataAccess::AppendEnt(jg, 3);
+    jg.EntArc[static_cast<std::size_t>(a)] = {{}, 0, 0, 5, 0, 90, 0, 0};  // flatness 0
+    const int32_t s = TJGdataAccess::AppendEnt(jg, 14);
+    jg.EntSldO[static_cast<std::size_t>(s)] = {{}, 0, 0, 0, -3, 0, 0, 0, 0, 7};
+    const int32_t t = TJGdataAccess::AppendEnt(jg, 4);
+    jg.EntText[static_cast<std::size_t>(t)].mh = nan;
+    jg.EntText[static_cast<std::size_t>(t)].st.assign(1, u'?');
+    jg.SetEntNo(3, 1 << 30);  // an entry of no record
+    jg.SetEntNo(99, 0);
+
+    TPicture pic(jg);
+    TView fit = FitView(pic.Extent(), 320, 200);
+    ASSERT_TRUE(fit.Valid());
+    std::vector<TView> views{fit, ZoomAbout(fit, 160, 100, 1e12), ZoomAbout(fit, 10, 10, 1e-12),
+                             FitView(TRect{-1, -1, 1, 1}, 320, 200), FitView(TRect{}, 1, 1)};
+    TView bad = fit;
+    bad.scale = nan;
+    views.push_back(bad);
+    std::vector<TPixel> buf(320 * 200);
+    std::vector<TTextItem> texts;
+    for (const TView& v : views) {
+        for (bool lit : {false, true}) {
+            pic.SetHighlight(lit ? std::vector<int32_t>{0, 2, 4, 7, 10, 14, 15, 19}
+                                 : std::vector<int32_t>{});
+            TDrawOptions o;
+            o.marked = 7;
+            pic.Draw(v, o, buf.data(), v.width, &texts);
+            pic.HitTest(v, 10, 10);
+            pic.HitTest(v, nan, 0);
+        }
+    }
+    TViewState vs;
+    vs.Resize(320, 200);
+    vs.Fit(pic);
+    pic.SetHighlight({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    for (int k = 0; k < 25; ++k) {
+        vs.Step(pic, k % 3 == 0 ? -1 : 1);
+        EXPECT_TRUE(vs.view.Valid());
+        pic.Draw(vs.view, TDrawOptions{}, buf.data(), 320);
+    }
+}
