@@ -230,11 +230,13 @@ void Solid2Shape(const TShapeContext& c, const TJwwEntSld2& e, Out& out) {
     out.Seg(pen, c.X(e.x1), c.Y(e.y1), c.X(e.x2), c.Y(e.y2), 0);
 }
 
-// A filled polygon with its outline, which keeps a sliver visible.
+// A filled polygon with its outline, which keeps a sliver visible (where the
+// output is pixels; an output of exact areas leaves it out).
 template <class Out>
 void FilledPolygon(const TShapeContext& c, TPixel col, const TPoint* p, const int32_t* rings,
                    int32_t ringCount, Out& out) {
     out.Fill(col, p, rings, ringCount);
+    if constexpr (!Out::kOutlineFills) return;
     const TPen pen = c.ThinPen(col);
     for (int32_t r = 0; r < ringCount; ++r) {
         const int32_t n = rings[r];

@@ -27,6 +27,7 @@ constexpr int32_t kHighlightDotGrow = 2;
 
 // Draws shapes into one band.
 struct TRasterOut {
+    static constexpr bool kOutlineFills = true;
     const TBand& band;
     TBox near;  // the band with room for the widest line
     TBox fill;  // the whole picture with room: fills are traced the same in every band
@@ -98,6 +99,7 @@ bool Inside(double px, double py, const TPoint* pts, const int32_t* rings, int32
 
 // Measures how near the shapes come to a picture point.
 struct THitOut {
+    static constexpr bool kOutlineFills = true;
     double px, py;
     TBox near;
     double best = std::numeric_limits<double>::infinity();
@@ -228,7 +230,13 @@ void TPicture::Invalidate() {
     index_ = TSpatialIndex();
     indexBuilt_ = false;
     base_->valid = false;
-    SetHighlight(highlight_);
+    if (highlighting_) SetHighlight(highlight_);
+}
+
+void TPicture::ClearHighlight() {
+    highlighting_ = false;
+    highlight_.clear();
+    highlightBits_.clear();
 }
 
 void TPicture::SetHighlight(std::vector<int32_t> entries) {
@@ -238,6 +246,7 @@ void TPicture::SetHighlight(std::vector<int32_t> entries) {
     entries.erase(
         std::remove_if(entries.begin(), entries.end(), [n](int32_t m) { return m < 0 || m >= n; }),
         entries.end());
+    highlighting_ = true;
     highlight_ = std::move(entries);
     highlightBits_.assign((static_cast<std::size_t>(n) + 63) / 64, 0);
     for (int32_t m : highlight_)
@@ -449,7 +458,7 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
     if (!b.Same(view, o) || o.drawn != nullptr) RenderBase(view, o);
 
     // The highlighted entries the view shows, filed with their bands.
-    const bool lit = !highlight_.empty();
+    const bool lit = highlighting_;
     int32_t marked = o.marked;
     if (marked >= 0 && (marked >= jg_.EntN || Bounds(marked).Empty())) marked = -1;
     std::vector<int32_t> over;

@@ -78,8 +78,12 @@ public:
     void Invalidate();
 
     // The entries to highlight (order-list indices, as SelectEntities gives
-    // them); others are ignored. Empty: no highlight, nothing dimmed.
+    // them; others are ignored): they are drawn in the highlight colour over
+    // everything else dimmed, even when there are none (a count of 0).
     void SetHighlight(std::vector<int32_t> entries);
+    // Back to the picture without highlight.
+    void ClearHighlight();
+    bool Highlighting() const { return highlighting_; }
     const std::vector<int32_t>& Highlighted() const { return highlight_; }
     bool IsHighlighted(int32_t m) const;
 
@@ -113,6 +117,7 @@ private:
     const TJGdata& jg_;
     TStyle style_;
     TRect extent_;
+    bool highlighting_ = false;
     std::vector<int32_t> highlight_;
     std::vector<uint64_t> highlightBits_;
     // Entry of every record, kind by kind.

@@ -331,8 +331,10 @@ TEST(Picture, MalformedAndExtremeRecords) {
     std::vector<TTextItem> texts;
     for (const TView& v : views) {
         for (bool lit : {false, true}) {
-            pic.SetHighlight(lit ? std::vector<int32_t>{0, 2, 4, 7, 10, 14, 15, 19}
-                                 : std::vector<int32_t>{});
+            if (lit)
+                pic.SetHighlight({0, 2, 4, 7, 10, 14, 15, 19});
+            else
+                pic.ClearHighlight();
             TDrawOptions o;
             o.marked = 7;
             pic.Draw(v, o, buf.data(), v.width, &texts);

@@ -8,3 +8,4 @@
 void AddDumpCommand(CLI::App& app, int& status);
 void AddCountCommand(CLI::App& app, int& status);
 void AddRewriteCommand(CLI::App& app, int& status);
+void AddRenderCommand(CLI::App& app, int& status);

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     AddDumpCommand(app, status);
     AddCountCommand(app, status);
     AddRewriteCommand(app, status);
+    AddRenderCommand(app, status);
     if (const auto fault = CommandLineFault(app, args)) {
         Complain("gaibu: " + *fault);
         return 2;

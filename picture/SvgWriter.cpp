@@ -1,0 +1,574 @@
+#include "picture/SvgWriter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "picture/Bounds.h"
+#include "picture/EntityShapes.h"
+#include "picture/Records.h"
+#include "picture/Style.h"
+#include "picture/TextLayout.h"
+#include "util/CodePage.h"
+
+namespace picture {
+
+namespace {
+
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+constexpr int32_t kOtherSlot = 256;  // layer groups or layers outside 0..15
+constexpr int32_t kLitWiden = 1;     // as the pixel picture widens highlighted lines
+
+// The document, handed on a megabyte at a time.
+class TOut {
+public:
+    explicit TOut(const std::function<bool(std::string_view)>& sink) : sink_(sink) {
+        s.reserve(kPiece + 65536);
+    }
+    std::string s;
+    bool Spill(bool all = false) {
+        if (ok_ && (s.size() >= kPiece || (all && !s.empty()))) {
+            ok_ = sink_(s);
+            s.clear();
+        }
+        return ok_;
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    const std::function<bool(std::string_view)>& sink_;
+    bool ok_ = true;
+};
+
+// Numbers to a fixed number of decimals, without trailing zeros.
+class TNumbers {
+public:
+    explicit TNumbers(int32_t decimals) : decimals_(decimals), pow_(std::pow(10.0, decimals)) {}
+    void Put(std::string& out, double v) const {
+        const double r = std::nearbyint(v * pow_);
+        if (std::fabs(r) < 9e15) {
+            auto n = static_cast<int64_t>(r);
+            if (n < 0) {
+                out += '-';
+                n = -n;
+            }
+            char digits[24];
+            auto* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+            auto len = static_cast<int32_t>(end - digits);
+            if (decimals_ == 0) {
+                out.append(digits, end);
+                return;
+            }
+            // Leading zeros for values below one.
+            std::string_view d(digits, static_cast<std::size_t>(len));
+            std::string padded;
+            if (len <= decimals_) {
+                padded.assign(static_cast<std::size_t>(decimals_ - len + 1), '0');
+                padded.append(d);
+                d = padded;
+                len = static_cast<int32_t>(d.size());
+            }
+            const std::size_t intLen = static_cast<std::size_t>(len - decimals_);
+            std::size_t fracLen = static_cast<std::size_t>(decimals_);
+            while (fracLen > 0 && d[intLen + fracLen - 1] == '0') --fracLen;
+            out.append(d.substr(0, intLen));
+            if (fracLen > 0) {
+                out += '.';
+                out.append(d.substr(intLen, fracLen));
+            }
+            return;
+        }
+        char buf[32];
+        auto* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        out.append(buf, end);
+    }
+    // A number after another in path data: a blank unless a sign parts them.
+    void Next(std::string& out, double v) const {
+        if (!(std::nearbyint(v * pow_) < 0)) out += ' ';
+        Put(out, v);
+    }
+
+private:
+    int32_t decimals_;
+    double pow_;
+};
+
+void PutFull(std::string& out, double v) {
+    char buf[32];
+    auto* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    out.append(buf, end);
+}
+
+void PutColour(std::string& out, TPixel c) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '#';
+    for (int s = 20; s >= 0; s -= 4) out += kHex[c >> s & 0xF];
+}
+
+// Text for XML: the markup characters escaped, and characters XML cannot
+// hold (controls, U+FFFE, U+FFFF) as U+FFFD.
+void PutText(std::string& out, std::u16string_view t) {
+    std::u16string clean;
+    clean.reserve(t.size());
+    for (char16_t c : t) {
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF)
+            c = 0xFFFD;
+        clean += c;
+    }
+    std::string u;
+    Utf16ToUtf8(clean, u);
+    for (char c : u) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+}
+
+// The dash pattern's runs, in pixels, for stroke-dasharray: on, off, ...
+std::string DashArray(TDash d) {
+    std::string s;
+    int32_t at = 0;
+    bool on = true;
+    while (at < 32) {
+        int32_t n = 0;
+        while (at < 32 && ((d >> at & 1) != 0) == on) {
+            ++n;
+            ++at;
+        }
+        if (!s.empty()) s += ' ';
+        s += std::to_string(n);
+        on = !on;
+    }
+    if (!on) s += " 0";  // an odd count would swap dashes and gaps on the next round
+    return s;
+}
+
+// One <path> of a layer: a stroke style or a fill colour, lit or not.
+struct TBatch {
+    bool fill = false;
+    bool lit = false;
+    TPixel colour = 0;
+    int32_t width = 1;
+    TDash dash = kSolid;
+    std::string d;
+};
+
+// Texts of one colour in a layer.
+struct TTextBatch {
+    TPixel colour = 0;
+    bool lit = false;
+    std::string elements;
+};
+
+// The shapes of EntityShapes, written as path data in drawing coordinates.
+struct TSvgShapes {
+    static constexpr bool kOutlineFills = false;  // a fill is exact here
+
+    const TView& v;
+    const TNumbers& num;
+    std::vector<TBatch>& batches;
+    bool dimOthers = false;
+    bool lit = false;
+
+    double WX(double px) const { return v.FromX(px); }
+    double WY(double py) const { return v.FromY(py); }
+
+    TPixel Shown(TPixel c) const { return lit ? kHighlight : dimOthers ? Dimmed(c) : c; }
+    std::string& Batch(bool fill, TPixel colour, int32_t width, TDash dash) {
+        const TPixel c = Shown(colour);
+        if (lit) width += kLitWiden;
+        if (fill) {
+            width = 0;
+            dash = kSolid;
+        }
+        for (TBatch& b : batches) {
+            if (b.fill == fill && b.lit == lit && b.colour == c && b.width == width &&
+                b.dash == dash)
+                return b.d;
+        }
+        batches.push_back({fill, lit, c, width, dash, {}});
+        return batches.back().d;
+    }
+    void Point(std::string& d, char cmd, double wx, double wy) const {
+        if (cmd != 0) d += cmd;
+        num.Put(d, wx);
+        num.Next(d, wy);
+    }
+
+    void Seg(const TPen& p, double x0, double y0, double x1, double y1, double) {
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+            return;
+        std::string& d = Batch(false, p.colour, p.width, p.dash);
+        Point(d, 'M', WX(x0), WY(y0));
+        num.Next(d, WX(x1));
+        num.Next(d, WY(y1));
+    }
+    void Arc(const TPen& p, const TEllipse& e, double t0, double sweep) {
+        if (!e.Finite() || !std::isfinite(t0) || !std::isfinite(sweep)) return;
+        const double s = v.scale;
+        // The ellipse in drawing coordinates (the picture's y runs down).
+        const double ax = e.ax / s, ay = -e.ay / s, bx = e.bx / s, by = -e.by / s;
+        const double cx = WX(e.cx), cy = WY(e.cy);
+        const double rx = std::sqrt(ax * ax + ay * ay), ry = std::sqrt(bx * bx + by * by);
+        auto at = [&](double t, double& x, double& y) {
+            x = cx + ax * std::cos(t) + bx * std::sin(t);
+            y = cy + ay * std::cos(t) + by * std::sin(t);
+        };
+        sweep = std::clamp(sweep, -2 * kPi, 2 * kPi);
+        std::string& d = Batch(false, p.colour, p.width, p.dash);
+        double x = 0, y = 0;
+        if (!(rx > 0 && ry > 0 && std::isfinite(rx) && std::isfinite(ry) && rx * 1e-12 < ry &&
+              ry * 1e-12 < rx)) {
+            // Flat: the pieces, as the pixel picture takes them.
+            TraceArc(e, t0, sweep, TBox{-1e300, -1e300, 1e300, 1e300},
+                     [&](double x0, double y0, double x1, double y1, bool) {
+                         Seg(p, x0, y0, x1, y1, 0);
+                     });
+            return;
+        }
+        at(t0, x, y);
+        Point(d, 'M', x, y);
+        // Counterclockwise in the drawing when b is a quarter turn after a.
+        const bool ccw = (ax * by - ay * bx > 0) == (sweep > 0);
+        const double rot = std::atan2(ay, ax) * (180 / kPi);
+        const int32_t halves = std::fabs(sweep) > kPi * (1 - 1e-9) ? 2 : 1;
+        for (int32_t h = 1; h <= halves; ++h) {
+            at(t0 + sweep * h / halves, x, y);
+            d += 'A';
+            num.Put(d, rx);
+            num.Next(d, ry);
+            d += ' ';
+            PutFull(d, std::round(rot * 1e6) / 1e6);
+            d += halves == 1 && std::fabs(sweep) > kPi ? " 1" : " 0";
+            d += ccw ? " 1" : " 0";
+            num.Next(d, x);
+            num.Next(d, y);
+        }
+    }
+    void Fill(TPixel c, const TPoint* pts, const int32_t* rings, int32_t ringCount) {
+        std::string& d = Batch(true, c, 0, kSolid);
+        for (int32_t r = 0; r < ringCount; ++r) {
+            const int32_t n = rings[r];
+            bool first = true;
+            for (int32_t i = 0; i < n; ++i) {
+                const double x = WX(pts[i].x), y = WY(pts[i].y);
+                if (!std::isfinite(x) || !std::isfinite(y)) continue;
+                if (first) {
+                    d += 'M';
+                    num.Put(d, x);
+                } else {
+                    num.Next(d, x);
+                }
+                num.Next(d, y);
+                first = false;
+            }
+            if (!first) d += 'Z';
+            pts += n;
+        }
+    }
+    void Dot(TPixel c, double x, double y, int32_t size) {
+        const double h = size / 2.0;
+        const TPoint sq[4] = {{x - h, y - h}, {x + h, y - h}, {x + h, y + h}, {x - h, y + h}};
+        const int32_t n = 4;
+        Fill(c, sq, &n, 1);
+    }
+    void Symbol(double, double, double) {}
+    bool Listed(double) const { return true; }  // texts are <text> elements
+    void TextBox(const TPen&, const TPoint (&)[4]) {}
+    TBox FillBox() const { return {-16.0, -16.0, v.width + 16.0, v.height + 16.0}; }
+};
+
+struct TWriter {
+    const TJGdata& jg;
+    const TSvgOptions& o;
+    TOut& out;
+    TStyle style;
+    TNumbers num;
+    std::vector<uint64_t> litBits;
+    int32_t litIds = 0;
+
+    TWriter(const TJGdata& j, const TSvgOptions& opt, TOut& w, int32_t decimals)
+        : jg(j), o(opt), out(w), style(j), num(decimals) {}
+
+    bool Lit(int32_t m) const {
+        return static_cast<std::size_t>(m) / 64 < litBits.size() &&
+               (litBits[static_cast<std::size_t>(m) / 64] >> (m % 64) & 1) != 0;
+    }
+
+    // A text element in a group flipped back upright: at (x, -y), turned
+    // by the drawing's angle the other way round.
+    void PutTextElement(std::string& s, double x, double y, double angle, double height,
+                        double length, std::u16string_view text) const {
+        s += "<text x=\"";
+        num.Put(s, x);
+        s += "\" y=\"";
+        num.Put(s, -y);
+        s += "\" font-size=\"";
+        num.Put(s, height);
+        s += '"';
+        if (length > 0) {
+            s += " textLength=\"";
+            num.Put(s, length);
+            s += "\" lengthAdjust=\"spacingAndGlyphs\"";
+        }
+        if (angle != 0) {
+            s += " transform=\"rotate(";
+            PutFull(s, std::round(-angle * 1e6) / 1e6);
+            s += ' ';
+            num.Put(s, x);
+            s += ' ';
+            num.Put(s, -y);
+            s += ")\"";
+        }
+        s += '>';
+        PutText(s, text);
+        s += "</text>";
+    }
+
+    std::string& TextBatch(std::vector<TTextBatch>& texts, TPixel colour, bool lit, bool dim) {
+        const TPixel c = lit ? kHighlight : dim ? Dimmed(colour) : colour;
+        for (TTextBatch& t : texts)
+            if (t.colour == c && t.lit == lit) return t.elements;
+        texts.push_back({c, lit, {}});
+        return texts.back().elements;
+    }
+
+    void Text(std::vector<TTextBatch>& texts, const TJwwEntText& t, bool lit, bool dim) {
+        const TTextPlace p = PlaceText(jg, t);
+        if (!p.valid || t.st.empty()) return;
+        PutTextElement(TextBatch(texts, style.Colour(t.att.Col), lit, dim), p.x, p.y,
+                       std::atan2(p.uy, p.ux) * (180 / kPi), p.height, p.length, t.st);
+    }
+
+    void BlockName(std::vector<TTextBatch>& texts, const TJwwEntBlk& b, bool lit, bool dim) {
+        if (!std::isfinite(b.px) || !std::isfinite(b.py) || b.nam.empty()) return;
+        const double s = o.view.scale;
+        PutTextElement(TextBatch(texts, style.Colour(b.att.Col), lit, dim),
+                       b.px + (kBlockPx / 2.0 + 3) / s, b.py - kBlockNamePx / 2 / s, 0,
+                       kBlockNamePx / s, 0, b.nam);
+    }
+
+    void PutBatches(const std::vector<TBatch>& batches, bool fills, bool lit,
+                    std::vector<std::string>& uses) {
+        for (const TBatch& b : batches) {
+            if (b.fill != fills || b.lit != lit || b.d.empty()) continue;
+            std::string& s = out.s;
+            s += "<path";
+            if (lit) {
+                s += " id=\"h" + std::to_string(++litIds) + "\"";
+                uses.push_back("h" + std::to_string(litIds));
+            }
+            if (fills) {
+                s += " fill=\"";
+                PutColour(s, b.colour);
+                s += "\" fill-rule=\"evenodd\"";
+            } else {
+                s += " fill=\"none\" stroke=\"";
+                PutColour(s, b.colour);
+                s += "\" stroke-width=\"" + std::to_string(b.width) + '"';
+                if (b.dash != kSolid) s += " stroke-dasharray=\"" + DashArray(b.dash) + '"';
+            }
+            s += " vector-effect=\"non-scaling-stroke\" d=\"";
+            s += b.d;
+            s += "\"/>\n";
+            out.Spill();
+        }
+    }
+
+    void PutTexts(const std::vector<TTextBatch>& texts, bool lit, std::vector<std::string>& uses) {
+        for (const TTextBatch& t : texts) {
+            if (t.lit != lit || t.elements.empty()) continue;
+            std::string& s = out.s;
+            s += "<g";
+            if (lit) {
+                s += " id=\"h" + std::to_string(++litIds) + "\"";
+                uses.push_back("h" + std::to_string(litIds));
+            }
+            s += " class=\"text\" fill=\"";
+            PutColour(s, t.colour);
+            s += "\" transform=\"scale(1 -1)\">";
+            s += t.elements;
+            s += "</g>\n";
+            out.Spill();
+        }
+    }
+
+    bool Run() {
+        const TView& v = o.view;
+        const bool dim = o.highlight != nullptr;
+        const int32_t n =
+            std::min<int32_t>(std::max(jg.EntN, 0), static_cast<int32_t>(jg.EntNo.size()));
+        litBits.assign((static_cast<std::size_t>(n) + 63) / 64, 0);
+        if (o.highlight != nullptr) {
+            for (int32_t m : *o.highlight)
+                if (m >= 0 && m < n)
+                    litBits[static_cast<std::size_t>(m) / 64] |= uint64_t{1} << (m % 64);
+        }
+
+        // The entries of each layer, in the order of the list.
+        std::vector<int32_t> slotOf(static_cast<std::size_t>(n), -1);
+        std::vector<int32_t> start(kOtherSlot + 2, 0);
+        for (int32_t m = 0; m < n; ++m) {
+            int32_t slot = -1;
+            VisitEntry(jg, m, [&](int32_t, const auto& rec) {
+                const TJwwEntAttr& a = rec.att;
+                slot = a.LGrp >= 0 && a.LGrp <= 15 && a.Lay >= 0 && a.Lay <= 15
+                           ? a.LGrp * 16 + a.Lay
+                           : kOtherSlot;
+            });
+            slotOf[static_cast<std::size_t>(m)] = slot;
+            if (slot >= 0) ++start[static_cast<std::size_t>(slot) + 1];
+        }
+        for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+        std::vector<int32_t> order(static_cast<std::size_t>(start.back()));
+        {
+            std::vector<int32_t> at(start.begin(), start.end() - 1);
+            for (int32_t m = 0; m < n; ++m) {
+                const int32_t slot = slotOf[static_cast<std::size_t>(m)];
+                if (slot >= 0)
+                    order[static_cast<std::size_t>(at[static_cast<std::size_t>(slot)]++)] = m;
+            }
+        }
+        slotOf = {};
+
+        std::string& s = out.s;
+        s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        s += "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+             "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+             "xml:lang=\"ja\" width=\"" +
+             std::to_string(v.width) + "\" height=\"" + std::to_string(v.height) +
+             "\" viewBox=\"0 0 " + std::to_string(v.width) + ' ' + std::to_string(v.height) +
+             "\">\n";
+        if (!jg.ZumenFile.empty()) {
+            s += "<title>";
+            PutText(s, jg.ZumenFile);
+            s += "</title>\n";
+        }
+        s +=
+            "<style>text{font-family:\"Noto Sans CJK JP\",\"Source Han Sans JP\",\"Yu Gothic\","
+            "\"Meiryo\",\"MS Gothic\",\"Hiragino Sans\",\"IPAexGothic\",\"TakaoGothic\",sans-serif;"
+            "white-space:pre}</style>\n";
+        s += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+        // The one flip of the y axis: drawing units to picture pixels.
+        std::string root = "matrix(";
+        PutFull(root, v.scale);
+        root += " 0 0 ";
+        PutFull(root, -v.scale);
+        root += ' ';
+        PutFull(root, v.width * 0.5 - v.scale * v.cx);
+        root += ' ';
+        PutFull(root, v.height * 0.5 + v.scale * v.cy);
+        root += ')';
+        s += "<g id=\"drawing\" transform=\"" + root + "\">\n";
+
+        const TShapeContext ctx(jg, v, style, o.plain);
+        std::vector<TBatch> batches;
+        std::vector<TTextBatch> texts;
+        std::vector<std::string> uses;
+        for (int32_t g = 0; g <= 16; ++g) {
+            const int32_t first = g < 16 ? g * 16 : kOtherSlot;
+            const int32_t last = g < 16 ? g * 16 + 15 : kOtherSlot;
+            if (start[static_cast<std::size_t>(first)] == start[static_cast<std::size_t>(last) + 1])
+                continue;
+            const auto gi = static_cast<std::size_t>(g);
+            if (g < 16) {
+                const std::u16string name =
+                    gi < jg.LGrpName.size() ? jg.LGrpName[gi] : std::u16string();
+                s += "<g id=\"lg" + std::to_string(g) + "\" class=\"layer-group\" data-group=\"" +
+                     std::to_string(g) + "\" data-name=\"";
+                PutText(s, name);
+                s += "\"><title>[" + std::string(1, "0123456789ABCDEF"[g]) + "] ";
+                PutText(s, name);
+                s += "</title>\n";
+            } else {
+                s += "<g id=\"lg-other\" class=\"layer-group\" "
+                     "data-name=\"\"><title>other</title>\n";
+            }
+            for (int32_t slot = first; slot <= last; ++slot) {
+                const int32_t from = start[static_cast<std::size_t>(slot)];
+                const int32_t to = start[static_cast<std::size_t>(slot) + 1];
+                if (from == to) continue;
+                if (g < 16) {
+                    const auto li = static_cast<std::size_t>(slot);
+                    const std::u16string name =
+                        li < jg.LayName.size() ? jg.LayName[li] : std::u16string();
+                    const int32_t l = slot % 16;
+                    s += "<g id=\"ly" + std::to_string(g) + '-' + std::to_string(l) +
+                         "\" class=\"layer\" data-layer=\"" + std::to_string(l) + "\" data-name=\"";
+                    PutText(s, name);
+                    s += "\"><title>";
+                    s += "0123456789ABCDEF"[g];
+                    s += "\xEF\xBC\x8D";  // the fullwidth hyphen of the grids
+                    s += "0123456789ABCDEF"[l];
+                    s += ' ';
+                    PutText(s, name);
+                    s += "</title>\n";
+                } else {
+                    s += "<g class=\"layer\">\n";
+                }
+                batches.clear();
+                texts.clear();
+                TSvgShapes shapes{v, num, batches, dim, false};
+                for (int32_t k = from; k < to; ++k) {
+                    const int32_t m = order[static_cast<std::size_t>(k)];
+                    shapes.lit = Lit(m);
+                    VisitEntry(jg, m, [&](int32_t kind, const auto& rec) {
+                        using R = std::decay_t<decltype(rec)>;
+                        if (BoundsOf(jg, rec).Empty()) return;  // no place in the drawing
+                        TShapeOf<TSvgShapes>{ctx, shapes}(kind, rec);
+                        if constexpr (std::is_same_v<R, TJwwEntText>)
+                            Text(texts, rec, shapes.lit, dim);
+                        if constexpr (std::is_same_v<R, TJwwEntDim>)
+                            Text(texts, rec.txt, shapes.lit, dim);
+                        if constexpr (std::is_same_v<R, TJwwEntBlk>)
+                            BlockName(texts, rec, shapes.lit, dim);
+                    });
+                }
+                // Areas under lines, lines under texts; highlighted ones last.
+                PutBatches(batches, true, false, uses);
+                PutBatches(batches, true, true, uses);
+                PutBatches(batches, false, false, uses);
+                PutBatches(batches, false, true, uses);
+                PutTexts(texts, false, uses);
+                PutTexts(texts, true, uses);
+                s += "</g>\n";
+                if (!out.Spill()) return false;
+            }
+            s += "</g>\n";
+        }
+        s += "</g>\n";
+        if (!uses.empty()) {
+            // The highlighted entities once more, over everything else.
+            s += "<g id=\"highlight\" transform=\"" + root + "\">\n";
+            for (const std::string& id : uses) {
+                s += "<use xlink:href=\"#" + id + "\"/>\n";
+                out.Spill();
+            }
+            s += "</g>\n";
+        }
+        s += "</svg>\n";
+        return out.Spill(true);
+    }
+};
+
+}  // namespace
+
+bool WriteSvg(const TJGdata& jg, const TSvgOptions& o,
+              const std::function<bool(std::string_view)>& sink) {
+    TSvgOptions opt = o;
+    if (!opt.view.Valid()) opt.view = FitView(StoreExtent(jg), opt.view.width, opt.view.height);
+    // A thousandth of a pixel, in drawing units, to the nearest power of ten.
+    const double digits = std::ceil(std::log10(1000 * opt.view.scale));
+    const auto decimals =
+        static_cast<int32_t>(std::clamp(std::isfinite(digits) ? digits : 3.0, 0.0, 15.0));
+    TOut out(sink);
+    TWriter w(jg, opt, out, decimals);
+    return w.Run() && out.Ok();
+}
+
+}  // namespace picture

@@ -1,0 +1,494 @@
+// gaibu render and the SVG it writes, read back with a small XML walk: the
+// document's frame (language, fonts, the one flip of the y axis, strokes
+// that keep their width), every entity of the fixture in its layer group
+// and layer, the highlight in the grids' terms, and the errors.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "picture/Bounds.h"
+#include "picture/Style.h"
+#include "picture/SvgWriter.h"
+#include "tests/TempDir.h"
+#include "tests/ToolRun.h"
+#include "util/CodePage.h"
+
+namespace {
+
+const std::string kFixture = JWW_SOURCE_DIR "/tests/picture/fixture.txt";
+
+// ---- a small XML walk ---------------------------------------------------------
+
+struct TNode {
+    std::string tag;
+    std::map<std::string, std::string> attr;
+    std::string text;  // character data directly inside
+    std::vector<std::unique_ptr<TNode>> kids;
+    const TNode* parent = nullptr;
+    std::string Attr(const std::string& k) const {
+        auto it = attr.find(k);
+        return it == attr.end() ? std::string() : it->second;
+    }
+};
+
+std::string Unescape(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '&') {
+            out += s[i];
+            continue;
+        }
+        const std::size_t semi = s.find(';', i);
+        const std::string e = s.substr(i + 1, semi - i - 1);
+        out += e == "amp" ? "&" : e == "lt" ? "<" : e == "gt" ? ">" : e == "quot" ? "\"" : "?";
+        i = semi;
+    }
+    return out;
+}
+
+// Parses the elements of a document without comments or CDATA; false when
+// the tags do not nest.
+bool Parse(const std::string& doc, TNode& root) {
+    std::vector<TNode*> open{&root};
+    std::size_t i = 0;
+    while (i < doc.size()) {
+        if (doc[i] != '<') {
+            const std::size_t lt = doc.find('<', i);
+            open.back()->text += Unescape(doc.substr(i, lt - i));
+            i = lt;
+            continue;
+        }
+        if (doc.compare(i, 2, "<?") == 0) {
+            i = doc.find("?>", i) + 2;
+            continue;
+        }
+        const std::size_t gt = doc.find('>', i);
+        if (gt == std::string::npos) return false;
+        std::string tag = doc.substr(i + 1, gt - i - 1);
+        i = gt + 1;
+        if (tag[0] == '/') {
+            if (open.size() < 2 || open.back()->tag != tag.substr(1)) return false;
+            open.pop_back();
+            continue;
+        }
+        const bool empty = tag.back() == '/';
+        if (empty) tag.pop_back();
+        auto node = std::make_unique<TNode>();
+        std::size_t p = tag.find(' ');
+        node->tag = tag.substr(0, p);
+        while (p != std::string::npos && p < tag.size()) {
+            const std::size_t eq = tag.find('=', p);
+            if (eq == std::string::npos) break;
+            std::string key = tag.substr(p, eq - p);
+            key.erase(0, key.find_first_not_of(' '));
+            const std::size_t q1 = eq + 1, q2 = tag.find('"', q1 + 1);
+            node->attr[key] = Unescape(tag.substr(q1 + 1, q2 - q1 - 1));
+            p = q2 + 1;
+        }
+        node->parent = open.back();
+        TNode* raw = node.get();
+        open.back()->kids.push_back(std::move(node));
+        if (!empty) open.push_back(raw);
+    }
+    return open.size() == 1;
+}
+
+void Walk(const TNode& n, const std::function<void(const TNode&)>& f) {
+    f(n);
+    for (const auto& k : n.kids) Walk(*k, f);
+}
+
+// The layer group and layer an element lies in, as "lg1/ly1-2".
+std::string GroupOf(const TNode& n) {
+    std::string lg, ly;
+    for (const TNode* p = n.parent; p != nullptr; p = p->parent) {
+        if (p->Attr("class") == "layer") ly = p->Attr("id");
+        if (p->Attr("class") == "layer-group") lg = p->Attr("id");
+    }
+    return lg + "/" + ly;
+}
+
+// ---- path data --------------------------------------------------------------
+
+struct TSubpath {
+    std::vector<std::pair<double, double>> points;  // the start, then each end of a piece
+};
+
+std::vector<TSubpath> Subpaths(const std::string& d) {
+    std::vector<TSubpath> out;
+    std::size_t i = 0;
+    char cmd = 0;
+    auto number = [&]() {
+        while (i < d.size() && d[i] == ' ') ++i;
+        std::size_t used = 0;
+        const double v = std::stod(d.substr(i), &used);
+        i += used;
+        return v;
+    };
+    while (i < d.size()) {
+        while (i < d.size() && d[i] == ' ') ++i;
+        if (i >= d.size()) break;
+        if (std::isalpha(static_cast<unsigned char>(d[i])) && d[i] != 'e') {
+            cmd = d[i++];
+            if (cmd == 'Z') continue;
+            if (cmd == 'M') out.emplace_back();
+        }
+        if (cmd == 'A') {
+            for (int k = 0; k < 5; ++k) number();
+        }
+        const double x = number(), y = number();
+        out.back().points.emplace_back(x, y);
+    }
+    return out;
+}
+
+struct TDoc {
+    TNode root;
+    std::map<std::string, std::vector<TSubpath>> paths;  // by layer group / layer
+    std::map<std::string, std::vector<const TNode*>> texts;
+    std::vector<const TNode*> pathNodes;
+};
+
+void Read(const std::string& svg, TDoc& doc) {
+    ASSERT_TRUE(Parse(svg, doc.root));
+    Walk(doc.root, [&doc](const TNode& n) {
+        if (n.tag == "path") {
+            doc.pathNodes.push_back(&n);
+            for (TSubpath& s : Subpaths(n.Attr("d"))) doc.paths[GroupOf(n)].push_back(std::move(s));
+        } else if (n.tag == "text") {
+            doc.texts[GroupOf(n)].push_back(&n);
+        }
+    });
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::string SvgOf(const TJGdata& jg, const picture::TSvgOptions& o) {
+    std::string svg;
+    EXPECT_TRUE(picture::WriteSvg(jg, o, [&svg](std::string_view s) {
+        svg.append(s);
+        return true;
+    }));
+    return svg;
+}
+
+std::string Layer(const TJwwEntAttr& a) {
+    return "lg" + std::to_string(a.LGrp) + "/ly" + std::to_string(a.LGrp) + "-" +
+           std::to_string(a.Lay);
+}
+
+bool Near(double a, double b) { return std::fabs(a - b) < 1e-2; }
+
+// Whether a subpath of the layer starts at (x, y).
+bool StartsAt(const TDoc& doc, const std::string& layer, double x, double y) {
+    auto it = doc.paths.find(layer);
+    if (it == doc.paths.end()) return false;
+    for (const TSubpath& s : it->second)
+        if (!s.points.empty() && Near(s.points[0].first, x) && Near(s.points[0].second, y))
+            return true;
+    return false;
+}
+
+// Whether a subpath of the layer lies wholly within `reach` of (x, y).
+bool AllNear(const TDoc& doc, const std::string& layer, double x, double y, double reach) {
+    auto it = doc.paths.find(layer);
+    if (it == doc.paths.end()) return false;
+    for (const TSubpath& s : it->second) {
+        bool all = !s.points.empty();
+        for (const auto& [px, py] : s.points) all = all && std::hypot(px - x, py - y) <= reach;
+        if (all) return true;
+    }
+    return false;
+}
+
+bool HasText(const TDoc& doc, const std::string& layer, const std::u16string& text, double x,
+             double y) {
+    auto it = doc.texts.find(layer);
+    if (it == doc.texts.end()) return false;
+    for (const TNode* t : it->second) {
+        if (t->text == ToUtf8(text) && Near(std::stod(t->Attr("x")), x) &&
+            Near(std::stod(t->Attr("y")), -y))
+            return true;
+    }
+    return false;
+}
+
+std::pair<double, double> EllipsePoint(double cx, double cy, double r, double he, double kaDeg,
+                                       double tDeg) {
+    constexpr double kPi = 3.14159265358979323846;
+    const double ka = kaDeg * kPi / 180, t = tDeg * kPi / 180;
+    const double u = r * std::cos(t), v = r * he * std::sin(t);
+    return {cx + u * std::cos(ka) - v * std::sin(ka), cy + u * std::sin(ka) + v * std::cos(ka)};
+}
+
+// The result of a run of the tool: its status and what it wrote to stderr.
+int RunRender(const std::string& args, std::string* err = nullptr) {
+    const std::filesystem::path e = testdir::Make("render_err_") / "err.txt";
+    const int status = toolrun::System(toolrun::Quote(toolrun::kTool) + " render " + args + " 2>" +
+                                       toolrun::Quote(testdir::Utf8Name(e)));
+    if (err != nullptr) *err = ReadFile(e);
+    std::filesystem::remove_all(e.parent_path());
+    return status;
+}
+
+class RenderCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(toolrun::kTool)) << toolrun::kTool;
+        ASSERT_TRUE(jg.OpenTempFile(FromUtf8(kFixture)));
+        dir = testdir::Make("render_");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string Out(const std::string& name) const { return testdir::Utf8Name(dir / name); }
+    TJGdata jg;
+    std::filesystem::path dir;
+};
+
+}  // namespace
+
+TEST_F(RenderCommand, EveryEntityInItsGroup) {
+    const std::string out = Out("図.svg");
+    ASSERT_EQ(RunRender(toolrun::Quote(kFixture) + " " + toolrun::Quote(out) + " --size 600x360"),
+              0);
+    const std::string svg = ReadFile(testdir::Utf8Path(out));
+    // The tool writes what the core writes.
+    picture::TSvgOptions o;
+    o.view = picture::FitView(picture::StoreExtent(jg), 600, 360);
+    EXPECT_EQ(svg, SvgOf(jg, o));
+
+    TDoc doc;
+    Read(svg, doc);
+    const TNode& svgNode = *doc.root.kids.at(0);
+    EXPECT_EQ(svgNode.tag, "svg");
+    EXPECT_EQ(svgNode.Attr("xml:lang"), "ja");
+    EXPECT_EQ(svgNode.Attr("width"), "600");
+    EXPECT_EQ(svgNode.Attr("height"), "360");
+    bool fonts = false, flip = false;
+    Walk(svgNode, [&](const TNode& n) {
+        if (n.tag == "style") fonts = n.text.find("\"Noto Sans CJK JP\"") != std::string::npos;
+        if (n.Attr("id") == "drawing") {
+            double a, b, c, d, e, f;
+            flip = std::sscanf(n.Attr("transform").c_str(), "matrix(%lf %lf %lf %lf %lf %lf)", &a,
+                               &b, &c, &d, &e, &f) == 6 &&
+                   a > 0 && d == -a && b == 0 && c == 0;
+        }
+        if (n.tag == "g" && n.Attr("class") == "text") {
+            EXPECT_EQ(n.Attr("transform"), "scale(1 -1)");
+        }
+    });
+    EXPECT_TRUE(fonts);
+    EXPECT_TRUE(flip);
+    for (const TNode* p : doc.pathNodes) EXPECT_EQ(p->Attr("vector-effect"), "non-scaling-stroke");
+    // Groups labelled with the names of the file.
+    std::map<std::string, std::string> names;
+    Walk(svgNode, [&](const TNode& n) {
+        if (n.tag == "g" && !n.Attr("data-name").empty()) names[n.Attr("id")] = n.Attr("data-name");
+    });
+    EXPECT_EQ(names["lg0"], "共通");
+    EXPECT_EQ(names["ly1-1"], "文字");
+    EXPECT_EQ(names["lg2"], "ソリッド");
+
+    const double reach = picture::kSymbolReachPx / o.view.scale;
+    int32_t checked = 0;
+    for (int32_t m = 0; m < jg.EntN; ++m) {
+        const TJwwEntNo e = jg.EntNo[static_cast<std::size_t>(m)];
+        const auto i = static_cast<std::size_t>(e.no);
+        SCOPED_TRACE("entry " + std::to_string(m) + " kind " + std::to_string(e.yn));
+        switch (e.yn) {
+            case 1: {
+                const TJwwEntLine& l = jg.EntLine[i];
+                EXPECT_TRUE(StartsAt(doc, Layer(l.att), l.x1, l.y1));
+                break;
+            }
+            case 2: {
+                const TJwwEntCircle& c = jg.EntCirc[i];
+                EXPECT_TRUE(StartsAt(doc, Layer(c.att), c.cx + c.cr, c.cy));
+                break;
+            }
+            case 3: {
+                const TJwwEntArc& a = jg.EntArc[i];
+                const auto [x, y] = EllipsePoint(a.cx, a.cy, a.cr, a.he, a.ka, a.sa);
+                EXPECT_TRUE(StartsAt(doc, Layer(a.att), x, y));
+                break;
+            }
+            case 4: {
+                const TJwwEntText& t = jg.EntText[i];
+                EXPECT_TRUE(HasText(doc, Layer(t.att), t.st, t.x1, t.y1));
+                break;
+            }
+            case 5:
+            case 6: {
+                const double px = e.yn == 5 ? jg.EntPnt[i].px : jg.EntMark[i].px;
+                const double py = e.yn == 5 ? jg.EntPnt[i].py : jg.EntMark[i].py;
+                const TJwwEntAttr& a = e.yn == 5 ? jg.EntPnt[i].att : jg.EntMark[i].att;
+                EXPECT_TRUE(AllNear(doc, Layer(a), px, py, reach));
+                break;
+            }
+            case 7: {
+                const TJwwEntDim& d = jg.EntDim[i];
+                EXPECT_TRUE(StartsAt(doc, Layer(d.att), d.lin.x1, d.lin.y1));
+                EXPECT_TRUE(HasText(doc, Layer(d.att), d.txt.st, d.txt.x1, d.txt.y1));
+                break;
+            }
+            case 8: {
+                const TJwwEntBlk& b = jg.EntBlk[i];
+                EXPECT_TRUE(AllNear(doc, Layer(b.att), b.px, b.py, reach));
+                bool named = false;
+                for (const TNode* t : doc.texts[Layer(b.att)])
+                    named = named || t->text == ToUtf8(b.nam);
+                EXPECT_TRUE(named);
+                break;
+            }
+            case 9:
+                EXPECT_TRUE(
+                    StartsAt(doc, Layer(jg.EntSld2[i].att), jg.EntSld2[i].x1, jg.EntSld2[i].y1));
+                break;
+            case 10:
+                EXPECT_TRUE(
+                    StartsAt(doc, Layer(jg.EntSld3[i].att), jg.EntSld3[i].x1, jg.EntSld3[i].y1));
+                break;
+            case 11:
+                EXPECT_TRUE(
+                    StartsAt(doc, Layer(jg.EntSld4[i].att), jg.EntSld4[i].x1, jg.EntSld4[i].y1));
+                break;
+            case 12: {  // a sector starts at its centre
+                const TJwwEntSldC& s = jg.EntSldC[i];
+                EXPECT_TRUE(StartsAt(doc, Layer(s.att), s.cx, s.cy));
+                break;
+            }
+            case 13: {  // a segment at its first angle
+                const TJwwEntSldC& s = jg.EntSldE[i];
+                const auto [x, y] = EllipsePoint(s.cx, s.cy, s.cr, s.he, s.ka, s.sa);
+                EXPECT_TRUE(StartsAt(doc, Layer(s.att), x, y));
+                break;
+            }
+            default: {  // rings: a full one at angle 0, a part at its first angle
+                const TJwwEntSldD& s = e.yn == 14 ? jg.EntSldO[i] : jg.EntSldG[i];
+                const double t = std::fabs(s.da) >= 360 ? 0 : s.sa;
+                const auto [x, y] = EllipsePoint(s.cx, s.cy, s.cr, s.he, s.ka, t);
+                EXPECT_TRUE(StartsAt(doc, Layer(s.att), x, y));
+                break;
+            }
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 34);
+    // Nothing outside its layer: every subpath lies in a layer of the file.
+    for (const auto& [layer, subs] : doc.paths)
+        EXPECT_NE(layer.find("/ly"), std::string::npos) << layer;
+}
+
+TEST_F(RenderCommand, HighlightInTheGridsTerms) {
+    struct TCase {
+        const char* options;
+        std::vector<int32_t> lit;  // entries drawn in the highlight colour
+    };
+    const TCase cases[] = {
+        {"--kind 円弧", {8, 9, 10}},
+        {"--kind 2", {8, 9, 10}},
+        {"--layer-group 1 --kind 文字", {11, 12, 13}},
+        {"--layer-group 0 --layer 1", {4, 5, 6, 7}},
+        {"--colour 線色8", {10}},
+        {"--colour 8", {10}},
+        {"--line-type 線種4", {5}},
+        {"--kind 線 --width 1500", {6}},
+        {"--kind 寸法 --layer-group 2", {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string out = Out("lit.svg");
+        ASSERT_EQ(RunRender(toolrun::Quote(kFixture) + " " + toolrun::Quote(out) + " " + c.options),
+                  0);
+        const std::string svg = ReadFile(testdir::Utf8Path(out));
+        picture::TSvgOptions o;
+        o.view = picture::FitView(picture::StoreExtent(jg), 1920, 1080);
+        o.highlight = &c.lit;
+        EXPECT_EQ(svg, SvgOf(jg, o));
+        // The lit ones drawn in the highlight colour and again on top.
+        TDoc doc;
+        Read(svg, doc);
+        int32_t uses = 0;
+        Walk(doc.root, [&](const TNode& n) {
+            if (n.tag == "use") ++uses;
+            // No entity keeps its own colour: the frame's black is dimmed.
+            if (n.tag == "path") {
+                EXPECT_NE(n.Attr("stroke"), "#000000");
+            }
+        });
+        EXPECT_EQ(uses > 0, !c.lit.empty());
+    }
+}
+
+TEST_F(RenderCommand, Errors) {
+    const std::string out = Out("x.svg");
+    const std::string in = toolrun::Quote(kFixture);
+    struct TCase {
+        std::string args;
+        std::string message;
+    };
+    const TCase cases[] = {
+        {toolrun::Quote(Out("none.txt")) + " " + toolrun::Quote(out), "cannot read"},
+        {in + " " + toolrun::Quote(out) + " --size 0x10", "--size"},
+        {in + " " + toolrun::Quote(out) + " --size big", "--size"},
+        {in + " " + toolrun::Quote(out) + " --kind 線形", "--kind"},
+        {in + " " + toolrun::Quote(out) + " --kind 14", "--kind"},
+        {in + " " + toolrun::Quote(out) + " --layer-group G", "--layer-group"},
+        {in + " " + toolrun::Quote(out) + " --layer 16", "--layer"},
+        {in + " " + toolrun::Quote(out) + " --colour 線色x", "--colour"},
+        {in + " " + toolrun::Quote(out) + " --width wide", "--width"},
+        {in + " " + toolrun::Quote(Out("no folder/x.svg")), "cannot write"},
+    };
+    for (const TCase& c : cases) {
+        std::string err;
+        EXPECT_EQ(RunRender(c.args, &err), 2) << c.args;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.args << ": " << err;
+        EXPECT_FALSE(std::filesystem::exists(testdir::Utf8Path(out))) << c.args;
+    }
+    // An SVG that was there stays as it was when the new one cannot be made.
+    { std::ofstream(testdir::Utf8Path(out)) << "old"; }
+    EXPECT_EQ(RunRender(in + " " + toolrun::Quote(out) + " --kind bad"), 2);
+    EXPECT_EQ(ReadFile(testdir::Utf8Path(out)), "old");
+}
+
+TEST(Svg, ExtremeRecordsGiveWellFormedXml) {
+    const double inf = std::numeric_limits<double>::infinity();
+    TJGdata jg;
+    jg.A_Line(0, 0, 10, 10);
+    jg.A_Line(std::nan(""), 0, 1, 1);
+    jg.A_Line(-1e308, 0, 1e308, 1);
+    jg.A_Circle(0, 0, 1e300);
+    jg.A_Arc(0, 0, 5, 0, 90, 1e-300, 0);
+    jg.A_Text(0, 0, 0, 1, 0, u"<&>\"\x01\xFFFF" + std::u16string(10000, u'字'));
+    jg.A_Text(0, inf, 0, 1, 0, u"x");
+    jg.A_SolidO(0, 0, 1e250, 1, 0, 0, 360, 1);
+    jg.LGrpName[0] = u"a\"b<c>";
+    picture::TSvgOptions o;
+    o.view = picture::FitView(picture::StoreExtent(jg), 800, 600);
+    const std::string svg = SvgOf(jg, o);
+    TNode root;
+    EXPECT_TRUE(Parse(svg, root));
+    EXPECT_NE(svg.find("&lt;&amp;&gt;&quot;\xEF\xBF\xBD\xEF\xBF\xBD"), std::string::npos);
+    EXPECT_NE(svg.find("data-name=\"a&quot;b&lt;c&gt;\""), std::string::npos);
+    // A sink that refuses stops the writing at once.
+    int32_t calls = 0;
+    EXPECT_FALSE(picture::WriteSvg(jg, o, [&calls](std::string_view) {
+        ++calls;
+        return false;
+    }));
+    EXPECT_EQ(calls, 1);
+}
