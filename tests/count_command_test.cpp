@@ -276,7 +276,7 @@ TEST(ToolUsage, NamesTheFaultAndListsTheCommands) {
             toolrun::Quote(kTool) + " " + t.args + " 2>&1 >" + toolrun::kNull, err);
         EXPECT_EQ(status, 2) << t.args;
         EXPECT_EQ(err,
-                  std::string(t.fault) + " (commands: dump, count, rewrite; --help tells more)\n")
+                  std::string(t.fault) + " (commands: dump, count, rewrite, render; --help tells more)\n")
             << t.args;
     }
 }

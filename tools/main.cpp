@@ -21,7 +21,7 @@ constexpr const char* kOutputNote =
     "begins with a UTF-8 byte-order mark, so that a spreadsheet shows its\n"
     "Japanese headers; --no-bom leaves the mark out.";
 
-// "dump, count, rewrite": the commands in the order --help lists them.
+// "dump, count, rewrite, render": the commands in the order --help lists them.
 std::string CommandList(CLI::App& app) {
     std::string list;
     for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
