@@ -63,6 +63,16 @@ public:
             }
         }
     }
+    // The same, last first (the caller takes each vector from its end).
+    template <class F>
+    void ForEachBack(int32_t band, F&& f) const {
+        for (std::size_t r = kDrawOrder.size(); r-- > 0;) {
+            for (int32_t t = threads_; t-- > 0;) {
+                const std::vector<uint32_t>& bin = Bin(t, band, r);
+                if (!bin.empty()) f(kDrawOrder[r], bin);
+            }
+        }
+    }
     std::size_t MemoryBytes() const;
 
     // Runs f(band) for every band on `threads` threads (the calling one

@@ -1,7 +1,10 @@
 #include "picture/Bounds.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "picture/BandPlan.h"
 #include "picture/Records.h"
 #include "picture/TextLayout.h"
 
@@ -39,7 +42,13 @@ TRect Round(double cx, double cy, double r, double he) {
 
 }  // namespace
 
-TRect BoundsOf(const TJGdata&, const TJwwEntLine& e) { return Of({e.x1, e.y1, e.x2, e.y2}); }
+TRect BoundsOf(const TJGdata&, const TJwwEntLine& e) {
+    // Most entities are lines: their rectangle without the general loop.
+    if (!(std::isfinite(e.x1) && std::isfinite(e.y1) && std::isfinite(e.x2) && std::isfinite(e.y2)))
+        return TRect{};
+    return TRect{std::min(e.x1, e.x2), std::min(e.y1, e.y2), std::max(e.x1, e.x2),
+                 std::max(e.y1, e.y2)};
+}
 TRect BoundsOf(const TJGdata&, const TJwwEntCircle& e) { return Round(e.cx, e.cy, e.cr, 1); }
 TRect BoundsOf(const TJGdata&, const TJwwEntArc& e) { return Round(e.cx, e.cy, e.cr, e.he); }
 TRect BoundsOf(const TJGdata& jg, const TJwwEntText& e) {
@@ -74,11 +83,24 @@ TRect EntryBounds(const TJGdata& jg, int32_t m) {
 }
 
 TRect StoreExtent(const TJGdata& jg) {
-    TRect r;
-    for (int32_t kind = 1; kind <= kJwwKindCount; ++kind)
-        ForEachRecord(jg, kind,
-                      [&](int32_t, int32_t, const auto& rec) { r.Add(BoundsOf(jg, rec)); });
-    return r;
+    // Two halves of every kind's records at once: a million entities take
+    // a fair part of a load's time.
+    std::array<TRect, 2> part;
+    TBandPlan::RunParts(2, [&](int32_t p) {
+        TRect& r = part[static_cast<std::size_t>(p)];
+        for (int32_t kind = 1; kind <= kJwwKindCount; ++kind) {
+            jww::detail::VisitKind(jg, kind, [&](auto, const auto& arr, int32_t count) {
+                const std::size_t n =
+                    count < 0 ? 0
+                              : std::min<std::size_t>(static_cast<std::size_t>(count), arr.size());
+                const std::size_t from = n * static_cast<std::size_t>(p) / 2;
+                const std::size_t to = n * static_cast<std::size_t>(p + 1) / 2;
+                for (std::size_t i = from; i < to; ++i) r.Add(BoundsOf(jg, arr[i]));
+            });
+        }
+    });
+    part[0].Add(part[1]);
+    return part[0];
 }
 
 }  // namespace picture

@@ -358,17 +358,22 @@ void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
         std::fill(rows,
                   rows + static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(view.width),
                   kBackground);
-        const TBand bd = BandOf(b.pixels.data(), view.width, view, y0, y1);
+        TBand bd = BandOf(b.pixels.data(), view.width, view, y0, y1);
+        // Drawn last first under a cover: each pixel written once, by the
+        // entity that would have been drawn over it last.
+        thread_local std::vector<uint64_t> cover;
+        bd.coverWords = (static_cast<std::size_t>(view.width) + 63) / 64;
+        cover.assign(bd.coverWords * static_cast<std::size_t>(y1 - y0), 0);
+        bd.cover = cover.data();
         TRasterOut out = OutFor(bd, o);
-        b.plan.ForEach(band, [&](int32_t kind, const std::vector<uint32_t>& records) {
+        b.plan.ForEachBack(band, [&](int32_t kind, const std::vector<uint32_t>& records) {
             const std::vector<int32_t>* entries =
                 o.drawn != nullptr ? &entryOf_[static_cast<std::size_t>(kind)] : nullptr;
             jww::detail::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t) {
-                const std::size_t n = records.size();
-                for (std::size_t k = 0; k < n; ++k) {
+                for (std::size_t k = records.size(); k-- > 0;) {
                     // A band's records lie apart in their array: ask for
                     // the ones a little ahead, so that the reads overlap.
-                    if (k + kAhead < n) Prefetch(&arr[records[k + kAhead]]);
+                    if (k >= kAhead) Prefetch(&arr[records[k - kAhead]]);
                     const uint32_t i = records[k];
                     if (DrawRecord(ctx, out, kind, arr[i]) && entries != nullptr)
                         Mark(o.drawn, (*entries)[i]);

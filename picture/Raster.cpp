@@ -73,6 +73,27 @@ struct TSteps {
     int64_t dash = 0, dashStep = 0;
 };
 
+// One pixel, unless the band keeps a cover and the pixel is taken.
+template <bool kCover>
+inline void Put(const TBand& b, TPixel* at, int32_t x, int32_t y, TPixel c) {
+    if constexpr (kCover) {
+        uint64_t& w = b.cover[static_cast<std::size_t>(y - b.y0) * b.coverWords +
+                              (static_cast<uint32_t>(x) >> 6)];
+        const uint64_t bit = uint64_t{1} << (x & 63);
+        if ((w & bit) != 0) return;
+        w |= bit;
+    }
+    *at = c;
+}
+
+inline void PutAny(const TBand& b, int32_t x, int32_t y, TPixel c) {
+    TPixel* at = b.pixels + static_cast<std::ptrdiff_t>(y) * b.stride + x;
+    if (b.cover != nullptr)
+        Put<true>(b, at, x, y, c);
+    else
+        Put<false>(b, at, x, y, c);
+}
+
 // Whether a pixel shows under the dash pattern: it stands for the stretch
 // of line [d, d + step) (pixels of the line, 32.32 fixed point), and shows
 // when the pattern is on anywhere in that stretch. The stretches of
@@ -85,7 +106,7 @@ inline bool DashOn(TDash dash, int64_t d, int64_t step) {
     return ((both >> cell) & ((uint64_t{2} << extra) - 1)) != 0;
 }
 
-template <bool kXMajor, bool kThin, bool kSolidDash>
+template <bool kXMajor, bool kThin, bool kSolidDash, bool kCover>
 bool Run(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& pen) {
     bool wrote = false;
     const int32_t lo = (pen.width - 1) / 2, hi = pen.width / 2;
@@ -110,13 +131,15 @@ bool Run(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& 
             // i is a column, m a row.
             if constexpr (kThin) {
                 if (static_cast<uint32_t>(m - b.y0) < rows) {
-                    b.pixels[static_cast<std::ptrdiff_t>(m) * b.stride + i] = c;
+                    Put<kCover>(b, b.pixels + static_cast<std::ptrdiff_t>(m) * b.stride + i, i, m,
+                                c);
                     wrote = true;
                 }
             } else {
                 const int32_t r0 = std::max(m - lo, b.y0), r1 = std::min(m + hi, b.y1 - 1);
                 for (int32_t r = r0; r <= r1; ++r) {
-                    b.pixels[static_cast<std::ptrdiff_t>(r) * b.stride + i] = c;
+                    Put<kCover>(b, b.pixels + static_cast<std::ptrdiff_t>(r) * b.stride + i, i, r,
+                                c);
                     wrote = true;
                 }
             }
@@ -125,12 +148,12 @@ bool Run(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& 
             TPixel* const row = rowPtr;
             if constexpr (kThin) {
                 if (static_cast<uint32_t>(m) < static_cast<uint32_t>(b.width)) {
-                    row[m] = c;
+                    Put<kCover>(b, row + m, m, i, c);
                     wrote = true;
                 }
             } else {
                 const int32_t c0 = std::max(m - lo, 0), c1 = std::min(m + hi, b.width - 1);
-                for (int32_t k = c0; k <= c1; ++k) row[k] = c;
+                for (int32_t k = c0; k <= c1; ++k) Put<kCover>(b, row + k, k, i, c);
                 wrote = wrote || c0 <= c1;
             }
         }
@@ -138,14 +161,96 @@ bool Run(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& 
     return wrote;
 }
 
-template <bool kXMajor>
-bool RunAny(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& pen) {
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if (a % b != 0 && (a < 0) != (b < 0)) --q;
+    return q;
+}
+
+// Narrows the steps [from, to] to those whose minor coordinate lies in
+// [lo, hi], exactly (the steps are integers in fixed point).
+void Narrow(const TSteps& s, int32_t lo, int32_t hi, int32_t& from, int32_t& to) {
+    const int64_t a = (int64_t{lo} << 32) - s.minor, b = ((int64_t{hi} + 1) << 32) - s.minor;
+    // Steps k from `first` with a <= k * slope < b.
+    int64_t kmin, kmax;
+    if (s.slope > 0) {
+        kmin = -FloorDiv(-a, s.slope);
+        kmax = -FloorDiv(-b, s.slope) - 1;
+    } else if (s.slope < 0) {
+        kmax = FloorDiv(a, s.slope);
+        kmin = FloorDiv(b, s.slope) + 1;
+    } else {
+        if (a > 0 || b <= 0) to = from - 1;
+        return;
+    }
+    const int64_t f = std::max<int64_t>(from, s.first + kmin),
+                  t = std::min<int64_t>(to, s.first + kmax);
+    if (f > t) {
+        to = from - 1;
+        return;
+    }
+    from = static_cast<int32_t>(f);
+    to = static_cast<int32_t>(t);
+}
+
+// A line one pixel wide over steps known to lie on the band: no test but
+// the pattern's and the cover's.
+template <bool kXMajor, bool kSolidDash, bool kCover>
+bool RunThin(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& pen) {
+    int64_t minor = s.minor + static_cast<int64_t>(from - s.first) * s.slope;
+    const int64_t absStep = s.dashStep < 0 ? -s.dashStep : s.dashStep;
+    int64_t dash = s.dash + static_cast<int64_t>(from - s.first) * s.dashStep +
+                   (s.dashStep < 0 ? s.dashStep : 0);
+    const TPixel c = pen.colour;
+    bool wrote = kSolidDash && from <= to;
+    if constexpr (kXMajor) {
+        for (int32_t i = from; i <= to; ++i, minor += s.slope) {
+            if constexpr (!kSolidDash) {
+                const bool on = DashOn(pen.dash, dash, absStep);
+                dash += s.dashStep;
+                if (!on) continue;
+                wrote = true;
+            }
+            const auto m = static_cast<int32_t>(minor >> 32);
+            Put<kCover>(b, b.pixels + static_cast<std::ptrdiff_t>(m) * b.stride + i, i, m, c);
+        }
+    } else {
+        TPixel* row = b.pixels + static_cast<std::ptrdiff_t>(from) * b.stride;
+        for (int32_t i = from; i <= to; ++i, minor += s.slope, row += b.stride) {
+            if constexpr (!kSolidDash) {
+                const bool on = DashOn(pen.dash, dash, absStep);
+                dash += s.dashStep;
+                if (!on) continue;
+                wrote = true;
+            }
+            const auto m = static_cast<int32_t>(minor >> 32);
+            Put<kCover>(b, row + m, m, i, c);
+        }
+    }
+    return wrote;
+}
+
+template <bool kXMajor, bool kCover>
+bool RunStyled(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& pen) {
     const bool thin = pen.width <= 1;
     const bool solid = pen.dash == kSolid;
-    if (thin && solid) return Run<kXMajor, true, true>(b, s, from, to, pen);
-    if (thin) return Run<kXMajor, true, false>(b, s, from, to, pen);
-    if (solid) return Run<kXMajor, false, true>(b, s, from, to, pen);
-    return Run<kXMajor, false, false>(b, s, from, to, pen);
+    if (thin) {
+        if (kXMajor)
+            Narrow(s, b.y0, b.y1 - 1, from, to);
+        else
+            Narrow(s, 0, b.width - 1, from, to);
+        if (from > to) return false;
+        return solid ? RunThin<kXMajor, true, kCover>(b, s, from, to, pen)
+                     : RunThin<kXMajor, false, kCover>(b, s, from, to, pen);
+    }
+    if (solid) return Run<kXMajor, false, true, kCover>(b, s, from, to, pen);
+    return Run<kXMajor, false, false, kCover>(b, s, from, to, pen);
+}
+
+template <bool kXMajor>
+bool RunAny(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& pen) {
+    return b.cover != nullptr ? RunStyled<kXMajor, true>(b, s, from, to, pen)
+                              : RunStyled<kXMajor, false>(b, s, from, to, pen);
 }
 
 }  // namespace
@@ -159,10 +264,8 @@ bool DrawDot(const TBand& b, double x, double y, int32_t size, TPixel colour) {
     const int32_t r0 = std::max(Floor(y) - (size - 1) / 2, b.y0);
     const int32_t r1 = std::min(Floor(y) + size / 2, b.y1 - 1);
     if (c0 > c1 || r0 > r1) return false;
-    for (int32_t r = r0; r <= r1; ++r) {
-        TPixel* row = b.pixels + static_cast<std::ptrdiff_t>(r) * b.stride;
-        for (int32_t c = c0; c <= c1; ++c) row[c] = colour;
-    }
+    for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t c = c0; c <= c1; ++c) PutAny(b, c, r, colour);
     return true;
 }
 
@@ -193,6 +296,9 @@ bool DrawSegment(const TBand& b, double x0, double y0, double x1, double y1, con
     if (!(std::fabs(dashStart) < 1e9))
         dashStart = std::isfinite(dashStart) ? std::fmod(dashStart, 32.0) : 0;
 
+    // A point (or what is left of a segment cut at a corner of the
+    // picture): one dot.
+    if (dx == 0 && dy == 0) return DrawDot(b, ax, ay, p.width, p.colour);
     const bool xMajor = std::fabs(dx) >= std::fabs(dy);
     TSteps s;
     const double lo = xMajor ? std::min(ax, bx) : std::min(ay, by);
@@ -293,13 +399,12 @@ bool FillPolygon(const TBand& b, const TPoint* pts, const int32_t* rings, int32_
             xs.push_back(std::clamp(x, -1.0, b.width + 1.0));
         }
         std::sort(xs.begin(), xs.end());
-        TPixel* row = b.pixels + static_cast<std::ptrdiff_t>(j) * b.stride;
         for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
             int32_t c0 = 0, c1 = -1;
             Centres(xs[k], xs[k + 1], c0, c1);
             c0 = std::max(c0, 0);
             c1 = std::min(c1, b.width - 1);
-            for (int32_t c = c0; c <= c1; ++c) row[c] = colour;
+            for (int32_t c = c0; c <= c1; ++c) PutAny(b, c, j, colour);
             wrote = wrote || c0 <= c1;
         }
     }

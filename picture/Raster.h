@@ -9,10 +9,12 @@
 // may be anything: NaN draws nothing, infinities and huge values are cut
 // to the picture first, so the work is bounded by the picture's size.
 //
-// Each routine answers whether it wrote a pixel. A shape smaller than a
-// pixel still writes one (the level of detail loses nothing).
+// Each routine answers whether the shape took a pixel of the band (written,
+// or already taken under a cover). A shape smaller than a pixel still takes
+// one (the level of detail loses nothing).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "picture/Style.h"
@@ -24,6 +26,13 @@ struct TBand {
     int32_t stride = 0;        // pixels from one row to the next
     int32_t width = 0, height = 0;
     int32_t y0 = 0, y1 = 0;  // the band's rows [y0, y1)
+    // When given: one bit a pixel of the band, rows of `coverWords` words,
+    // set for every pixel written; a pixel already set is left as it is.
+    // Shapes drawn in reverse order then give the picture the same shapes
+    // in order would, with each pixel of the buffer written once (the bits
+    // of a band stay in a processor's nearest cache; the pixels would not).
+    uint64_t* cover = nullptr;
+    std::size_t coverWords = 0;
 };
 
 struct TPen {

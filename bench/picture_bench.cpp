@@ -1,0 +1,352 @@
+// The picture of 1,000,000 entities at 1920 x 1080, on generated files of
+// both mixes, each figure against its anchor measured in the same run:
+//
+//   build/bench/picture_bench --benchmark_filter=FirstPictureVsLoad
+//   build/bench/picture_bench --benchmark_filter=HighlightVsFirst
+//   build/bench/picture_bench --benchmark_filter=PanZoomVsFirst
+//   build/bench/picture_bench --benchmark_filter=HitTestVsFirst
+//   build/bench/picture_bench --benchmark_filter=Memory
+//   build/bench/picture_bench --benchmark_filter=RenderVsRewrite
+//
+// Targets (counters): the first picture of the whole drawing, texts
+// included, takes at most the time of loading the file (picture_per_load at
+// most 1); changing the highlight to another cell at most a quarter of the
+// first picture (change_per_first); a pan or zoom frame with about 10,000
+// entities in view at most a twentieth (frame_per_first); a hit test at
+// most a hundredth (hit_per_first); the index and the highlight sets at
+// most half the store's memory (index_per_store); gaibu render at most 1.5
+// times gaibu rewrite of the same file (render_per_rewrite) and an SVG at
+// most 1.2 times the exchange file (svg_per_file). Times are wall-clock
+// times (the picture and the load both use every processor). The anchor
+// against QPainter::drawLines is picture_qt_bench.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/gen/GenExchange.h"
+#include "bench/gen/GenFolder.h"
+#include "count/CountSets.h"
+#include "gaibu/JwwGaibu.h"
+#include "picture/Picture.h"
+#include "picture/View.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using picture::TDrawOptions;
+using picture::TPicture;
+using picture::TPixel;
+using picture::TView;
+
+constexpr int64_t kEntities = 1000000;
+constexpr int32_t kWidth = 1920, kHeight = 1080;
+
+TGenFolder& Folder(int64_t mix) {
+    static TGenFolder plain(kEntities, 1, TGenMix::kPlain);
+    static TGenFolder varied(kEntities, 1, TGenMix::kVaried);
+    return mix == 0 ? plain : varied;
+}
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::unique_ptr<TJGdata> Load(int64_t mix) {
+    auto jg = std::make_unique<TJGdata>();
+    jg->OpenTempFile(Folder(mix).File());
+    return jg;
+}
+
+// The store of a mix, read once and kept.
+const TJGdata& Store(int64_t mix) {
+    static std::array<std::unique_ptr<TJGdata>, 2> stores;
+    auto& s = stores[static_cast<std::size_t>(mix)];
+    if (!s) s = Load(mix);
+    return *s;
+}
+
+struct TFrame {
+    std::vector<TPixel> pixels = std::vector<TPixel>(static_cast<std::size_t>(kWidth) * kHeight);
+    std::vector<picture::TTextItem> texts;
+};
+
+// The first picture of a loaded store, as a window makes it: the picture
+// (with the drawing's extent), the fitted view, the pixels and the texts.
+double FirstPicture(const TJGdata& jg, TFrame& f) {
+    const double t0 = Now();
+    TPicture pic(jg);
+    const TView v = picture::FitView(pic.Extent(), kWidth, kHeight);
+    pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+    return Now() - t0;
+}
+
+bool Ready(benchmark::State& state, int64_t mix) {
+    if (Folder(mix).Get().empty()) {
+        state.SkipWithError("cannot write the generated file");
+        return false;
+    }
+    if (Store(mix).EntN != kEntities) {
+        state.SkipWithError("the store does not hold the generated entities");
+        return false;
+    }
+    return true;
+}
+
+// Load and first picture, alternately.
+void FirstPictureVsLoad(benchmark::State& state) {
+    const int64_t mix = state.range(0);
+    if (!Ready(state, mix)) return;
+    TFrame f;
+    double load = 0, pic = 0;
+    for (auto _ : state) {
+        const double t0 = Now();
+        auto jg = Load(mix);
+        load += Now() - t0;
+        pic += FirstPicture(*jg, f);
+        benchmark::DoNotOptimize(f.pixels.data());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["load_ms"] = load / n * 1e3;
+    state.counters["picture_ms"] = pic / n * 1e3;
+    state.counters["picture_per_load"] = pic / load;
+    state.counters["texts_listed"] = static_cast<double>(f.texts.size());
+}
+BENCHMARK(FirstPictureVsLoad)
+    ->ArgName("mix")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// The count cells a user would pick: the line cell of the layer with most
+// lines (a typical cell), and every line (the largest set there is).
+std::array<TCountSelection, 2> Cells(const TJGdata& jg) {
+    TCountPass pass;
+    pass.Run(jg, {}, {});
+    int32_t best = 1;
+    for (int32_t r = 1; r < 289; ++r)
+        if (!pass.SG1().IsTotalRow(r) && pass.SG1().Count(r, 1) > pass.SG1().Count(best, 1))
+            best = r;
+    return {TCountSelection::Cell(0, best, 1), TCountSelection::Cell(0, 289, 1)};
+}
+
+// The first picture, then the highlight changed to a cell and drawn again.
+void HighlightVsFirst(benchmark::State& state) {
+    const int64_t mix = state.range(0);
+    const bool largest = state.range(1) != 0;
+    if (!Ready(state, mix)) return;
+    const TJGdata& jg = Store(mix);
+    const TCountSelection cell = Cells(jg)[largest ? 1 : 0];
+    TFrame f;
+    double first = 0, change = 0;
+    std::size_t lit = 0;
+    for (auto _ : state) {
+        first += FirstPicture(jg, f);
+        TPicture pic(jg);
+        const TView v = picture::FitView(pic.Extent(), kWidth, kHeight);
+        pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+        const double t0 = Now();
+        std::vector<int32_t> set = SelectEntities(jg, cell);
+        lit = set.size();
+        pic.SetHighlight(std::move(set));
+        pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+        change += Now() - t0;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["first_ms"] = first / n * 1e3;
+    state.counters["change_ms"] = change / n * 1e3;
+    state.counters["change_per_first"] = change / first;
+    state.counters["highlighted"] = static_cast<double>(lit);
+}
+BENCHMARK(HighlightVsFirst)
+    ->ArgNames({"mix", "largest"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// Frames of a view zoomed in until about 10,000 entities show, panned a
+// few pixels between frames (each a whole new picture), highlight on.
+void PanZoomVsFirst(benchmark::State& state) {
+    const int64_t mix = state.range(0);
+    if (!Ready(state, mix)) return;
+    const TJGdata& jg = Store(mix);
+    TFrame f;
+    TPicture pic(jg);
+    pic.BuildIndex();
+    pic.SetHighlight(SelectEntities(jg, Cells(jg)[0]));
+    const TView fit = picture::FitView(pic.Extent(), kWidth, kHeight);
+    // Zoomed about the centre: a tenth of the width shows a hundredth.
+    TView v = picture::ZoomAbout(fit, kWidth / 2.0, kHeight / 2.0, 10);
+    std::vector<uint8_t> shown;
+    TDrawOptions count;
+    count.drawn = &shown;
+    pic.Draw(v, count, f.pixels.data(), kWidth);
+    int64_t inView = 0;
+    for (uint8_t d : shown) inView += d;
+    double first = 0, frames = 0;
+    int64_t frameCount = 0;
+    for (auto _ : state) {
+        first += FirstPicture(jg, f);
+        const double t0 = Now();
+        for (int i = 0; i < 10; ++i) {
+            v = picture::Pan(v, i % 2 == 0 ? 7 : -7, 3);
+            pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+        }
+        frames += Now() - t0;
+        frameCount += 10;
+    }
+    state.counters["first_ms"] = first / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["frame_ms"] = frames / static_cast<double>(frameCount) * 1e3;
+    state.counters["frame_per_first"] = frames / static_cast<double>(frameCount) /
+                                        (first / static_cast<double>(state.iterations()));
+    state.counters["entities_in_view"] = static_cast<double>(inView);
+}
+BENCHMARK(PanZoomVsFirst)
+    ->ArgName("mix")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// Hit tests at random pixels of the fitted picture (the index built once,
+// its time reported apart).
+void HitTestVsFirst(benchmark::State& state) {
+    const int64_t mix = state.range(0);
+    if (!Ready(state, mix)) return;
+    const TJGdata& jg = Store(mix);
+    TFrame f;
+    TPicture pic(jg);
+    const double t0 = Now();
+    pic.BuildIndex();
+    const double index = Now() - t0;
+    const TView v = picture::FitView(pic.Extent(), kWidth, kHeight);
+    std::mt19937 rng(5);
+    double first = 0, hits = 0;
+    int64_t count = 0, found = 0;
+    for (auto _ : state) {
+        first += FirstPicture(jg, f);
+        const double t1 = Now();
+        for (int i = 0; i < 1000; ++i) {
+            const double x = static_cast<double>(rng() % kWidth) + 0.5;
+            const double y = static_cast<double>(rng() % kHeight) + 0.5;
+            const int32_t m = pic.HitTest(v, x, y);
+            found += m >= 0 ? 1 : 0;
+        }
+        hits += Now() - t1;
+        count += 1000;
+    }
+    const double firstAvg = first / static_cast<double>(state.iterations());
+    state.counters["first_ms"] = firstAvg * 1e3;
+    state.counters["hit_us"] = hits / static_cast<double>(count) * 1e6;
+    state.counters["hit_per_first"] = hits / static_cast<double>(count) / firstAvg;
+    state.counters["index_build_ms"] = index * 1e3;
+    state.counters["hits_found_percent"] =
+        100.0 * static_cast<double>(found) / static_cast<double>(count);
+}
+BENCHMARK(HitTestVsFirst)
+    ->ArgName("mix")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The store's memory: its arrays as they are held, and the heap blocks of
+// texts longer than a string keeps in itself.
+template <class A>
+std::size_t ArrayBytes(const A& a) {
+    return a.size() * sizeof(a[0]);
+}
+std::size_t StoreBytes(const TJGdata& jg) {
+    std::size_t b = ArrayBytes(jg.EntNo) + ArrayBytes(jg.EntLine) + ArrayBytes(jg.EntCirc) +
+                    ArrayBytes(jg.EntArc) + ArrayBytes(jg.EntText) + ArrayBytes(jg.EntPnt) +
+                    ArrayBytes(jg.EntMark) + ArrayBytes(jg.EntDim) + ArrayBytes(jg.EntBlk) +
+                    ArrayBytes(jg.EntSld2) + ArrayBytes(jg.EntSld3) + ArrayBytes(jg.EntSld4) +
+                    ArrayBytes(jg.EntSldC) + ArrayBytes(jg.EntSldE) + ArrayBytes(jg.EntSldO) +
+                    ArrayBytes(jg.EntSldG);
+    for (int32_t i = 0; i < jg.EntTextN; ++i) {
+        const std::u16string& s = jg.EntText[static_cast<std::size_t>(i)].st;
+        if (s.capacity() > 7) b += (s.capacity() + 1) * sizeof(char16_t);
+    }
+    return b;
+}
+
+// The index, the entries' places and the bands of a fitted and a zoomed
+// picture, and the highlight of every line (the largest set), against the
+// store.
+void Memory(benchmark::State& state) {
+    const int64_t mix = state.range(0);
+    if (!Ready(state, mix)) return;
+    const TJGdata& jg = Store(mix);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        TFrame f;
+        TPicture pic(jg);
+        const TView fit = picture::FitView(pic.Extent(), kWidth, kHeight);
+        pic.Draw(fit, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+        pic.SetHighlight(SelectEntities(jg, Cells(jg)[1]));
+        pic.Draw(picture::ZoomAbout(fit, 960, 540, 10), TDrawOptions{}, f.pixels.data(), kWidth);
+        bytes = pic.IndexMemoryBytes();
+    }
+    const std::size_t store = StoreBytes(jg);
+    state.counters["index_mb"] = static_cast<double>(bytes) / 1e6;
+    state.counters["store_mb"] = static_cast<double>(store) / 1e6;
+    state.counters["index_per_store"] = static_cast<double>(bytes) / static_cast<double>(store);
+}
+BENCHMARK(Memory)->ArgName("mix")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Whole processes: gaibu render and gaibu rewrite of the same file,
+// alternately; and the SVG's size against the file's.
+void RenderVsRewrite(benchmark::State& state) {
+    const int64_t mix = state.range(0);
+    if (Folder(mix).Get().empty()) {
+        state.SkipWithError("cannot write the generated file");
+        return;
+    }
+    const fs::path dir = Folder(mix).Get();
+    const std::string tool = std::string(JWW_BINARY_DIR) + "/tools/gaibu";
+    const std::string in = (dir / "JWC_TEMP.TXT").string();
+    const std::string svg = (dir / "out.svg").string(), result = (dir / "result.txt").string();
+    double render = 0, rewrite = 0;
+    for (auto _ : state) {
+        const double t0 = Now();
+        if (std::system(("\"" + tool + "\" render \"" + in + "\" \"" + svg + "\"").c_str()) != 0) {
+            state.SkipWithError("gaibu render failed");
+            return;
+        }
+        const double t1 = Now();
+        if (std::system(("\"" + tool + "\" rewrite \"" + in + "\" \"" + result + "\"").c_str()) !=
+            0) {
+            state.SkipWithError("gaibu rewrite failed");
+            return;
+        }
+        const double t2 = Now();
+        render += t1 - t0;
+        rewrite += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["render_ms"] = render / n * 1e3;
+    state.counters["rewrite_ms"] = rewrite / n * 1e3;
+    state.counters["render_per_rewrite"] = render / rewrite;
+    state.counters["svg_mb"] = static_cast<double>(fs::file_size(svg)) / 1e6;
+    state.counters["svg_per_file"] =
+        static_cast<double>(fs::file_size(svg)) / static_cast<double>(fs::file_size(in));
+}
+BENCHMARK(RenderVsRewrite)
+    ->ArgName("mix")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+}  // namespace
