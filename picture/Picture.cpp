@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <thread>
 
@@ -20,6 +22,9 @@ namespace picture {
 namespace {
 
 int32_t KindOf(const TJGdata& jg, int32_t m) { return jg.EntNo[static_cast<std::size_t>(m)].yn; }
+
+// Points, marks and block markers: drawn at a fixed size on the picture.
+bool IsSymbol(int32_t kind) { return kind == 5 || kind == 6 || kind == 8; }
 
 // Pixels a highlighted line is widened by, and a highlighted dot.
 constexpr int32_t kHighlightWiden = 1;
@@ -228,6 +233,7 @@ void TPicture::Invalidate() {
     entryOf_.clear();
     entryMapBuilt_ = false;
     index_ = TSpatialIndex();
+    symbolIndex_ = TSpatialIndex();
     indexBuilt_ = false;
     base_->valid = false;
     if (highlighting_) SetHighlight(highlight_);
@@ -294,12 +300,18 @@ void TPicture::BuildIndex() {
         for (int32_t m = from; m < to; ++m)
             items[static_cast<std::size_t>(m)] = {EntryBounds(jg_, m), m};
     });
+    std::vector<TSpatialIndex::TItem> symbols;
+    auto symbol = [this](const TSpatialIndex::TItem& it) { return IsSymbol(KindOf(jg_, it.id)); };
+    std::copy_if(items.begin(), items.end(), std::back_inserter(symbols), symbol);
+    items.erase(std::remove_if(items.begin(), items.end(), symbol), items.end());
     index_.Build(items);
+    symbolIndex_.Build(symbols);
     indexBuilt_ = true;
 }
 
 std::size_t TPicture::IndexMemoryBytes() const {
-    std::size_t bytes = index_.MemoryBytes() + highlight_.capacity() * sizeof(int32_t) +
+    std::size_t bytes = index_.MemoryBytes() + symbolIndex_.MemoryBytes() +
+                        highlight_.capacity() * sizeof(int32_t) +
                         highlightBits_.capacity() * sizeof(uint64_t);
     for (const auto& v : entryOf_) bytes += v.capacity() * sizeof(int32_t);
     if (!base_->all) bytes += base_->visible.capacity() * sizeof(int32_t);
@@ -317,14 +329,16 @@ std::vector<int32_t> TPicture::Visible(const TView& view) {
     // Marked in a bitmap, read back in the order of the list.
     const auto n = static_cast<std::size_t>(std::max(jg_.EntN, 0));
     std::vector<uint64_t> bits((n + 63) / 64, 0);
-    index_.Query(view.Shown(kSymbolReachPx), [&](int32_t m) {
+    auto mark = [&](int32_t m) {
         bits[static_cast<std::size_t>(m) / 64] |= uint64_t{1} << (m % 64);
-    });
+    };
+    index_.Query(view.Shown(kMaxWidthPx + 4), mark);
+    symbolIndex_.Query(view.Shown(kSymbolReachPx), mark);
     std::vector<int32_t> out;
     for (std::size_t w = 0; w < bits.size(); ++w) {
         for (uint64_t b = bits[w]; b != 0; b &= b - 1)
             out.push_back(
-                static_cast<int32_t>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(b))));
+                static_cast<int32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(b))));
     }
     return out;
 }
@@ -540,19 +554,18 @@ int32_t TPicture::HitTest(const TView& view, double px, double py, double tolera
     if (!view.Valid() || !std::isfinite(px) || !std::isfinite(py)) return -1;
     if (!(tolerancePx >= 0) || !std::isfinite(tolerancePx)) tolerancePx = 3;
     BuildIndex();
-    const double reach = (tolerancePx + kSymbolReachPx) / view.scale;
-    TRect q;
-    q.x0 = view.FromX(px) - reach;
-    q.x1 = view.FromX(px) + reach;
-    q.y0 = view.FromY(py) - reach;
-    q.y1 = view.FromY(py) + reach;
+    const double x = view.FromX(px), y = view.FromY(py);
+    auto around = [&](double reachPx) {
+        const double r = reachPx / view.scale;
+        return TRect{x - r, y - r, x + r, y + r};
+    };
     const TShapeContext ctx(jg_, view, style_, plain);
     const TBox near{px - tolerancePx - 1, py - tolerancePx - 1, px + tolerancePx + 1,
                     py + tolerancePx + 1};
     int32_t best = -1;
     double bestD = std::numeric_limits<double>::infinity();
     int64_t bestOrder = -1;
-    index_.Query(q, [&](int32_t m) {
+    auto measure = [&](int32_t m) {
         THitOut out{px, py, near};
         VisitEntry(jg_, m, [&](int32_t k, const auto& rec) {
             TShapeOf<THitOut>{ctx, out}(k, rec);
@@ -564,7 +577,12 @@ int32_t TPicture::HitTest(const TView& view, double px, double py, double tolera
             bestD = out.best;
             bestOrder = order;
         }
-    });
+    };
+    // Shapes of the drawing reach as far as their widest line; symbols of a
+    // fixed size on the picture are indexed by their point and looked for
+    // further out.
+    index_.Query(around(tolerancePx + kMaxWidthPx + 2), measure);
+    symbolIndex_.Query(around(tolerancePx + kSymbolReachPx), measure);
     return best;
 }
 

@@ -123,7 +123,11 @@ private:
     // Entry of every record, kind by kind.
     std::vector<std::vector<int32_t>> entryOf_;
     bool entryMapBuilt_ = false;
+    // Shapes of the drawing, and apart from them the symbols of a fixed size
+    // on the picture (points, marks, block markers), which are looked for
+    // further out from the pointer than the rest.
     TSpatialIndex index_;
+    TSpatialIndex symbolIndex_;
     bool indexBuilt_ = false;
     std::unique_ptr<TBase> base_;
     std::unique_ptr<TBandPlan> overPlan_;  // the highlighted entries' bands

@@ -1,6 +1,7 @@
 #include "picture/Raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -86,12 +87,38 @@ inline void Put(const TBand& b, TPixel* at, int32_t x, int32_t y, TPixel c) {
     *at = c;
 }
 
-inline void PutAny(const TBand& b, int32_t x, int32_t y, TPixel c) {
-    TPixel* at = b.pixels + static_cast<std::ptrdiff_t>(y) * b.stride + x;
+// The pixels [x0, x1] of row y (both within the picture): under a cover,
+// a word of bits at a time, each new pixel written once.
+template <bool kCover>
+inline void Span(const TBand& b, int32_t y, int32_t x0, int32_t x1, TPixel c) {
+    TPixel* row = b.pixels + static_cast<std::ptrdiff_t>(y) * b.stride;
+    if constexpr (!kCover) {
+        std::fill(row + x0, row + x1 + 1, c);
+    } else {
+        uint64_t* words = b.cover + static_cast<std::size_t>(y - b.y0) * b.coverWords;
+        for (int32_t x = x0; x <= x1;) {
+            const auto wi = static_cast<uint32_t>(x) >> 6;
+            const int32_t lo = x & 63, hi = std::min(63, x1 - static_cast<int32_t>(wi << 6));
+            const uint64_t mask =
+                (hi == 63 ? ~uint64_t{0} : (uint64_t{2} << hi) - 1) & ~((uint64_t{1} << lo) - 1);
+            uint64_t fresh = mask & ~words[wi];
+            words[wi] |= mask;
+            TPixel* base = row + (wi << 6);
+            if (fresh == mask) {
+                std::fill(base + lo, base + hi + 1, c);
+            } else {
+                for (; fresh != 0; fresh &= fresh - 1) base[std::countr_zero(fresh)] = c;
+            }
+            x = static_cast<int32_t>((wi + 1) << 6);
+        }
+    }
+}
+
+inline void SpanAny(const TBand& b, int32_t y, int32_t x0, int32_t x1, TPixel c) {
     if (b.cover != nullptr)
-        Put<true>(b, at, x, y, c);
+        Span<true>(b, y, x0, x1, c);
     else
-        Put<false>(b, at, x, y, c);
+        Span<false>(b, y, x0, x1, c);
 }
 
 // Whether a pixel shows under the dash pattern: it stands for the stretch
@@ -153,8 +180,11 @@ bool Run(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& 
                 }
             } else {
                 const int32_t c0 = std::max(m - lo, 0), c1 = std::min(m + hi, b.width - 1);
-                for (int32_t k = c0; k <= c1; ++k) Put<kCover>(b, row + k, k, i, c);
-                wrote = wrote || c0 <= c1;
+                if (c0 <= c1) {
+                    Span<kCover>(b, i, c0, c1, c);
+                    wrote = true;
+                }
+                (void)row;
             }
         }
     }
@@ -230,6 +260,50 @@ bool RunThin(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TP
     return wrote;
 }
 
+// A wide line along the rows (x-major): the pixels of each column's span
+// across, taken row by row as runs of columns (the columns whose centre
+// row lies within the span's reach of that row), so that a run is written
+// a word of the cover at a time. The same pixels as a span per column.
+template <bool kCover>
+bool RunWideRows(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& pen) {
+    const int32_t lo = (pen.width - 1) / 2, hi = pen.width / 2;
+    // The rows the line's spans reach within the band.
+    const auto m0 =
+        static_cast<int32_t>((s.minor + static_cast<int64_t>(from - s.first) * s.slope) >> 32);
+    const auto m1 =
+        static_cast<int32_t>((s.minor + static_cast<int64_t>(to - s.first) * s.slope) >> 32);
+    const int32_t r0 = std::max(std::min(m0, m1) - lo, b.y0),
+                  r1 = std::min(std::max(m0, m1) + hi, b.y1 - 1);
+    const bool solid = pen.dash == kSolid;
+    const int64_t absStep = s.dashStep < 0 ? -s.dashStep : s.dashStep;
+    bool wrote = false;
+    for (int32_t r = r0; r <= r1; ++r) {
+        // Column i's span [m(i) - lo, m(i) + hi] holds r when m(i) lies in [r - hi, r + lo].
+        int32_t c0 = from, c1 = to;
+        Narrow(s, r - hi, r + lo, c0, c1);
+        if (c0 > c1) continue;
+        if (solid) {
+            Span<kCover>(b, r, c0, c1, pen.colour);
+            wrote = true;
+            continue;
+        }
+        // Runs of the columns the pattern shows.
+        int64_t d = s.dash + static_cast<int64_t>(c0 - s.first) * s.dashStep +
+                    (s.dashStep < 0 ? s.dashStep : 0);
+        int32_t runFrom = -1;
+        for (int32_t i = c0; i <= c1 + 1; ++i, d += s.dashStep) {
+            const bool on = i <= c1 && DashOn(pen.dash, d, absStep);
+            if (on && runFrom < 0) runFrom = i;
+            if (!on && runFrom >= 0) {
+                Span<kCover>(b, r, runFrom, i - 1, pen.colour);
+                wrote = true;
+                runFrom = -1;
+            }
+        }
+    }
+    return wrote;
+}
+
 template <bool kXMajor, bool kCover>
 bool RunStyled(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& pen) {
     const bool thin = pen.width <= 1;
@@ -243,6 +317,7 @@ bool RunStyled(const TBand& b, const TSteps& s, int32_t from, int32_t to, const 
         return solid ? RunThin<kXMajor, true, kCover>(b, s, from, to, pen)
                      : RunThin<kXMajor, false, kCover>(b, s, from, to, pen);
     }
+    if constexpr (kXMajor) return RunWideRows<kCover>(b, s, from, to, pen);
     if (solid) return Run<kXMajor, false, true, kCover>(b, s, from, to, pen);
     return Run<kXMajor, false, false, kCover>(b, s, from, to, pen);
 }
@@ -264,8 +339,7 @@ bool DrawDot(const TBand& b, double x, double y, int32_t size, TPixel colour) {
     const int32_t r0 = std::max(Floor(y) - (size - 1) / 2, b.y0);
     const int32_t r1 = std::min(Floor(y) + size / 2, b.y1 - 1);
     if (c0 > c1 || r0 > r1) return false;
-    for (int32_t r = r0; r <= r1; ++r)
-        for (int32_t c = c0; c <= c1; ++c) PutAny(b, c, r, colour);
+    for (int32_t r = r0; r <= r1; ++r) SpanAny(b, r, c0, c1, colour);
     return true;
 }
 
@@ -404,7 +478,7 @@ bool FillPolygon(const TBand& b, const TPoint* pts, const int32_t* rings, int32_
             Centres(xs[k], xs[k + 1], c0, c1);
             c0 = std::max(c0, 0);
             c1 = std::min(c1, b.width - 1);
-            for (int32_t c = c0; c <= c1; ++c) PutAny(b, c, j, colour);
+            if (c0 <= c1) SpanAny(b, j, c0, c1, colour);
             wrote = wrote || c0 <= c1;
         }
     }

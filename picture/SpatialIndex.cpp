@@ -1,40 +1,49 @@
 #include "picture/SpatialIndex.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace picture {
 
 namespace {
 
-// The distance along a Hilbert curve of order 16 of the cell (x, y).
-uint32_t Hilbert(uint32_t x, uint32_t y) {
-    uint32_t d = 0;
-    for (uint32_t s = 1u << 15; s > 0; s >>= 1) {
-        const uint32_t rx = (x & s) != 0 ? 1 : 0;
-        const uint32_t ry = (y & s) != 0 ? 1 : 0;
-        d += s * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = s - 1 - x;
-                y = s - 1 - y;
-            }
-            const uint32_t t = x;
-            x = y;
-            y = t;
-        }
-    }
-    return d;
+// The place of the cell (x, y) along a Z curve of order 16: the bits of x
+// and y interleaved. A Hilbert curve keeps neighbours a little closer, but
+// costs a loop of sixteen steps a key; this is a few operations.
+uint32_t Spread(uint32_t v) {
+    v &= 0xFFFF;
+    v = (v | v << 8) & 0x00FF00FF;
+    v = (v | v << 4) & 0x0F0F0F0F;
+    v = (v | v << 2) & 0x33333333;
+    v = (v | v << 1) & 0x55555555;
+    return v;
+}
+uint32_t ZOrder(uint32_t x, uint32_t y) { return Spread(x) | Spread(y) << 1; }
+
+// The float next to f towards minus (or plus) infinity, by its bits: the
+// maths library's nextafter costs more than the rest of a box.
+float Step(float f, bool down) {
+    if (f == 0)
+        return down ? -std::numeric_limits<float>::denorm_min()
+                    : std::numeric_limits<float>::denorm_min();
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    // Away from zero is one more in the bits' magnitude, towards it one less.
+    const bool away = (f < 0) == down;
+    bits += away ? 1 : static_cast<uint32_t>(-1);
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
 }
 
 float Down(double v) {
     auto f = static_cast<float>(v);
-    if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    if (static_cast<double>(f) > v) f = Step(f, true);
     return f;
 }
 float Up(double v) {
     auto f = static_cast<float>(v);
-    if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    if (static_cast<double>(f) < v) f = Step(f, false);
     return f;
 }
 
@@ -81,7 +90,7 @@ void TSpatialIndex::Build(const std::vector<TItem>& items) {
         const double cy = (b.y0 / 2 + b.y1 / 2) / 2 - ext.y0 / 2;
         const auto hx = static_cast<uint32_t>(std::clamp(cx * sx, 0.0, 65535.0));
         const auto hy = static_cast<uint32_t>(std::clamp(cy * sy, 0.0, 65535.0));
-        keyed.push_back(uint64_t{Hilbert(hx, hy)} << 32 | static_cast<uint32_t>(i));
+        keyed.push_back(uint64_t{ZOrder(hx, hy)} << 32 | static_cast<uint32_t>(i));
     }
     {
         std::vector<uint64_t> tmp(keyed.size());
@@ -115,6 +124,7 @@ void TSpatialIndex::Build(const std::vector<TItem>& items) {
         boxes_.push_back(Outward(it.box));
         ids_.push_back(it.id);
     }
+    keyed = {};
     levels_.push_back({0, count_});
     while (levels_.back().count > 1) {
         const TLevel below = levels_.back();

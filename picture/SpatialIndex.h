@@ -1,6 +1,6 @@
 // A packed R-tree over rectangles (the entities' bounds): items sorted
-// along a Hilbert curve through their centres, sixteen to a node, each
-// node's rectangle covering its children's. Built once in a few passes
+// along a Z curve through their centres, sixteen to a node, each node's
+// rectangle covering its children's. Built once in a few passes
 // over the items; a query visits only the nodes that meet its rectangle.
 //
 // Rectangles are kept as floats, rounded outwards, so that the index is
