@@ -12,7 +12,7 @@
 // included, takes at most the time of loading the file (picture_per_load at
 // most 1); changing the highlight to another cell at most a quarter of the
 // first picture (change_per_first); a pan or zoom frame with about 10,000
-// entities in view at most a twentieth (frame_per_first); a hit test at
+// entities in view at most a twentieth (pan_per_first, zoom_per_first); a hit test at
 // most a hundredth (hit_per_first); the index and the highlight sets at
 // most half the store's memory (index_per_store); gaibu render at most 1.5
 // times gaibu rewrite of the same file (render_per_rewrite) and an SVG at
@@ -175,8 +175,10 @@ BENCHMARK(HighlightVsFirst)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// Frames of a view zoomed in until about 10,000 entities show, panned a
-// few pixels between frames (each a whole new picture), highlight on.
+// Frames of a view zoomed in until about 10,000 entities show, highlight
+// on: panned a few pixels between frames (the pixels that stay are moved,
+// the strips that come in drawn), and zoomed in and out a little (each a
+// whole new picture).
 void PanZoomVsFirst(benchmark::State& state) {
     const int64_t mix = state.range(0);
     if (!Ready(state, mix)) return;
@@ -186,16 +188,16 @@ void PanZoomVsFirst(benchmark::State& state) {
     pic.BuildIndex();
     pic.SetHighlight(SelectEntities(jg, Cells(jg)[0]));
     const TView fit = picture::FitView(pic.Extent(), kWidth, kHeight);
-    // Zoomed about the centre: a tenth of the width shows a hundredth.
-    TView v = picture::ZoomAbout(fit, kWidth / 2.0, kHeight / 2.0, 10);
+    // Zoomed about the centre until about 10,000 entities show.
+    TView v = picture::ZoomAbout(fit, kWidth / 2.0, kHeight / 2.0, mix == 0 ? 25 : 26);
     std::vector<uint8_t> shown;
     TDrawOptions count;
     count.drawn = &shown;
     pic.Draw(v, count, f.pixels.data(), kWidth);
     int64_t inView = 0;
     for (uint8_t d : shown) inView += d;
-    double first = 0, frames = 0;
-    int64_t frameCount = 0;
+    double first = 0, pans = 0, zooms = 0;
+    int64_t frames = 0;
     for (auto _ : state) {
         first += FirstPicture(jg, f);
         const double t0 = Now();
@@ -203,13 +205,23 @@ void PanZoomVsFirst(benchmark::State& state) {
             v = picture::Pan(v, i % 2 == 0 ? 7 : -7, 3);
             pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
         }
-        frames += Now() - t0;
-        frameCount += 10;
+        const double t1 = Now();
+        for (int i = 0; i < 10; ++i) {
+            v = picture::ZoomAbout(v, 900, 500, i % 2 == 0 ? 1.1 : 1 / 1.1);
+            pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+        }
+        zooms += Now() - t1;
+        pans += t1 - t0;
+        frames += 10;
     }
-    state.counters["first_ms"] = first / static_cast<double>(state.iterations()) * 1e3;
-    state.counters["frame_ms"] = frames / static_cast<double>(frameCount) * 1e3;
-    state.counters["frame_per_first"] = frames / static_cast<double>(frameCount) /
-                                        (first / static_cast<double>(state.iterations()));
+    const double firstAvg = first / static_cast<double>(state.iterations());
+    const double pan = pans / static_cast<double>(frames),
+                 zoom = zooms / static_cast<double>(frames);
+    state.counters["first_ms"] = firstAvg * 1e3;
+    state.counters["pan_frame_ms"] = pan * 1e3;
+    state.counters["zoom_frame_ms"] = zoom * 1e3;
+    state.counters["pan_per_first"] = pan / firstAvg;
+    state.counters["zoom_per_first"] = zoom / firstAvg;
     state.counters["entities_in_view"] = static_cast<double>(inView);
 }
 BENCHMARK(PanZoomVsFirst)

@@ -152,23 +152,26 @@ std::size_t TBandPlan::MemoryBytes() const {
 }
 
 void TBandPlan::Plan(const TJGdata& jg, const TView& view, const std::vector<int32_t>* entries,
-                     const TPlanOptions& o) {
-    height_ = view.height;
+                     const TPlanOptions& o, TPixelArea area) {
+    if (area.x1 <= area.x0 || area.y1 <= area.y0) area = {0, 0, view.width, view.height};
+    area_ = area;
+    const int32_t height = area.y1 - area.y0;
     threads_ = std::max(1, o.threads);
-    rows_ = std::max(kMinBandRows, (view.height + 2 * threads_ - 1) / (2 * threads_));
-    bands_ = std::max(1, (view.height + rows_ - 1) / rows_);
+    rows_ = std::max(kMinBandRows, (height + 2 * threads_ - 1) / (2 * threads_));
+    bands_ = std::max(1, (height + rows_ - 1) / rows_);
     bins_.resize(static_cast<std::size_t>(threads_) * static_cast<std::size_t>(bands_) *
                  kDrawOrder.size());
     for (auto& b : bins_) b.clear();
     const TReacher reacher{jg, view, o};
-    const double w = view.width, h = view.height;
+    const double ax0 = area.x0, ay0 = area.y0, ax1 = area.x1, ay1 = area.y1;
     // Files record i of a kind of rank r with the bands it reaches.
     auto file = [&](int32_t t, std::size_t rank, uint32_t i, const auto& rec) {
         TReach r;
         if (!reacher(rec, r)) return;
-        if (!(r.x1 >= 0 && r.x0 <= w && r.y1 >= 0 && r.y0 <= h)) return;
-        const int32_t b0 = static_cast<int32_t>(std::max(r.y0, 0.0)) / rows_;
-        const int32_t b1 = std::min(static_cast<int32_t>(std::min(r.y1, h)) / rows_, bands_ - 1);
+        if (!(r.x1 >= ax0 && r.x0 <= ax1 && r.y1 >= ay0 && r.y0 <= ay1)) return;
+        const int32_t b0 = static_cast<int32_t>(std::max(r.y0, ay0) - ay0) / rows_;
+        const int32_t b1 =
+            std::min(static_cast<int32_t>(std::min(r.y1, ay1) - ay0) / rows_, bands_ - 1);
         for (int32_t b = b0; b <= b1; ++b) Bin(t, b, rank).push_back(i);
     };
     if (entries == nullptr) {

@@ -31,6 +31,11 @@ inline constexpr std::array<int32_t, 15> kDrawOrder{9, 10, 11, 12, 13, 14, 15, 1
 // The place of a kind in the drawing order, 0 .. 14; 15 for no kind.
 int32_t DrawRank(int32_t kind);
 
+// A rectangle of the picture's pixels, [x0, x1) x [y0, y1).
+struct TPixelArea {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 struct TPlanOptions {
     int32_t threads = 1;
     double marginPx = 0;           // beyond an entity's outline (widest line)
@@ -43,14 +48,16 @@ public:
     static constexpr int32_t kMinBandRows = 32;
 
     // Every record of the store (entries == null) or the given entries of
-    // the order list, in drawing order.
+    // the order list, in drawing order, for the bands of `area`'s rows (the
+    // whole picture when it is empty); only what reaches `area` is filed.
     void Plan(const TJGdata& jg, const TView& view, const std::vector<int32_t>* entries,
-              const TPlanOptions& o);
+              const TPlanOptions& o, TPixelArea area = {});
+    const TPixelArea& Area() const { return area_; }
 
     int32_t Bands() const { return bands_; }
     int32_t Threads() const { return threads_; }
-    int32_t Rows0(int32_t band) const { return band * rows_; }
-    int32_t Rows1(int32_t band) const { return std::min(height_, (band + 1) * rows_); }
+    int32_t Rows0(int32_t band) const { return area_.y0 + band * rows_; }
+    int32_t Rows1(int32_t band) const { return std::min(area_.y1, area_.y0 + (band + 1) * rows_); }
 
     // f(kind, records) for band b, in drawing order: `records` a vector of
     // record numbers of that kind.
@@ -92,7 +99,8 @@ private:
         return const_cast<TBandPlan*>(this)->Bin(t, band, rank);
     }
 
-    int32_t bands_ = 0, threads_ = 1, height_ = 0, rows_ = kMinBandRows;
+    int32_t bands_ = 0, threads_ = 1, rows_ = kMinBandRows;
+    TPixelArea area_;
     std::vector<std::vector<uint32_t>> bins_;  // thread x band x rank: record numbers
 };
 

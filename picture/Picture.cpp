@@ -158,6 +158,8 @@ TBand BandOf(TPixel* pixels, int32_t stride, const TView& v, int32_t y0, int32_t
     b.height = v.height;
     b.y0 = y0;
     b.y1 = y1;
+    b.x0 = 0;
+    b.x1 = v.width;
     return b;
 }
 
@@ -343,36 +345,29 @@ std::vector<int32_t> TPicture::Visible(const TView& view) {
     return out;
 }
 
-void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
+// Draws the entities planned for an area of the base picture, which is
+// first cleared to the background.
+void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
+                        const std::vector<int32_t>* entries, TPixelArea area) {
     TBase& b = *base_;
-    b.valid = false;
-    b.view = view;
-    b.plain = o.plain;
-    b.listTexts = o.listTexts;
-    b.minTextPx = o.minTextPx;
-    b.pixels.resize(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height));
-    b.all = ShowsAll(view);
-    b.visible.clear();
-    if (!b.all) b.visible = Visible(view);
-    if (o.drawn != nullptr) {
-        o.drawn->assign(static_cast<std::size_t>(std::max(jg_.EntN, 0)), 0);
-        EnsureEntryMap();
-    }
     const TShapeContext ctx(jg_, view, style_, o.plain);
     TPlanOptions po;
     po.threads = BandCount(o);
     po.marginPx = kMaxWidthPx + 4.0;
     po.skipListedTexts = o.listTexts;
     po.minTextPx = o.minTextPx;
-    b.plan.Plan(jg_, view, b.all ? nullptr : &b.visible, po);
+    b.plan.Plan(jg_, view, entries, po, area);
+    const TPixelArea& a = b.plan.Area();
     TBandPlan::RunBands(b.plan.Bands(), po.threads, [&](int32_t band) {
         const int32_t y0 = b.plan.Rows0(band), y1 = b.plan.Rows1(band);
-        TPixel* rows =
-            b.pixels.data() + static_cast<std::size_t>(y0) * static_cast<std::size_t>(view.width);
-        std::fill(rows,
-                  rows + static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(view.width),
-                  kBackground);
+        for (int32_t y = y0; y < y1; ++y) {
+            TPixel* row = b.pixels.data() +
+                          static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width);
+            std::fill(row + a.x0, row + a.x1, kBackground);
+        }
         TBand bd = BandOf(b.pixels.data(), view.width, view, y0, y1);
+        bd.x0 = a.x0;
+        bd.x1 = a.x1;
         // Drawn last first under a cover: each pixel written once, by the
         // entity that would have been drawn over it last.
         thread_local std::vector<uint64_t> cover;
@@ -381,7 +376,7 @@ void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
         bd.cover = cover.data();
         TRasterOut out = OutFor(bd, o);
         b.plan.ForEachBack(band, [&](int32_t kind, const std::vector<uint32_t>& records) {
-            const std::vector<int32_t>* entries =
+            const std::vector<int32_t>* entryOf =
                 o.drawn != nullptr ? &entryOf_[static_cast<std::size_t>(kind)] : nullptr;
             jww::detail::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t) {
                 for (std::size_t k = records.size(); k-- > 0;) {
@@ -389,12 +384,96 @@ void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
                     // the ones a little ahead, so that the reads overlap.
                     if (k >= kAhead) Prefetch(&arr[records[k - kAhead]]);
                     const uint32_t i = records[k];
-                    if (DrawRecord(ctx, out, kind, arr[i]) && entries != nullptr)
-                        Mark(o.drawn, (*entries)[i]);
+                    if (DrawRecord(ctx, out, kind, arr[i]) && entryOf != nullptr)
+                        Mark(o.drawn, (*entryOf)[i]);
                 }
             });
         });
     });
+}
+
+// A view moved by whole pixels from the kept one, at its scale and size:
+// the pixels that stay are moved, and only the strips that come into view
+// are drawn. Answers false when the view is not such a move.
+bool TPicture::Scroll(const TView& view, const TDrawOptions& o) {
+    TBase& b = *base_;
+    if (!b.valid || o.drawn != nullptr || view.scale != b.view.scale ||
+        view.width != b.view.width || view.height != b.view.height || o.plain != b.plain ||
+        o.listTexts != b.listTexts || o.minTextPx != b.minTextPx)
+        return false;
+    // How far the drawing moves on the picture: right and down.
+    const double fx = (b.view.cx - view.cx) * view.scale, fy = (view.cy - b.view.cy) * view.scale;
+    const double rx = std::nearbyint(fx), ry = std::nearbyint(fy);
+    if (!(std::fabs(fx - rx) < 1e-6 && std::fabs(fy - ry) < 1e-6)) return false;
+    if (!(std::fabs(rx) < view.width / 2.0 && std::fabs(ry) < view.height / 2.0)) return false;
+    const auto dx = static_cast<int32_t>(rx), dy = static_cast<int32_t>(ry);
+    const int32_t w = view.width, h = view.height;
+    // The kept pixels, moved: rows taken in the order that reads each before it is written.
+    auto row = [&](int32_t y) {
+        return b.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+    };
+    const int32_t keep = w - std::abs(dx);
+    auto move = [&](int32_t y) {
+        TPixel* to = row(y);
+        const TPixel* from = row(y - dy);
+        std::memmove(to + std::max(dx, 0), from + std::max(-dx, 0),
+                     static_cast<std::size_t>(keep) * sizeof(TPixel));
+    };
+    if (dy > 0) {
+        for (int32_t y = h - 1; y >= dy; --y) move(y);
+    } else {
+        for (int32_t y = 0; y < h + dy; ++y) move(y);
+    }
+    b.view = view;
+    b.all = ShowsAll(view);
+    b.visible.clear();
+    if (!b.all) b.visible = Visible(view);
+    // The rows that came in, then the columns that came in beside the rest.
+    const TPixelArea rows = dy > 0 ? TPixelArea{0, 0, w, dy} : TPixelArea{0, h + dy, w, h};
+    const TPixelArea cols = dx > 0 ? TPixelArea{0, std::max(dy, 0), dx, h + std::min(dy, 0)}
+                                   : TPixelArea{w + dx, std::max(dy, 0), w, h + std::min(dy, 0)};
+    for (const TPixelArea& a : {rows, cols}) {
+        if (a.x1 <= a.x0 || a.y1 <= a.y0) continue;
+        // What reaches the strip, from the index.
+        BuildIndex();
+        std::vector<int32_t> strip;
+        const TRect r{view.FromX(a.x0), view.FromY(a.y1), view.FromX(a.x1), view.FromY(a.y0)};
+        std::vector<uint64_t> bits((static_cast<std::size_t>(std::max(jg_.EntN, 0)) + 63) / 64, 0);
+        auto mark = [&](int32_t m) {
+            bits[static_cast<std::size_t>(m) / 64] |= uint64_t{1} << (m % 64);
+        };
+        const double wide = (kMaxWidthPx + 4) / view.scale, far = kSymbolReachPx / view.scale;
+        index_.Query(TRect{r.x0 - wide, r.y0 - wide, r.x1 + wide, r.y1 + wide}, mark);
+        symbolIndex_.Query(TRect{r.x0 - far, r.y0 - far, r.x1 + far, r.y1 + far}, mark);
+        for (std::size_t i = 0; i < bits.size(); ++i)
+            for (uint64_t v = bits[i]; v != 0; v &= v - 1)
+                strip.push_back(
+                    static_cast<int32_t>(i * 64 + static_cast<std::size_t>(std::countr_zero(v))));
+        DrawArea(view, o, &strip, a);
+    }
+    return true;
+}
+
+void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
+    TBase& b = *base_;
+    const bool scrolled = Scroll(view, o);
+    if (!scrolled) {
+        b.valid = false;
+        b.view = view;
+        b.plain = o.plain;
+        b.listTexts = o.listTexts;
+        b.minTextPx = o.minTextPx;
+        b.pixels.resize(static_cast<std::size_t>(view.width) *
+                        static_cast<std::size_t>(view.height));
+        b.all = ShowsAll(view);
+        b.visible.clear();
+        if (!b.all) b.visible = Visible(view);
+        if (o.drawn != nullptr) {
+            o.drawn->assign(static_cast<std::size_t>(std::max(jg_.EntN, 0)), 0);
+            EnsureEntryMap();
+        }
+        DrawArea(view, o, b.all ? nullptr : &b.visible, {});
+    }
 
     // The texts left to the toolkit, and every block's name.
     b.texts.clear();
@@ -510,7 +589,13 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
                 std::memcpy(to, from, static_cast<std::size_t>(view.width) * sizeof(TPixel));
             }
         }
-        const TBand band0 = BandOf(pixels, stride, view, y0, y1);
+        TBand band0 = BandOf(pixels, stride, view, y0, y1);
+        // Every highlighted entity is drawn in the one colour, so in any
+        // order: under a cover each pixel is written once.
+        thread_local std::vector<uint64_t> cover;
+        band0.coverWords = (static_cast<std::size_t>(view.width) + 63) / 64;
+        cover.assign(band0.coverWords * static_cast<std::size_t>(y1 - y0), 0);
+        band0.cover = cover.data();
         TRasterOut out = OutFor(band0, o);
         out.force = kHighlight;
         out.widen = kHighlightWiden;
@@ -523,6 +608,7 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
                 }
             });
         });
+        band0.cover = nullptr;
         if (marked >= 0) {
             // A frame around the entry stepped to, a few pixels out.
             const TRect r = Bounds(marked);

@@ -39,6 +39,7 @@
 namespace picture {
 
 class TBandPlan;
+struct TPixelArea;
 
 struct TDrawOptions {
     bool plain = false;     // every line thin and solid, whatever its type and width
@@ -110,6 +111,9 @@ public:
 private:
     struct TBase;
     void RenderBase(const TView& view, const TDrawOptions& o);
+    bool Scroll(const TView& view, const TDrawOptions& o);
+    void DrawArea(const TView& view, const TDrawOptions& o, const std::vector<int32_t>* entries,
+                  TPixelArea area);
     void EnsureEntryMap();
     bool ShowsAll(const TView& view) const;
     std::vector<int32_t> Visible(const TView& view);

@@ -174,12 +174,12 @@ bool Run(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& 
             // i is a row (within the band), m a column.
             TPixel* const row = rowPtr;
             if constexpr (kThin) {
-                if (static_cast<uint32_t>(m) < static_cast<uint32_t>(b.width)) {
+                if (m >= b.x0 && m < b.x1) {
                     Put<kCover>(b, row + m, m, i, c);
                     wrote = true;
                 }
             } else {
-                const int32_t c0 = std::max(m - lo, 0), c1 = std::min(m + hi, b.width - 1);
+                const int32_t c0 = std::max(m - lo, b.x0), c1 = std::min(m + hi, b.x1 - 1);
                 if (c0 <= c1) {
                     Span<kCover>(b, i, c0, c1, c);
                     wrote = true;
@@ -312,7 +312,7 @@ bool RunStyled(const TBand& b, const TSteps& s, int32_t from, int32_t to, const 
         if (kXMajor)
             Narrow(s, b.y0, b.y1 - 1, from, to);
         else
-            Narrow(s, 0, b.width - 1, from, to);
+            Narrow(s, b.x0, b.x1 - 1, from, to);
         if (from > to) return false;
         return solid ? RunThin<kXMajor, true, kCover>(b, s, from, to, pen)
                      : RunThin<kXMajor, false, kCover>(b, s, from, to, pen);
@@ -334,8 +334,8 @@ bool DrawDot(const TBand& b, double x, double y, int32_t size, TPixel colour) {
     size = std::clamp(size, 1, 256);
     const double m = size + 1.0;
     if (!(x >= -m && x <= b.width + m && y >= -m && y <= b.height + m)) return false;
-    const int32_t c0 = std::max(Floor(x) - (size - 1) / 2, 0);
-    const int32_t c1 = std::min(Floor(x) + size / 2, b.width - 1);
+    const int32_t c0 = std::max(Floor(x) - (size - 1) / 2, b.x0);
+    const int32_t c1 = std::min(Floor(x) + size / 2, b.x1 - 1);
     const int32_t r0 = std::max(Floor(y) - (size - 1) / 2, b.y0);
     const int32_t r1 = std::min(Floor(y) + size / 2, b.y1 - 1);
     if (c0 > c1 || r0 > r1) return false;
@@ -396,8 +396,9 @@ bool DrawSegment(const TBand& b, double x0, double y0, double x1, double y1, con
 
     // A short segment whose steps all fall in the pattern's gaps would not
     // show at all: the start of an outline is then drawn solid, so that no
-    // entity is lost. Decided on the whole segment, the same in every band.
-    if (p.dash != kSolid && dashAt == 0 && s.last - s.first < 32) {
+    // entity is lost. Decided on the whole segment, the same in every band
+    // (a segment the picture cuts is long, and shows its dashes elsewhere).
+    if (p.dash != kSolid && dashAt == 0 && ta == 0 && tb == 1 && s.last - s.first < 32) {
         bool any = false;
         const int64_t absStep = s.dashStep < 0 ? -s.dashStep : s.dashStep;
         int64_t d = s.dash + (s.dashStep < 0 ? s.dashStep : 0);
@@ -408,8 +409,8 @@ bool DrawSegment(const TBand& b, double x0, double y0, double x1, double y1, con
 
     int32_t from = s.first, to = s.last;
     if (xMajor) {
-        from = std::max(from, 0);
-        to = std::min(to, b.width - 1);
+        from = std::max(from, b.x0);
+        to = std::min(to, b.x1 - 1);
         // Only the columns whose row lies near the band.
         if (k != 0) {
             const double span = p.width + 2.0;
@@ -476,8 +477,8 @@ bool FillPolygon(const TBand& b, const TPoint* pts, const int32_t* rings, int32_
         for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
             int32_t c0 = 0, c1 = -1;
             Centres(xs[k], xs[k + 1], c0, c1);
-            c0 = std::max(c0, 0);
-            c1 = std::min(c1, b.width - 1);
+            c0 = std::max(c0, b.x0);
+            c1 = std::min(c1, b.x1 - 1);
             if (c0 <= c1) SpanAny(b, j, c0, c1, colour);
             wrote = wrote || c0 <= c1;
         }

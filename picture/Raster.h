@@ -2,8 +2,9 @@
 // width and a dash pattern), filled polygons and square dots, at picture
 // coordinates (doubles; pixel (i, j) covers [i, i + 1) x [j, j + 1)).
 //
-// A band is a range of rows that one thread draws alone. Every routine gives
-// the same pixels for a shape whichever band draws which rows: the steps of
+// A band is a range of rows (and columns) that one thread draws alone.
+// Every routine gives the same pixels for a shape whichever band draws
+// which of them: the steps of
 // a segment are fixed by its whole length within the picture, not by the
 // band, so the pixels on either side of a band's edge join up. Coordinates
 // may be anything: NaN draws nothing, infinities and huge values are cut
@@ -26,6 +27,7 @@ struct TBand {
     int32_t stride = 0;        // pixels from one row to the next
     int32_t width = 0, height = 0;
     int32_t y0 = 0, y1 = 0;  // the band's rows [y0, y1)
+    int32_t x0 = 0, x1 = 0;  // and columns [x0, x1): the picture's width, or less
     // When given: one bit a pixel of the band, rows of `coverWords` words,
     // set for every pixel written; a pixel already set is left as it is.
     // Shapes drawn in reverse order then give the picture the same shapes

@@ -125,6 +125,63 @@ TEST(Picture, SamePixelsWhateverTheBands) {
     }
 }
 
+TEST(Picture, PanByWholePixelsGivesTheSamePicture) {
+    // A view moved by whole pixels keeps the pixels that stay and draws the
+    // strips that come in: the same picture as one drawn afresh.
+    TJGdata jg;
+    const std::filesystem::path dir = testdir::Make("picture_pan_");
+    const std::filesystem::path file = dir / "JWC_TEMP.TXT";
+    ASSERT_TRUE(WriteExchangeFile(testdir::Utf8Name(file), 20000, 3, nullptr, TGenMix::kVaried));
+    ASSERT_TRUE(jg.OpenTempFile(FromUtf8(testdir::Utf8Name(file))));
+    std::filesystem::remove_all(dir);
+    TJGdata fixture;
+    LoadFixture(fixture);
+    for (const TJGdata* store : {&jg, &fixture}) {
+        TPicture pic(*store);
+        pic.SetHighlight({1, 5, 9, 12, 30});
+        TView v = ZoomAbout(FitView(pic.Extent(), 400, 300), 150, 120, 3);
+        std::vector<TPixel> moved(400 * 300), fresh(400 * 300);
+        std::vector<TTextItem> movedTexts, freshTexts;
+        pic.Draw(v, TDrawOptions{}, moved.data(), 400);
+        for (const auto& [dx, dy] : {std::pair{7, 3}, {-13, 0}, {0, -9}, {150, 100}, {-1, 1}}) {
+            SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
+            v = Pan(v, dx, dy);
+            pic.Draw(v, TDrawOptions{}, moved.data(), 400, &movedTexts);
+            TPicture again(*store);
+            again.SetHighlight({1, 5, 9, 12, 30});
+            again.Draw(v, TDrawOptions{}, fresh.data(), 400, &freshTexts);
+            // A pixel may fall the other way where a line crosses the edge
+            // of the view (its steps start from where the picture cuts it,
+            // which moves with the view, and their rounding with it): then
+            // either picture has the other's colour one pixel away.
+            int32_t differ = 0, far = 0;
+            for (int32_t y = 0; y < 300; ++y) {
+                for (int32_t x = 0; x < 400; ++x) {
+                    const TPixel c = moved[static_cast<std::size_t>(y * 400 + x)];
+                    if (c == fresh[static_cast<std::size_t>(y * 400 + x)]) continue;
+                    ++differ;
+                    const TPixel f = fresh[static_cast<std::size_t>(y * 400 + x)];
+                    bool near = false;
+                    for (int32_t j = std::max(y - 1, 0); j <= std::min(y + 1, 299); ++j) {
+                        for (int32_t i = std::max(x - 1, 0); i <= std::min(x + 1, 399); ++i) {
+                            const auto k = static_cast<std::size_t>(j * 400 + i);
+                            near = near || fresh[k] == c || moved[k] == f;
+                        }
+                    }
+                    far += near ? 0 : 1;
+                }
+            }
+            // Where two such lines cross, a pixel has neither's colour near;
+            // an entity left out of a strip would leave a row of them.
+            EXPECT_LE(differ, 60);
+            EXPECT_LE(far, 3);
+            ASSERT_EQ(movedTexts.size(), freshTexts.size());
+            for (std::size_t i = 0; i < movedTexts.size(); ++i)
+                EXPECT_EQ(movedTexts[i].entity, freshTexts[i].entity);
+        }
+    }
+}
+
 struct THitCase {
     int32_t entry;
     double x, y;  // a drawing point on or in the entity
