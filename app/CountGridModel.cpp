@@ -10,6 +10,7 @@
 #include <QStyleOptionHeader>
 
 #include "count/GridCopy.h"
+#include "form/FormDesign.h"
 
 // ---- TCountGridModel ----------------------------------------------------------
 
@@ -63,14 +64,14 @@ TCountGridView::TCountGridView(QWidget* parent) : QTableView(parent) {
 
     QHeaderView* h = horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Interactive);
-    h->setDefaultSectionSize(52);
-    h->setMinimumSectionSize(8);
+    h->setDefaultSectionSize(kGridColWidth);
+    h->setMinimumSectionSize(kGridMinColWidth);
     h->setHighlightSections(false);
 
     QHeaderView* v = verticalHeader();
     v->setSectionResizeMode(QHeaderView::Fixed);  // rows cannot be resized
     v->setDefaultSectionSize(fontMetrics().height() + 5);
-    v->setMinimumWidth(52);  // the fixed column is as wide as the others
+    v->setMinimumWidth(kGridColWidth);  // the fixed column is as wide as the others
     v->setHighlightSections(false);
 
     // The context menu, the same as the Win32 window's; the keys work

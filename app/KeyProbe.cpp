@@ -4,9 +4,7 @@
 
 #include "util/KeyState.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#elif defined(Q418_HAVE_X11)
+#if defined(Q418_HAVE_X11)
 #include <QtGui/qguiapplication_platform.h>
 // Xlib last: its macros (None, Bool, Status ...) clash with Qt's names.
 #include <X11/Xlib.h>
@@ -15,7 +13,8 @@
 
 bool InstallEscProbe() {
 #if defined(_WIN32)
-    SetEscProbe([] { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; });
+    // Windows tells any program the key's state: the library reads it
+    // without a probe (util/KeyState.h).
     return true;
 #elif defined(Q418_HAVE_X11)
     // Only a real X11 connection has a key map: the offscreen platform offers

@@ -3,10 +3,12 @@
 // holds the thread.
 #pragma once
 
-// Installs the probe of the running platform: the X11 key map on "xcb" with a
-// display, GetAsyncKeyState on Windows; nothing elsewhere (the offscreen
-// platform, for one, has no keyboard). Answers whether a probe was installed.
-// Call after the application object exists.
+// Installs the probe of the running platform where the library cannot read
+// the key on its own: the X11 key map on "xcb" with a display. On Windows
+// the library reads the key itself and nothing is installed; elsewhere
+// (the offscreen platform, for one, has no keyboard) the key cannot be
+// read. Answers whether the key can be read. Call after the application
+// object exists.
 bool InstallEscProbe();
 // Removes it again, before the display goes away.
 void RemoveEscProbe();

@@ -1,11 +1,9 @@
 #include "app/Unit1.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
@@ -15,32 +13,28 @@
 
 #include <algorithm>
 
-#include "count/FrameGate.h"
-#include "util/KeyState.h"
-#include "util/MyFunc.h"
-
-std::u16string ProgramFolder;
-TForm1* Form1 = nullptr;
+#include "form/FormDesign.h"
 
 namespace {
-
-const QColor kMoneyGreen(192, 220, 192);
 
 QString Q(std::u16string_view s) {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// A panel: a raised bevel around money green.
+QRect QRectOf(const TDesignRect& r) { return QRect(r.left, r.top, r.width, r.height); }
+
+// A panel: a raised bevel; inside it, the window's colour.
 void StylePanel(QFrame* f) {
     f->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    f->setLineWidth(1);
+    f->setLineWidth(kBevel);
 }
 
 }  // namespace
 
 // ---- TForm1 --------------------------------------------------------------------
 
-TForm1::TForm1(const QString& exePath, QWidget* parent) : QWidget(parent), exePath_(exePath) {
+TForm1::TForm1(const QString& exePath, QWidget* parent)
+    : QWidget(parent), TCountForm(exePath.toStdU16String()) {
     BuildControls();
 }
 
@@ -52,23 +46,23 @@ TForm1::~TForm1() {
         delete m;
         m = nullptr;
     }
-    if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::BuildControls() {
-    setWindowTitle(QStringLiteral(u"q418－要素数表示"));
+    setWindowTitle(Q(kFormTitle));
 
-    // The platform's UI font at 13 pixels, with a Japanese face behind it for
-    // every character it lacks.
+    // The platform's UI font at the design's size, with a Japanese face
+    // behind it for every character it lacks.
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setFamilies(
         {font.family(), QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK")});
-    font.setPixelSize(13);
+    font.setPixelSize(kFontPixels);
     setFont(font);
 
+    const QColor moneyGreen(kMoneyGreen.r, kMoneyGreen.g, kMoneyGreen.b);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kMoneyGreen);
-    pal.setColor(QPalette::Button, kMoneyGreen);
+    pal.setColor(QPalette::Window, moneyGreen);
+    pal.setColor(QPalette::Button, moneyGreen);
     setPalette(pal);
     setAutoFillBackground(true);
 
@@ -88,21 +82,21 @@ void TForm1::BuildControls() {
     Panel2 = new QFrame(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     StylePanel(Panel2);
-    Panel2->setFixedHeight(41);
+    Panel2->setFixedHeight(kPanel2Height);
     outer->addWidget(Panel1, 1);
     outer->addWidget(Panel2, 0);
 
     // Panel2: the close button, and the cancel button that is never shown.
-    Button1 = new QPushButton(QStringLiteral(u"閉じる (&X)"), Panel2);
+    Button1 = new QPushButton(Q(kButton1Caption), Panel2);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(4, 4, 85, 35);
+    Button1->setGeometry(QRectOf(kButton1Rect));
     Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral(u"キャンセル (&N)"), Panel2);
+    Button2 = new QPushButton(Q(kButton2Caption), Panel2);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(100, 4, 130, 35);
+    Button2->setGeometry(QRectOf(kButton2Rect));
     Button2->setVisible(false);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     // Enter presses the default button wherever the focus is.
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
         auto* sc = new QShortcut(QKeySequence(key), this);
@@ -114,28 +108,28 @@ void TForm1::BuildControls() {
 
     // Panel1: the pages above the status line.
     auto* p1 = new QVBoxLayout(Panel1);
-    p1->setContentsMargins(1, 1, 1, 1);
+    p1->setContentsMargins(kBevel, kBevel, kBevel, kBevel);
     p1->setSpacing(0);
     PageControl1 = new QTabWidget(Panel1);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    LabelM = new QLabel(QStringLiteral("LabelM"), Panel1);
+    LabelM = new QLabel(Q(kLabelMCaption), Panel1);
     LabelM->setObjectName(QStringLiteral("LabelM"));
     LabelM->setAlignment(Qt::AlignCenter);
-    LabelM->setFixedHeight(std::max(16, LabelM->fontMetrics().height()));
+    LabelM->setFixedHeight(std::max(kLabelMinHeight, LabelM->fontMetrics().height()));
     p1->addWidget(PageControl1, 1);
     p1->addWidget(LabelM, 0);
 
-    std::array<QWidget**, 6> sheets{&TabSheet1, &TabSheet2, &TabSheet3,
-                                    &TabSheet4, &TabSheet5, &TabSheet6};
-    for (int i = 0; i < 6; ++i) {
+    std::array<QWidget**, kPageCount> sheets{&TabSheet1, &TabSheet2, &TabSheet3,
+                                             &TabSheet4, &TabSheet5, &TabSheet6};
+    for (int i = 0; i < kPageCount; ++i) {
         auto* sheet = new QWidget(PageControl1);
         sheet->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
         sheet->setAutoFillBackground(true);
         *sheets[static_cast<std::size_t>(i)] = sheet;
-        PageControl1->addTab(sheet, QStringLiteral("Page(&%1)").arg(i + 1));
+        PageControl1->addTab(sheet, Q(PageCaption(i)));
     }
 
-    // TabSheet1: the labels, one every 24 pixels. Where the page is lower
+    // TabSheet1: the labels, one under the other. Where the page is lower
     // than the labels need, it scrolls rather than hide the last ones.
     auto* scroll = new QScrollArea(TabSheet1);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -145,19 +139,15 @@ void TForm1::BuildControls() {
     std::array<QLabel**, kLabelCount> labels{&Label1,  &Label2,  &Label3, &Label4, &Label5,
                                              &Label6,  &Label7,  &Label8, &Label9, &Label10,
                                              &Label11, &Label12, &Label13};
-    int right = 0;
-    int bottom = 0;
     for (int i = 0; i < kLabelCount; ++i) {
         auto* l = new QLabel(Q(LabelCaptions()[static_cast<std::size_t>(i)]), labelsBox);
         l->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        l->move(8, 8 + 24 * i);
+        l->move(kLabelMargin, kLabelMargin + kLabelPitch * i);
         l->adjustSize();
-        l->setMinimumHeight(16);
-        right = std::max(right, l->geometry().right());
-        bottom = std::max(bottom, l->geometry().bottom());
+        l->setMinimumHeight(kLabelMinHeight);
         *labels[static_cast<std::size_t>(i)] = l;
     }
-    labelsBox->setMinimumSize(right + 9, bottom + 9);
+    FitLabelsPage();
     scroll->setWidget(labelsBox);
     scroll->viewport()->setAutoFillBackground(false);
     auto* s1 = new QVBoxLayout(TabSheet1);
@@ -174,14 +164,14 @@ void TForm1::BuildControls() {
         auto* lay = new QVBoxLayout(sheet);
         lay->setContentsMargins(0, 0, 0, 0);
         lay->setSpacing(0);
-        auto* cap = new QLabel(Q(pass_.Grid(i).Caption()), sheet);
+        auto* cap = new QLabel(Q(Pass().Grid(i).Caption()), sheet);
         cap->setObjectName(QStringLiteral("Panel%1").arg(i + 3));
         cap->setAlignment(Qt::AlignCenter);
         StylePanel(cap);
-        cap->setFixedHeight(25);
+        cap->setFixedHeight(kCaptionPanelHeight);
         auto* view = new TCountGridView(sheet);
-        view->setObjectName(QString::fromStdU16String(std::u16string(pass_.Grid(i).Name())));
-        auto* model = new TCountGridModel(pass_.Grid(i), this);
+        view->setObjectName(Q(Pass().Grid(i).Name()));
+        auto* model = new TCountGridModel(Pass().Grid(i), this);
         view->setModel(model);
         lay->addWidget(cap);
         lay->addWidget(view, 1);
@@ -197,9 +187,20 @@ void TForm1::BuildControls() {
     Timer1 = new QTimer(this);
     Timer1->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire up to 5% early
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
-    resize(385, 407);  // the design size, until the placement is applied
+    resize(kDesignClientWidth, kDesignClientHeight);  // until the placement is applied
+}
+
+void TForm1::FitLabelsPage() {
+    int right = 0;
+    int bottom = 0;
+    for (QLabel* l : Labels()) {
+        right = std::max(right, l->x() + l->width());
+        bottom = std::max(bottom, l->y() + l->height());
+    }
+    if (QWidget* box = Label1->parentWidget())
+        box->setMinimumSize(right + kLabelMargin, bottom + kLabelMargin);
 }
 
 std::array<QLabel*, kLabelCount> TForm1::Labels() const {
@@ -208,6 +209,8 @@ std::array<QLabel*, kLabelCount> TForm1::Labels() const {
 }
 
 std::array<TCountGridView*, kGridCount> TForm1::Grids() const { return {SG1, SG2, SG3, SG4, SG5}; }
+
+// ---- events ------------------------------------------------------------------
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -222,30 +225,29 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TForm1::FormShow() {
-    const std::u16string exe =
-        (exePath_.isEmpty() ? QCoreApplication::applicationFilePath() : exePath_).toStdU16String();
-    ProgramFolder = FolderOf(exe);
-    DatFile = DatFileOf(exe);
-    OpenDatFile();
-    ApplyPlacement();
-    labelMText_.clear();
-    LabelM->setText(QString());
-    OKflag = true;
-    JG = std::make_unique<TJGdata>();
-    JG->OpenTempFile(ProgramFolder + u"JWC_TEMP.TXT");
-    JG->S_Init();
-    Timer1->setInterval(500);
-    Timer1->start();
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (fitFrame_ && watched == windowHandle() && event->type() == QEvent::Expose) {
+        const QMargins m = windowHandle()->frameMargins();
+        if (!m.isNull()) {
+            fitFrame_ = false;
+            PlaceInside(m);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::ApplyPlacement() {
+// ---- the form's hooks ----------------------------------------------------------
+
+std::vector<TScreenRect> TForm1::ScreenAreas() const {
     std::vector<TScreenRect> areas;
     for (QScreen* s : QGuiApplication::screens()) {
         const QRect a = s->availableGeometry();
         areas.push_back({a.x(), a.y(), a.width(), a.height()});
     }
-    const TScreenRect r = UsablePlacement(Fmx, Fmy, Fmw, Fmh, areas);
+    return areas;
+}
+
+void TForm1::ApplyBounds(const TScreenRect& r) {
     wanted_ = QRect(r.left, r.top, r.width, r.height);
     QMargins m;
     if (QWindow* w = windowHandle()) {
@@ -270,17 +272,6 @@ void TForm1::PlaceInside(const QMargins& m) {
                 std::max(1, wanted_.height() - m.top() - m.bottom()));
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (fitFrame_ && watched == windowHandle() && event->type() == QEvent::Expose) {
-        const QMargins m = windowHandle()->frameMargins();
-        if (!m.isNull()) {
-            fitFrame_ = false;
-            PlaceInside(m);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 QRect TForm1::OuterBounds() const {
     if (isMinimized()) {
         const QRect n = normalGeometry();
@@ -292,91 +283,45 @@ QRect TForm1::OuterBounds() const {
     return frameGeometry();
 }
 
-void TForm1::FormClose() {
-    Timer1->stop();
-    fitFrame_ = false;
-    if (OKflag) {
-        const QRect r = OuterBounds();
-        Fmx = r.x();
-        Fmy = r.y();
-        Fmw = r.width();
-        Fmh = r.height();
-        SaveDatFile();
-    }
-    JG.reset();
+TScreenRect TForm1::BoundsToKeep() const {
+    const QRect r = OuterBounds();
+    return {r.x(), r.y(), r.width(), r.height()};
 }
 
-void TForm1::OpenDatFile() {
-    const TPlacement p = ReadPlacement(DatFile);
-    Fmx = p.left;
-    Fmy = p.top;
-    Fmw = p.width;
-    Fmh = p.height;
+void TForm1::ShowLabelM(const std::u16string& text) {
+    LabelM->setText(QString::fromStdU16String(text));
+    // Only the status line is painted while the pass holds the thread.
+    LabelM->repaint();
 }
 
-void TForm1::SaveDatFile() { WritePlacement(DatFile, {Fmx, Fmy, Fmw, Fmh}); }
-
-void TForm1::Button1Click() {
-    OKflag = true;
-    close();
-}
-
-void TForm1::Button2Click() {
-    OKflag = false;
-    close();
-}
-
-void TForm1::Timer1Timer() {
-    Timer1->stop();
-    RunGaibuProc();
-}
-
-void TForm1::RunGaibuProc() {
-    if (!JG) return;
-    fitFrame_ = false;
-    PageControl1->setCurrentWidget(TabSheet1);
+void TForm1::ShowLabels(const std::array<std::u16string, kLabelCount>& texts) {
     const auto labels = Labels();
-    // While the pass holds the thread, the display is asked at most once a
-    // frame: for the status line's picture and for the Escape key. The
-    // window keeps every progress text; the label gets one only for a
-    // frame's picture (a label given a text works out its size and marks
-    // itself for repainting, which costs more than counting the hundred
-    // entities). The start and end texts are always shown.
-    TFrameGate paint;
-    const TEscProbe probe = SetEscProbe({});
-    SetEscProbe(FrameCachedProbe(probe));
-    const struct TRestore {
-        const TEscProbe& probe;
-        ~TRestore() { SetEscProbe(probe); }
-    } restore{probe};
-    pass_.Run(
-        *JG,
-        [this, &paint](const std::u16string& text) {
-            labelMText_ = text;
-            // Only the status line is painted while the pass holds the thread.
-            if (text == kStatusStart || text == kStatusDone || paint.Due()) {
-                LabelM->setText(QString::fromStdU16String(text));
-                LabelM->repaint();
-            }
-        },
-        [&labels](const std::array<int32_t, kLabelCount>& numbers) {
-            for (std::size_t i = 0; i < labels.size(); ++i) {
-                labels[i]->setText(labels[i]->text() +
-                                   QString::fromStdU16String(IntToText(numbers[i])));
-                labels[i]->adjustSize();
-            }
-        });
-    passRan_ = true;
-
-    int right = 0;
-    int bottom = 0;
-    for (QLabel* l : labels) {
-        right = std::max(right, l->geometry().right());
-        bottom = std::max(bottom, l->geometry().bottom());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        labels[i]->setText(QString::fromStdU16String(texts[i]));
+        labels[i]->adjustSize();
     }
-    if (QWidget* box = Label1->parentWidget()) box->setMinimumSize(right + 9, bottom + 9);
+}
+
+void TForm1::ShowFirstPage() { PageControl1->setCurrentWidget(TabSheet1); }
+
+void TForm1::ShowCounts() {
+    FitLabelsPage();
     for (std::size_t i = 0; i < models_.size(); ++i) {
         models_[i]->Refresh();
         Grids()[i]->RefitHeaders();
     }
 }
+
+void TForm1::StartTimer1(std::chrono::milliseconds interval) {
+    Timer1->setInterval(interval);
+    Timer1->start();
+}
+
+void TForm1::StopTimer1() {
+    Timer1->stop();
+    // Once the pass starts or the window closes, a frame that turns up late
+    // no longer moves it.
+    fitFrame_ = false;
+}
+
+void TForm1::CloseWindow() { close(); }

@@ -1,7 +1,9 @@
-// Unit1: the main window TForm1 of q418. It loads "JWC_TEMP.TXT" from the
-// program folder when it is first shown, counts the entities half a second
-// later, shows the counts in thirteen labels and five grids, and keeps its
-// place and size in a placement file beside the executable.
+// Unit1: the main window TForm1 of q418 on Qt. It loads "JWC_TEMP.TXT" from
+// the program folder when it is first shown, counts the entities half a
+// second later, shows the counts in thirteen labels and five grids, and
+// keeps its place and size in a placement file beside the executable. What
+// it does and when is the form's (form/CountForm.h); this unit holds the
+// widgets and hands their events to the form's handlers.
 #pragma once
 
 #include <QLabel>
@@ -12,25 +14,18 @@
 #include <QWidget>
 
 #include <array>
-#include <cstdint>
-#include <memory>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "app/CountGridModel.h"
-#include "count/CountPass.h"
-#include "count/Placement.h"
-#include "gaibu/JwwGaibu.h"
+#include "form/CountForm.h"
 
 class QFrame;
 class QCloseEvent;
 class QShowEvent;
 
-// The folder of the program's executable with its trailing delimiter; set
-// when the window is first shown, cleared when the program ends.
-extern std::u16string ProgramFolder;
-
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public TCountForm {
     Q_OBJECT
 public:
     // `exePath` stands for the executable's path (the program folder and the
@@ -76,36 +71,10 @@ public:
     TCountGridView* SG5 = nullptr;
     QTimer* Timer1 = nullptr;
 
-    // Fields.
-    std::u16string DatFile;
-    bool OKflag = false;
-    int32_t Fmx = 0;
-    int32_t Fmy = 0;
-    int32_t Fmw = 0;
-    int32_t Fmh = 0;
-    std::unique_ptr<TJGdata> JG;
-
-    void OpenDatFile();
-    void SaveDatFile();
-    void RunGaibuProc();
-
-    // Handlers.
-    void FormShow();
-    void FormClose();
-    void Button1Click();
-    void Button2Click();
-    void Timer1Timer();
-
     // The labels and grids in order, and what the grids show.
     std::array<QLabel*, kLabelCount> Labels() const;
     std::array<TCountGridView*, kGridCount> Grids() const;
     TCountGridModel* GridModel(int index) const { return models_[static_cast<std::size_t>(index)]; }
-    const TCountPass& Pass() const { return pass_; }
-    // Whether the counting pass has run.
-    bool PassRan() const { return passRan_; }
-    // The status line's text as the window last set it; while the pass runs,
-    // the label shows it up to a frame later.
-    const std::u16string& LabelMText() const { return labelMText_; }
     // The outer bounds of the window now: position and size with the frame,
     // the restored bounds while minimised.
     QRect OuterBounds() const;
@@ -115,22 +84,28 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The form's hooks.
+    std::vector<TScreenRect> ScreenAreas() const override;
+    void ApplyBounds(const TScreenRect& outer) override;
+    TScreenRect BoundsToKeep() const override;
+    void ShowLabelM(const std::u16string& text) override;
+    void ShowLabels(const std::array<std::u16string, kLabelCount>& texts) override;
+    void ShowFirstPage() override;
+    void ShowCounts() override;
+    void StartTimer1(std::chrono::milliseconds interval) override;
+    void StopTimer1() override;
+    void CloseWindow() override;
+
 private:
     void BuildControls();
-    void ApplyPlacement();
     void PlaceInside(const QMargins& frame);
+    // Gives the labels' page the size its labels need now.
+    void FitLabelsPage();
 
-    QString exePath_;
     bool shown_ = false;
-    bool passRan_ = false;
     // The outer bounds wanted; the frame's size is known only once the
     // window is on the screen, so the size is made outer then.
     QRect wanted_;
     bool fitFrame_ = false;
-    TCountPass pass_;
-    std::u16string labelMText_;
     std::array<TCountGridModel*, kGridCount> models_{};
 };
-
-// The one main window, created by the main program.
-extern TForm1* Form1;

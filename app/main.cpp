@@ -4,6 +4,7 @@
 
 #include "app/KeyProbe.h"
 #include "app/Unit1.h"
+#include "form/FormDesign.h"
 
 int main(int argc, char** argv) {
     // The form keeps its pixel figures and does not scale itself. On a
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The window's title is the program's name; a top-level window has its
     // own taskbar button.
-    const QString title = QStringLiteral(u"q418－要素数表示");
+    const QString title = QString::fromStdU16String(std::u16string(kFormTitle));
     QApplication::setApplicationName(QStringLiteral("q418"));
     QApplication::setApplicationDisplayName(title);
     InstallEscProbe();
@@ -23,10 +24,8 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         TForm1 form;
-        Form1 = &form;
         form.show();
         result = QApplication::exec();
-        Form1 = nullptr;
     }
     RemoveEscProbe();
     ProgramFolder.clear();

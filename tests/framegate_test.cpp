@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "count/FrameGate.h"
+#include "form/FrameGate.h"
 #include "util/MyFunc.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "count/CountPass.h"
+#include "count/LabelTexts.h"
 #include "gaibu/JwwGaibu.h"
 #include "tools/Commands.h"
 #include "tools/Output.h"
@@ -39,15 +40,6 @@ std::vector<TListedRow> ListedRows(const TCountGrid& g) {
         rows.push_back(std::move(lr));
     }
     return rows;
-}
-
-// The label captions as the window shows them after the pass.
-std::vector<std::u16string> LabelTexts(const std::array<int32_t, kLabelCount>& numbers) {
-    std::vector<std::u16string> texts;
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        texts.push_back(std::u16string(LabelCaptions()[i]) + IntToText(numbers[i]));
-    }
-    return texts;
 }
 
 // Columns of a terminal: East Asian wide characters take two.

@@ -22,6 +22,12 @@ TEscProbe SetEscProbe(TEscProbe probe) {
     return previous;
 }
 
+TEscProbe EscKeyReading(TEscProbe probe) {
+    if (probe) return probe;
+    if (jww::platform::HasEscapeKeyState()) return jww::platform::EscapeKeyHeld;
+    return {};
+}
+
 bool EscPressed() {
     try {
         const TEscProbe& probe = InstalledProbe();

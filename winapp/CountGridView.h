@@ -22,11 +22,12 @@
 #include <string>
 
 #include "count/CountPass.h"
+#include "form/FormDesign.h"
 
 class TCountGridView {
 public:
-    static constexpr int kDefaultColWidth = 52;
-    static constexpr int kMinColWidth = 8;
+    static constexpr int kDefaultColWidth = kGridColWidth;
+    static constexpr int kMinColWidth = kGridMinColWidth;
 
     // Registers the window class once per process.
     static void Register(HINSTANCE instance);

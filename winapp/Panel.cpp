@@ -8,8 +8,8 @@ namespace {
 
 constexpr wchar_t kPanelClass[] = L"Q418Panel";
 
-constexpr int kScrollMargin = 8;  // below the lowest control
-constexpr int kWheelStep = 24;    // pixels per notch of the wheel: one label
+constexpr int kScrollMargin = kLabelMargin;  // below the lowest control
+constexpr int kWheelStep = kLabelPitch;      // pixels per notch of the wheel: one label
 
 struct TPanelData {
     bool bevel = false;
@@ -130,7 +130,7 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN: {
             HDC dc = reinterpret_cast<HDC>(wp);
-            SetBkColor(dc, kMoneyGreen);
+            SetBkColor(dc, kMoneyGreenRef);
             SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
             return reinterpret_cast<LRESULT>(MoneyGreenBrush());
         }
@@ -146,7 +146,7 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 HBRUSH MoneyGreenBrush() {
-    static const HBRUSH brush = CreateSolidBrush(kMoneyGreen);
+    static const HBRUSH brush = CreateSolidBrush(kMoneyGreenRef);
     return brush;
 }
 

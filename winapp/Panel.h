@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "form/FormDesign.h"
+
 // Registers the window class once per process.
 void RegisterPanelClass(HINSTANCE instance);
 
@@ -23,7 +25,7 @@ HWND CreatePanel(HWND parent, const std::u16string& caption, bool bevel, HFONT f
 void UpdatePanelScroll(HWND panel);
 
 // The money green of the window and its panels, and a brush of it.
-inline constexpr COLORREF kMoneyGreen = RGB(192, 220, 192);
+inline constexpr COLORREF kMoneyGreenRef = RGB(kMoneyGreen.r, kMoneyGreen.g, kMoneyGreen.b);
 HBRUSH MoneyGreenBrush();
 
 // The wide-character form of a UTF-16 text, for the W APIs.

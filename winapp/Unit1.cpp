@@ -5,25 +5,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "count/FrameGate.h"
-#include "util/KeyState.h"
-#include "util/MyFunc.h"
-#include "util/platform/EscapeKey.h"
-#include "util/platform/Files.h"
+#include "form/FormDesign.h"
 #include "winapp/Panel.h"
-
-std::u16string ProgramFolder;
-TForm1* Form1 = nullptr;
 
 namespace {
 
 constexpr wchar_t kFormClass[] = L"Q418Form";
 constexpr UINT_PTR kTimer1Id = 1;
-constexpr int kDesignClientWidth = 385;
-constexpr int kDesignClientHeight = 407;
-constexpr int kPanel2Height = 41;
-constexpr int kCaptionHeight = 25;
-constexpr int kLabelMHeight = 16;
 
 std::u16string TextOf(HWND h) {
     const int len = GetWindowTextLengthW(h);
@@ -57,7 +45,7 @@ bool IsUsable(HWND h) { return h && IsWindowVisible(h) && IsWindowEnabled(h); }
 // ---- TForm1 -------------------------------------------------------------------
 
 TForm1::TForm1(HINSTANCE instance, std::u16string exePath)
-    : instance_(instance), exePath_(std::move(exePath)) {
+    : TCountForm(std::move(exePath)), instance_(instance) {
     static const bool registered = [instance] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -74,9 +62,9 @@ TForm1::TForm1(HINSTANCE instance, std::u16string exePath)
     }();
     (void)registered;
 
-    // Tahoma at a character height of 13 pixels; the system's font linking
+    // Tahoma at the design's character height; the system's font linking
     // supplies the Japanese glyphs that Tahoma lacks.
-    font_ = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+    font_ = CreateFontW(-kFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                         DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
 
@@ -85,8 +73,9 @@ TForm1::TForm1(HINSTANCE instance, std::u16string exePath)
     const DWORD exStyle = WS_EX_CONTROLPARENT;
     RECT r{0, 0, kDesignClientWidth, kDesignClientHeight};
     AdjustWindowRectEx(&r, style, FALSE, exStyle);
-    CreateWindowExW(exStyle, kFormClass, L"q418－要素数表示", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                    r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, this);
+    CreateWindowExW(exStyle, kFormClass, W(std::u16string(kFormTitle)), style, CW_USEDEFAULT,
+                    CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance,
+                    this);
     if (Handle) {
         BuildControls();
         Layout();
@@ -96,7 +85,6 @@ TForm1::TForm1(HINSTANCE instance, std::u16string exePath)
 TForm1::~TForm1() {
     if (Handle) DestroyWindow(Handle);
     if (font_) DeleteObject(font_);
-    if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::BuildControls() {
@@ -110,23 +98,24 @@ void TForm1::BuildControls() {
     // Panel2 along the bottom: the close button, the default one, and the
     // cancel button that is never shown.
     Panel2 = CreatePanel(Handle, u"", true, font_);
-    Button1 = child(L"BUTTON", u"閉じる (&X)", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, Panel2,
-                    IDOK, 4, 4, 85, 35);
-    Button2 = child(L"BUTTON", u"キャンセル (&N)", WS_TABSTOP | BS_PUSHBUTTON, Panel2, IDCANCEL,
-                    100, 4, 130, 35);
+    const TDesignRect b1 = kButton1Rect, b2 = kButton2Rect;
+    Button1 = child(L"BUTTON", std::u16string(kButton1Caption),
+                    WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, Panel2, IDOK, b1.left, b1.top,
+                    b1.width, b1.height);
+    Button2 = child(L"BUTTON", std::u16string(kButton2Caption), WS_TABSTOP | BS_PUSHBUTTON, Panel2,
+                    IDCANCEL, b2.left, b2.top, b2.width, b2.height);
 
     // Panel1: the pages above the status line.
     Panel1 = CreatePanel(Handle, u"", true, font_);
     PageControl1 = child(WC_TABCONTROLW, u"",
                          WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, Panel1, 0);
-    LabelM = child(L"STATIC", u"LabelM", WS_VISIBLE | SS_CENTER | SS_NOPREFIX, Panel1, 0);
+    LabelM = child(L"STATIC", std::u16string(kLabelMCaption), WS_VISIBLE | SS_CENTER | SS_NOPREFIX,
+                   Panel1, 0);
 
-    std::array<HWND*, 6> sheets{&TabSheet1, &TabSheet2, &TabSheet3,
-                                &TabSheet4, &TabSheet5, &TabSheet6};
-    for (int i = 0; i < 6; ++i) {
-        std::u16string caption = u"Page(&";
-        caption += static_cast<char16_t>(u'1' + i);
-        caption += u')';
+    std::array<HWND*, kPageCount> sheets{&TabSheet1, &TabSheet2, &TabSheet3,
+                                         &TabSheet4, &TabSheet5, &TabSheet6};
+    for (int i = 0; i < kPageCount; ++i) {
+        const std::u16string caption = PageCaption(i);
         TCITEMW item{};
         item.mask = TCIF_TEXT;
         item.pszText = const_cast<wchar_t*>(W(caption));
@@ -136,14 +125,14 @@ void TForm1::BuildControls() {
         *sheets[static_cast<std::size_t>(i)] = CreatePanel(PageControl1, u"", false, font_, i == 0);
     }
 
-    // TabSheet1: the labels, one every 24 pixels.
+    // TabSheet1: the labels, one under the other.
     std::array<HWND*, kLabelCount> labels{&Label1,  &Label2,  &Label3, &Label4, &Label5,
                                           &Label6,  &Label7,  &Label8, &Label9, &Label10,
                                           &Label11, &Label12, &Label13};
     for (int i = 0; i < kLabelCount; ++i) {
         const std::u16string caption(LabelCaptions()[static_cast<std::size_t>(i)]);
-        HWND l = child(L"STATIC", caption, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, TabSheet1, 0, 8,
-                       8 + 24 * i, 0, kLabelMHeight);
+        HWND l = child(L"STATIC", caption, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, TabSheet1, 0,
+                       kLabelMargin, kLabelMargin + kLabelPitch * i, 0, kLabelMinHeight);
         *labels[static_cast<std::size_t>(i)] = l;
     }
 
@@ -153,7 +142,7 @@ void TForm1::BuildControls() {
     std::array<HWND*, kGridCount> captions{&Panel3, &Panel4, &Panel5, &Panel6, &Panel7};
     std::array<TCountGridView**, kGridCount> grids{&SG1, &SG2, &SG3, &SG4, &SG5};
     for (int i = 0; i < kGridCount; ++i) {
-        const TCountGrid& g = pass_.Grid(i);
+        const TCountGrid& g = Pass().Grid(i);
         HWND sheet = gridSheets[static_cast<std::size_t>(i)];
         *captions[static_cast<std::size_t>(i)] =
             CreatePanel(sheet, std::u16string(g.Caption()), true, font_);
@@ -183,7 +172,7 @@ void TForm1::SizeLabelToText(HWND label) {
     GetTextExtentPoint32W(dc, W(text), static_cast<int>(text.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(label, dc);
-    SetWindowPos(label, nullptr, 0, 0, size.cx, std::max<int>(kLabelMHeight, size.cy),
+    SetWindowPos(label, nullptr, 0, 0, size.cx, std::max<int>(kLabelMinHeight, size.cy),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -202,13 +191,15 @@ void TForm1::Layout() {
     GetTextMetricsW(dc, &tm);
     SelectObject(dc, old);
     ReleaseDC(LabelM, dc);
-    const int lmH = std::max<int>(kLabelMHeight, tm.tmHeight);
-    MoveWindow(LabelM, 1, std::max(1, h1 - 1 - lmH), std::max(0, w - 2), lmH, TRUE);
+    const int lmH = std::max<int>(kLabelMinHeight, tm.tmHeight);
+    MoveWindow(LabelM, kBevel, std::max(kBevel, h1 - kBevel - lmH), std::max(0, w - 2 * kBevel),
+               lmH, TRUE);
     // The static control repaints only what a new size uncovers, which would
     // leave the centred text where the old width put it: a wider status line
     // showed it twice, a narrower one off-centre. It is painted whole.
     InvalidateRect(LabelM, nullptr, TRUE);
-    MoveWindow(PageControl1, 1, 1, std::max(0, w - 2), std::max(0, h1 - 2 - lmH), TRUE);
+    MoveWindow(PageControl1, kBevel, kBevel, std::max(0, w - 2 * kBevel),
+               std::max(0, h1 - 2 * kBevel - lmH), TRUE);
 
     RECT page;
     GetClientRect(PageControl1, &page);
@@ -221,10 +212,10 @@ void TForm1::Layout() {
     const std::array<HWND, kGridCount> captions{Panel3, Panel4, Panel5, Panel6, Panel7};
     const auto grids = Grids();
     for (std::size_t i = 0; i < grids.size(); ++i) {
-        MoveWindow(captions[i], 0, 0, pw, kCaptionHeight, TRUE);
+        MoveWindow(captions[i], 0, 0, pw, kCaptionPanelHeight, TRUE);
         if (grids[i])
-            MoveWindow(grids[i]->Handle(), 0, kCaptionHeight, pw, std::max(0, ph - kCaptionHeight),
-                       TRUE);
+            MoveWindow(grids[i]->Handle(), 0, kCaptionPanelHeight, pw,
+                       std::max(0, ph - kCaptionPanelHeight), TRUE);
     }
 }
 
@@ -233,13 +224,13 @@ int TForm1::ActivePage() const {
 }
 
 void TForm1::SetActivePage(int index) {
-    if (index < 0 || index > 5) return;
+    if (index < 0 || index >= kPageCount) return;
     SendMessageW(PageControl1, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-    const std::array<HWND, 6> sheets{TabSheet1, TabSheet2, TabSheet3,
-                                     TabSheet4, TabSheet5, TabSheet6};
+    const std::array<HWND, kPageCount> sheets{TabSheet1, TabSheet2, TabSheet3,
+                                              TabSheet4, TabSheet5, TabSheet6};
     // The new page first, so that no moment shows none.
     ShowWindow(sheets[static_cast<std::size_t>(index)], SW_SHOW);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kPageCount; ++i) {
         if (i != index) ShowWindow(sheets[static_cast<std::size_t>(i)], SW_HIDE);
     }
 }
@@ -253,10 +244,6 @@ void TForm1::Show(int showCommand) {
     ShowWindow(Handle, showCommand);
     UpdateWindow(Handle);
     SetFocus(Button1);
-}
-
-void TForm1::Close() {
-    if (Handle) SendMessageW(Handle, WM_CLOSE, 0, 0);
 }
 
 bool TForm1::PreTranslate(const MSG& msg) {
@@ -411,31 +398,19 @@ void TForm1::OnTimer1() {
     Timer1Timer();
 }
 
-// ---- handlers -----------------------------------------------------------------
+// ---- the form's hooks -----------------------------------------------------------
 
-void TForm1::FormShow() {
-    const std::u16string exe = exePath_.empty() ? jww::platform::ExecutablePath() : exePath_;
-    ProgramFolder = FolderOf(exe);
-    DatFile = DatFileOf(exe);
-    OpenDatFile();
-    ApplyPlacement();
-    ShowLabelM(u"");
-    OKflag = true;
-    JG = std::make_unique<TJGdata>();
-    JG->OpenTempFile(ProgramFolder + u"JWC_TEMP.TXT");
-    JG->S_Init();
-    Timer1.Interval = 500;
-    SetTimer1(true);
-}
-
-void TForm1::ApplyPlacement() {
+std::vector<TScreenRect> TForm1::ScreenAreas() const {
     std::vector<TScreenRect> areas;
     EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&areas));
-    const TScreenRect r = UsablePlacement(Fmx, Fmy, Fmw, Fmh, areas);
+    return areas;
+}
+
+void TForm1::ApplyBounds(const TScreenRect& r) {
     SetWindowPos(Handle, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-TScreenRect TForm1::OuterBounds() const {
+TScreenRect TForm1::BoundsToKeep() const {
     RECT r{};
     if (IsIconic(Handle)) {
         // The restored bounds, which Windows keeps relative to the work
@@ -455,89 +430,39 @@ TScreenRect TForm1::OuterBounds() const {
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-void TForm1::FormClose() {
-    SetTimer1(false);
-    if (OKflag) {
-        const TScreenRect r = OuterBounds();
-        Fmx = r.left;
-        Fmy = r.top;
-        Fmw = r.width;
-        Fmh = r.height;
-        SaveDatFile();
-    }
-    JG.reset();
-}
-
-void TForm1::OpenDatFile() {
-    const TPlacement p = ReadPlacement(DatFile);
-    Fmx = p.left;
-    Fmy = p.top;
-    Fmw = p.width;
-    Fmh = p.height;
-}
-
-void TForm1::SaveDatFile() { WritePlacement(DatFile, {Fmx, Fmy, Fmw, Fmh}); }
-
-void TForm1::Button1Click() {
-    OKflag = true;
-    Close();
-}
-
-void TForm1::Button2Click() {
-    OKflag = false;
-    Close();
-}
-
-void TForm1::Timer1Timer() {
-    SetTimer1(false);
-    RunGaibuProc();
-}
-
 void TForm1::ShowLabelM(const std::u16string& text) {
-    labelMText_ = text;
     SetWindowTextW(LabelM, W(text));
     // Painted at once: the pass holds the thread, and nothing else is.
     UpdateWindow(LabelM);
 }
 
-void TForm1::RunGaibuProc() {
-    if (!JG) return;
-    SetActivePage(0);
+void TForm1::ShowLabels(const std::array<std::u16string, kLabelCount>& texts) {
     const auto labels = Labels();
-    {
-        // The status line is painted, and the keyboard read, at most once a
-        // frame; the text is set before every hundredth entry all the same.
-        TFrameGate paint;
-        const TEscProbe installed = SetEscProbe({});
-        SetEscProbe(
-            FrameCachedProbe(installed ? installed : TEscProbe(jww::platform::EscapeKeyHeld)));
-        struct TRestore {
-            const TEscProbe& probe;
-            ~TRestore() { SetEscProbe(probe); }
-        } restore{installed};
-        pass_.Run(
-            *JG,
-            [this, &paint](const std::u16string& text) {
-                if (paint.Due())
-                    ShowLabelM(text);
-                else
-                    labelMText_ = text;
-            },
-            [this, &labels](const std::array<int32_t, kLabelCount>& numbers) {
-                for (std::size_t i = 0; i < labels.size(); ++i) {
-                    SetWindowTextW(labels[i], W(TextOf(labels[i]) + IntToText(numbers[i])));
-                    SizeLabelToText(labels[i]);
-                }
-            });
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        SetWindowTextW(labels[i], W(texts[i]));
+        SizeLabelToText(labels[i]);
     }
+}
+
+void TForm1::ShowFirstPage() { SetActivePage(0); }
+
+void TForm1::ShowCounts() {
     UpdatePanelScroll(TabSheet1);
-    // The last text always shows.
-    ShowLabelM(labelMText_);
-    passRan_ = true;
     for (TCountGridView* g : Grids()) {
         if (g) g->Refresh();
     }
     if (AfterPass) AfterPass(*this);
+}
+
+void TForm1::StartTimer1(std::chrono::milliseconds interval) {
+    Timer1.Interval = static_cast<UINT>(interval.count());
+    SetTimer1(true);
+}
+
+void TForm1::StopTimer1() { SetTimer1(false); }
+
+void TForm1::CloseWindow() {
+    if (Handle) SendMessageW(Handle, WM_CLOSE, 0, 0);
 }
 
 // ---- the message loop -----------------------------------------------------------

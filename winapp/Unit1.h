@@ -2,43 +2,34 @@
 // "JWC_TEMP.TXT" from the program folder when it is first shown, counts the
 // entities half a second later, shows the counts in thirteen labels and five
 // grids, and keeps its place and size in a placement file beside the
-// executable. The rules it follows (the pass, the grids' texts, the
-// placement file and the placement applied) are the counting unit's; this
-// unit only draws them.
+// executable. What it does and when is the form's (form/CountForm.h), and
+// the grids' texts are the counting unit's; this unit holds the controls
+// and hands their messages to the form's handlers.
 #pragma once
 
 #include <windows.h>
 
 #include <array>
 #include <chrono>
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "count/CountPass.h"
-#include "count/Placement.h"
-#include "gaibu/JwwGaibu.h"
+#include "form/CountForm.h"
 #include "winapp/CountGridView.h"
 
-// The folder of the program's executable with its trailing delimiter; set
-// when the window is first shown, cleared when the program ends.
-extern std::u16string ProgramFolder;
-
-class TForm1 {
+class TForm1 : public TCountForm {
 public:
     // Creates the window and its controls, hidden. `exePath` stands for the
     // executable's path (the program folder and the placement file are taken
     // from it); empty means the running program's.
     explicit TForm1(HINSTANCE instance, std::u16string exePath = {});
-    ~TForm1();
+    ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
     // Shows the window: FormShow first, then the window on the screen.
     void Show(int showCommand);
-    // Closes the window as its close box does.
-    void Close();
     // The keys that the window handles before any control: Enter presses
     // the default button, Alt with a page's digit picks the page, Alt+X
     // closes. Answers whether `msg` was one of them.
@@ -91,68 +82,44 @@ public:
         std::chrono::steady_clock::time_point armed{};
     } Timer1;
 
-    // Fields.
-    std::u16string DatFile;
-    bool OKflag = false;
-    int32_t Fmx = 0;
-    int32_t Fmy = 0;
-    int32_t Fmw = 0;
-    int32_t Fmh = 0;
-    std::unique_ptr<TJGdata> JG;
-
-    void OpenDatFile();
-    void SaveDatFile();
-    void RunGaibuProc();
-
-    // Handlers.
-    void FormShow();
-    void FormClose();
-    void Button1Click();
-    void Button2Click();
-    void Timer1Timer();
-
     // The labels and grids in order.
     std::array<HWND, kLabelCount> Labels() const;
     std::array<TCountGridView*, kGridCount> Grids() const;
-    const TCountPass& Pass() const { return pass_; }
-    bool PassRan() const { return passRan_; }
-    // The status line's text as the window last set it; on the screen it
-    // may lag by up to a frame while the pass runs.
-    const std::u16string& LabelMText() const { return labelMText_; }
     // The page shown, 0 .. 5.
     int ActivePage() const;
     void SetActivePage(int index);
-    // The outer bounds of the window now: the restored bounds while it is
-    // minimised.
-    TScreenRect OuterBounds() const;
 
     // Called after the counting pass, for a build that reports what the
     // window shows.
     std::function<void(TForm1&)> AfterPass;
+
+protected:
+    // The form's hooks.
+    std::vector<TScreenRect> ScreenAreas() const override;
+    void ApplyBounds(const TScreenRect& outer) override;
+    TScreenRect BoundsToKeep() const override;
+    void ShowLabelM(const std::u16string& text) override;
+    void ShowLabels(const std::array<std::u16string, kLabelCount>& texts) override;
+    void ShowFirstPage() override;
+    void ShowCounts() override;
+    void StartTimer1(std::chrono::milliseconds interval) override;
+    void StopTimer1() override;
+    void CloseWindow() override;
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
     void BuildControls();
     void Layout();
-    void ApplyPlacement();
     void SetTimer1(bool enabled);
     void OnTimer1();
-    void ShowLabelM(const std::u16string& text);
     void SizeLabelToText(HWND label);
 
     HINSTANCE instance_;
-    std::u16string exePath_;
     HFONT font_ = nullptr;
-    TCountPass pass_;
-    std::u16string labelMText_;
     bool shown_ = false;
-    bool passRan_ = false;
     bool closed_ = false;
 };
-
-// The one main window, created by the main program.
-extern TForm1* Form1;
 
 // The message loop of the thread, with the window's own keys first and the
 // dialog keys (Tab between the controls) next. Answers the exit code once

@@ -21,7 +21,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         // The window's title is the program's name; a top-level window
         // without an owner has its own taskbar button.
         TForm1 form(instance);
-        Form1 = &form;
         // The project's icon (resource 1) on the title bar, the taskbar
         // and Alt+Tab, in the sizes the system asks for.
         for (const auto& [which, metric] :
@@ -33,7 +32,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         }
         form.Show(showCommand);
         result = RunMessageLoop(form);
-        Form1 = nullptr;
     }
     ProgramFolder.clear();
     return result;

@@ -44,7 +44,6 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         TForm1 form(QString::fromLocal8Bit(argv[1]) + QStringLiteral("/q418"));
-        Form1 = &form;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&form] {
             if (!form.PassRan()) return;
@@ -56,7 +55,6 @@ int main(int argc, char** argv) {
         poll.start(20);
         form.show();
         result = QApplication::exec();
-        Form1 = nullptr;
     }
     RemoveEscProbe();
     return result;

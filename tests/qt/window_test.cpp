@@ -520,10 +520,10 @@ TEST_F(Window, PlacementFile) {
         f.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
         EXPECT_EQ(f.DatFile, FromUtf8(dat.string()));
-        EXPECT_EQ(f.Fmx, t.x);
-        EXPECT_EQ(f.Fmy, t.y);
-        EXPECT_EQ(f.Fmw, t.w);
-        EXPECT_EQ(f.Fmh, t.h);
+        EXPECT_EQ(f.Placement.left, t.x);
+        EXPECT_EQ(f.Placement.top, t.y);
+        EXPECT_EQ(f.Placement.width, t.w);
+        EXPECT_EQ(f.Placement.height, t.h);
         EXPECT_EQ(f.OuterBounds(), t.applied);
         f.close();
         const QRect& a = t.applied;

@@ -160,11 +160,9 @@ int wmain(int argc, wchar_t** argv) {
     int result = 0;
     {
         TForm1 form(GetModuleHandleW(nullptr));
-        Form1 = &form;
         form.AfterPass = [base](TForm1& f) { Report(f, base); };
         form.Show(SW_SHOWNORMAL);
         result = RunMessageLoop(form);
-        Form1 = nullptr;
     }
     ProgramFolder.clear();
     if (clipboard) DestroyWindow(clipboard);

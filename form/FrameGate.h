@@ -9,10 +9,12 @@
 // most once a frame and answers its last reading in between, which still
 // sees a key held for a tenth of a second.
 //
-// Knows no toolkit: any window of the program can use it.
+// Knows no toolkit: the form of q418 (form/CountForm.h) runs the pass with
+// them for every window.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <utility>
 
 #include "util/KeyState.h"
@@ -44,12 +46,18 @@ private:
     bool done_ = false;
 };
 
-// A probe that asks `probe` at most once a frame; an empty probe stays empty
-// (Escape never held).
-inline TEscProbe FrameCachedProbe(TEscProbe probe, TFrameGate::TClock::duration frame = kFrame) {
+// The time now, as a gate reads it; an empty function stands for the
+// steady clock.
+using TNowFn = std::function<TFrameGate::TClock::time_point()>;
+
+// A probe that asks `probe` at most once a frame, by the times `now` gives;
+// an empty probe stays empty (Escape never held).
+inline TEscProbe FrameCachedProbe(TEscProbe probe, TFrameGate::TClock::duration frame = kFrame,
+                                  TNowFn now = {}) {
     if (!probe) return {};
-    return [probe = std::move(probe), gate = TFrameGate(frame), held = false]() mutable {
-        if (gate.Due()) held = probe();
+    return [probe = std::move(probe), gate = TFrameGate(frame), now = std::move(now),
+            held = false]() mutable {
+        if (gate.Due(now ? now() : TFrameGate::TClock::now())) held = probe();
         return held;
     };
 }
