@@ -1,13 +1,15 @@
 #include "count/CountPass.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
 
+#include "count/KeyRun8.h"
 #include "gaibu/store/EntityKinds.h"
+#include "util/Compiler.h"
 #include "util/MyFunc.h"
-#include "util/VectorOps.h"
 
 namespace {
 
@@ -221,7 +223,8 @@ constexpr int32_t kAskAhead = 16;           // entries, in a list out of order
 // front to back, but large records (texts) are far enough apart for the
 // processor to lose the stream. A hint only: past the end it reads nothing.
 inline void Prefetch(const unsigned char* p, std::size_t ahead) {
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + ahead));
+    jww::detail::PrefetchRead(
+        reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + ahead));
 }
 
 // Counts one block of records into runs; answers the number of changes.
@@ -384,8 +387,8 @@ private:
         uint64_t bad = 0;
         for (; to - i >= 8; i += 8) {
             const unsigned char* blk = list + static_cast<std::size_t>(i) * 8;
-            const jww::detail::TKeyRun8 run =
-                jww::detail::KeyRun8(blk, lead_, static_cast<uint32_t>(lead >> 32));
+            const jww::counting::TKeyRun8 run =
+                jww::counting::KeyRun8(blk, lead_, static_cast<uint32_t>(lead >> 32));
             const uint32_t others = ~run.keyed & 0xFF;
             // Others without the first; more than two when that still has
             // two bits (x & (x - 1) clears the lowest set bit).
@@ -398,8 +401,8 @@ private:
             lead += uint64_t{run.count} << 32;
             // The other entries, 0, 1 or 2 of them; a missing one reads as
             // entry 0 of kind 0 and writes a spare slot.
-            const auto q1 = static_cast<uint32_t>(__builtin_ctz(others | 0x100));
-            const auto q2 = static_cast<uint32_t>(__builtin_ctz(second | 0x100));
+            const auto q1 = static_cast<uint32_t>(std::countr_zero(others | 0x100));
+            const auto q2 = static_cast<uint32_t>(std::countr_zero(second | 0x100));
             bad |= Other(blk, q1);
             bad |= Other(blk, q2);
         }

@@ -1,7 +1,7 @@
 // The vector steps of the hot scans, each implementation against a plain
 // loop, at every offset within 16 bytes and with the characters that are
 // easy to get wrong: bytes of 0x80 and above, code units that share a low
-// byte with a separator, entries whose key differs only above its low bits.
+// byte with a separator.
 // The scans that use them are tested through the tokenizer, the decoder
 // and the number tests; this holds the portable side too, which the build
 // does not use here.
@@ -42,13 +42,10 @@ namespace jd = jww::detail;
         }                                                                                    \
         static bool Narrow16(const char16_t* s, char* d) { return ns::NarrowAscii16(s, d); } \
         static bool Narrow8(const char16_t* s, char* d) { return ns::NarrowAscii8(s, d); }   \
-        static jd::TKeyRun8 KeyRun(const unsigned char* p, uint32_t key, uint32_t next) {    \
-            return ns::KeyRun8(p, key, next);                                                \
-        }                                                                                    \
     }
 
 JWW_OPS(Portable, jd::portable);
-#if JWW_VECTOR_SSE2
+#if JWW_SSE2
 JWW_OPS(Sse2, jd::sse2);
 using Implementations = ::testing::Types<Portable, Sse2>;
 #else
@@ -154,37 +151,6 @@ TYPED_TEST(VectorOpsTest, NarrowAscii) {
         }
     }
     EXPECT_GT(taken16, 0);
-}
-
-TYPED_TEST(VectorOpsTest, KeyRun) {
-    constexpr uint32_t kKey = 1;
-    std::mt19937 rng(5);
-    for (int round = 0; round < 2000; ++round) {
-        const uint32_t next = round % 3 == 0 ? 0xFFFFFFFCu + static_cast<uint32_t>(rng() % 4)
-                                             : static_cast<uint32_t>(rng());
-        unsigned char blk[64];
-        uint32_t keyed = 0, count = 0;
-        bool broken = false;
-        for (uint32_t j = 0; j < 8; ++j) {
-            // The key, another kind, or the key with a bit above the kind.
-            const uint32_t pick = rng() % 8;
-            const uint32_t key = pick < 5 ? kKey : pick < 7 ? 2 + pick : kKey | 0x100;
-            // Mostly the number that continues the run.
-            uint32_t number = next + count + (rng() % 16 == 0 ? 1 : 0);
-            if (key != kKey) number = static_cast<uint32_t>(rng());
-            const uint64_t e = key | uint64_t{number} << 32;
-            std::memcpy(blk + j * 8, &e, 8);
-            if (key == kKey) {
-                keyed |= 1u << j;
-                broken |= number != next + count;
-                ++count;
-            }
-        }
-        const jd::TKeyRun8 r = TypeParam::KeyRun(blk, kKey, next);
-        ASSERT_EQ(r.keyed, keyed) << round;
-        ASSERT_EQ(r.count, count) << round;
-        ASSERT_EQ(r.broken != 0, broken) << round;
-    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "util/Compiler.h"
+
 using jww::detail::kTriples;
 using jww::detail::PutWord;
 
@@ -65,8 +67,8 @@ constexpr std::array<uint64_t, 28> kPow5 = [] {
     return t;
 }();
 
-#if defined(__SIZEOF_INT128__)
-__extension__ typedef unsigned __int128 TUInt128;
+#if JWW_HAS_UINT128
+using jww::detail::TUInt128;
 #endif
 
 constexpr uint64_t kE14 = 100000000000000ULL;   // 10^14
@@ -79,7 +81,7 @@ constexpr uint64_t kE15 = 1000000000000000ULL;  // 10^15
 // binary value) are exact. Answers q, 10^14 <= q < 10^15, and e with
 // a ~ q x 10^(e-14); false outside that range, for the general path.
 bool Round15Exact(double a, uint64_t& q, int& e) {
-#if !defined(__SIZEOF_INT128__)
+#if !JWW_HAS_UINT128
     (void)a;
     (void)q;
     (void)e;

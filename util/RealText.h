@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "util/Compiler.h"
+
 namespace jww::detail {
 
 // The longest text PutReal writes: "-1.23456789012345E-308". A caller's
@@ -70,7 +72,7 @@ inline void PutWord(char16_t* p, uint64_t w) {
 // put together in machine words, three digits at a time from a table,
 // stored whole, and the end is then set to where the number really ends;
 // what lies beyond is scribbled on (at most 24 units from p in all).
-[[gnu::always_inline]] inline char16_t* PutSixDecimals(char16_t* p, double v) {
+JWW_ALWAYS_INLINE char16_t* PutSixDecimals(char16_t* p, double v) {
     const double a = std::fabs(v);
     if (!(a >= 1e-4 && a < 1e9)) return nullptr;
     // a x 10^6 to the nearest whole number, in double: below 2^52, adding
@@ -113,7 +115,7 @@ char16_t* PutOtherReal(char16_t* p, double v);
 
 // Writes the text of v at p, which has room for kMaxRealText units, and
 // answers its end. Inline, so that the usual value costs no call.
-[[gnu::always_inline]] inline char16_t* PutReal(char16_t* p, double v) {
+JWW_ALWAYS_INLINE char16_t* PutReal(char16_t* p, double v) {
     // The usual value first: its range test turns away 0, NAN and INF too.
     char16_t* const end = PutSixDecimals(p, v);
     return end != nullptr ? end : PutOtherReal(p, v);

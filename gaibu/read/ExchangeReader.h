@@ -20,9 +20,20 @@
 #include "gaibu/store/StoreGrowth.h"
 #include "gaibu/read/TextDecode.h"
 #include "gaibu/read/Tokenizer.h"
+#include "util/Compiler.h"
 #include "util/MyFunc.h"
 
 namespace jww::detail {
+
+// Whether this build takes the common lines straight from their bytes
+// (ReadPlainLine.cpp): it needs SSE2, 64-bit little-endian words and
+// 128-bit integers. Without them ScanPlainDecimal and TakeRawLine take
+// nothing, and every line goes the general way, with the same result.
+#if JWW_SSE2 && JWW_X86_64 && JWW_HAS_UINT128
+#define JWW_RAW_LINES 1
+#else
+#define JWW_RAW_LINES 0
+#endif
 
 // The value of a plain decimal number of the exchange file ("-1787.758":
 // an optional minus sign, then digits with at most one point, at most
@@ -124,8 +135,7 @@ private:
 };
 
 // Inline: the plain-line path calls it for three lines in four.
-__attribute__((always_inline)) inline void TJwwReader::FourNumberLine(double x1, double y1,
-                                                                      double x2, double y2) {
+JWW_ALWAYS_INLINE void TJwwReader::FourNumberLine(double x1, double y1, double x2, double y2) {
     if (!d_.w_DimFl) {
         // AppendOf (StoreGrowth.h) spelled out, the attributes written here
         // rather than through SetEntAttr: three entities in four of a large

@@ -37,17 +37,14 @@
 
 #include "gaibu/read/ExchangeReader.h"
 #include "util/CodePage.h"
+#include "util/Compiler.h"
 #include "util/VectorOps.h"
 
-// The quick way wants the byte masks in a few instructions and 64-bit
-// little-endian words: x86-64.
-#if JWW_VECTOR_SSE2 && defined(__x86_64__)
-#define JWW_PLAIN_LINES 1
-#endif
-
-#if defined(JWW_PLAIN_LINES)
-
 namespace jww::detail {
+
+// The quick way wants the byte masks in a few instructions, 64-bit
+// little-endian words and 128-bit masks for the longer lines (JWW_RAW_LINES).
+#if JWW_RAW_LINES
 
 namespace {
 
@@ -55,7 +52,7 @@ namespace {
 // characters), the first digit in the lowest byte: pairs, then fours, then
 // the eight, each step a multiply and a shift of the whole word (SWAR
 // eight-digit conversion).
-__attribute__((always_inline)) inline uint64_t EightDigits(uint64_t v) {
+JWW_ALWAYS_INLINE uint64_t EightDigits(uint64_t v) {
     v = v * 10 + (v >> 8);
     return (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
             (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
@@ -98,7 +95,7 @@ constexpr uint64_t kZeros = 0x3030303030303030ull;
 
 // A line of up to 127 bytes has one bit per byte in a 128-bit mask; the
 // usual line, up to 63 bytes, in a 64-bit one.
-__extension__ typedef unsigned __int128 TMask128;
+using TMask128 = TUInt128;
 
 inline unsigned LowestBit(uint64_t m) { return static_cast<unsigned>(std::countr_zero(m)); }
 inline unsigned LowestBit(TMask128 m) {
@@ -148,8 +145,7 @@ struct TPlainNumber {
 // The value of the `count` digits (0..16) that end at p + end, with one or
 // two 8-byte reads that end where they end, so that the digits are already
 // aligned to the right; the bytes before them are masked off.
-__attribute__((always_inline)) inline uint64_t DigitsBefore(const char* p, unsigned end,
-                                                            unsigned count) {
+JWW_ALWAYS_INLINE uint64_t DigitsBefore(const char* p, unsigned end, unsigned count) {
     uint64_t low;
     std::memcpy(&low, p + end - 8, 8);
     low = (low ^ kZeros) & kHighBytes[count < 8 ? count : 8];
@@ -167,9 +163,8 @@ __attribute__((always_inline)) inline uint64_t DigitsBefore(const char* p, unsig
 // sixteen digits on each side of it and nineteen in all (so that the
 // mantissa fits in 64 bits), one digit at least.
 template <class M>
-__attribute__((always_inline)) inline bool TakeApart(const char* p, const TMasks<M>& m,
-                                                     unsigned from, unsigned to,
-                                                     TPlainNumber& out) {
+JWW_ALWAYS_INLINE bool TakeApart(const char* p, const TMasks<M>& m, unsigned from, unsigned to,
+                                 TPlainNumber& out) {
     const M point = m.points & ((M{1} << to) - (M{1} << from));
     // Two points or more: a bit left once the lowest is cleared (power-of-two test).
     if ((point & (point - 1)) != 0) return false;
@@ -201,7 +196,7 @@ __attribute__((always_inline)) inline bool TakeApart(const char* p, const TMasks
 // to 55 or 56 bits by one division of 128-bit integers, rounded to 53 bits
 // (half to even, the remainder deciding ties), then scaled by a power of
 // two, which is exact.
-[[gnu::noinline]] double ExactQuotient(uint64_t mantissa, unsigned fraction) {
+JWW_NOINLINE double ExactQuotient(uint64_t mantissa, unsigned fraction) {
     const uint64_t divisor = kPow10Int[fraction];
     // 2^54 < mantissa * 2^shift / divisor < 2^56.
     const int shift =
@@ -228,7 +223,7 @@ __attribute__((always_inline)) inline bool TakeApart(const char* p, const TMasks
 // The division last and the sign without a branch, so that the divisions
 // of the numbers of a line overlap. Exact mantissa, exact power of ten: one
 // correctly rounded division (the exact fast path of decimal conversion).
-__attribute__((always_inline)) inline double ValueOf(const TPlainNumber& n) {
+JWW_ALWAYS_INLINE double ValueOf(const TPlainNumber& n) {
     const double value = n.mantissa <= (uint64_t{1} << 53)
                              ? static_cast<double>(n.mantissa) / kPow10[n.fraction]
                              : ExactQuotient(n.mantissa, n.fraction);
@@ -329,8 +324,7 @@ bool ScanPlainDecimal(const char* p, std::size_t len, double& out) {
 }
 
 template <class M>
-__attribute__((always_inline)) static inline bool TakeNumberLine(std::string_view bytes,
-                                                                 TTakenLine& out) {
+static JWW_ALWAYS_INLINE bool TakeNumberLine(std::string_view bytes, TTakenLine& out) {
     const char* p = bytes.data();
     const std::size_t len = bytes.size();
     // Circles, arcs and points: the keyword "ci" or "pt" as a token of its
@@ -362,8 +356,7 @@ __attribute__((always_inline)) static inline bool TakeNumberLine(std::string_vie
     return KindOfNumberLine(key, count, out);
 }
 
-__attribute__((always_inline)) static inline bool TakePlainLineHere(std::string_view bytes,
-                                                                    TTakenLine& out) {
+static JWW_ALWAYS_INLINE bool TakePlainLineHere(std::string_view bytes, TTakenLine& out) {
     // Lines of up to 127 bytes are looked at whole: the blocks of 16 bytes
     // that hold them can be read (the line's own and the padding after it).
     static_assert(kRawLinePadding >= 64 && kRawLineLead >= 16);

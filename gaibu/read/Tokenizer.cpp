@@ -17,6 +17,7 @@
 
 #include <bit>
 
+#include "util/Compiler.h"
 #include "util/VectorOps.h"
 
 namespace jww::detail {
@@ -49,7 +50,7 @@ void TJwwTokenizer::Split(std::u16string_view line) {
 
     // Acts at the separator, quote or equals sign at q; true when the line is
     // done. Blanks are by far the most common, so they come first and inline.
-    auto at = [&](std::size_t q) __attribute__((always_inline))->bool {
+    auto at = [&](std::size_t q) JWW_LAMBDA_ALWAYS_INLINE -> bool {
         const char16_t c = p[q];
         if (c == u' ' || c == u'\t') {
             if (q > from) {

@@ -12,6 +12,7 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/write/NumberText.h"
+#include "util/Compiler.h"
 #include "util/RealText.h"
 
 namespace jww::detail {
@@ -75,7 +76,7 @@ public:
     // The two halves of jww::detail::PutReal are called here one by one:
     // so the compiler keeps the slot in the register it started in, one
     // instruction a number less than through PutReal itself.
-    [[gnu::always_inline]] TNumLine& Real(double v) {
+    JWW_ALWAYS_INLINE TNumLine& Real(double v) {
         if (char16_t* s = Slot()) {
             char16_t* const end = jww::detail::PutSixDecimals(s + 1, v);
             Close(end != nullptr ? end : jww::detail::PutOtherReal(s + 1, v));
@@ -127,7 +128,7 @@ public:
 private:
     // The slot of the next number with its separator written, or nullptr
     // when the line is full (no writer line comes near that).
-    [[gnu::always_inline]] char16_t* Slot() {
+    JWW_ALWAYS_INLINE char16_t* Slot() {
         if (n_ == kMaxNumbers) return nullptr;
         char16_t* s = slots_[n_];
         s[0] = u' ';
@@ -137,7 +138,7 @@ private:
         glued_ = false;
         return s;
     }
-    [[gnu::always_inline]] void Close(const char16_t* end) {
+    JWW_ALWAYS_INLINE void Close(const char16_t* end) {
         len_[n_] = static_cast<uint8_t>(end - slots_[n_]);
         size_ += len_[n_] - from_[n_];
         ++n_;
