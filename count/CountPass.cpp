@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "count/KeyRun8.h"
-#include "gaibu/store/EntityKinds.h"
+#include "gaibu/JwwKinds.h"
 #include "util/Compiler.h"
 #include "util/MyFunc.h"
 
@@ -647,7 +647,7 @@ bool TCountPass::Walk(const TJGdata& jg, const TStatusFn& status) {
     // Kinds 0 and 1..15; a kind with no record to read has n = 0.
     std::array<TKindRecords, 16> kinds{};
     // A dimension is counted by its own attributes.
-    jww::detail::ForEachKind(jg, [&](auto kind, const auto& arr, int32_t count) {
+    jww::ForEachKind(jg, [&](auto kind, const auto& arr, int32_t count) {
         const auto yn = static_cast<int32_t>(kind.value);
         kinds[static_cast<std::size_t>(yn)] = RecordsOf(yn, arr, count);
     });

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "gaibu/store/EntityKinds.h"
+#include "gaibu/JwwKinds.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ struct TAttRecords {
 
 std::array<TAttRecords, 16> AttRecordsOf(const TJGdata& jg) {
     std::array<TAttRecords, 16> kinds{};
-    jww::detail::ForEachKind(jg, [&](auto kind, const auto& arr, int32_t count) {
+    jww::ForEachKind(jg, [&](auto kind, const auto& arr, int32_t count) {
         std::size_t n = count < 0 ? 0 : static_cast<std::size_t>(count);
         n = std::min(n, arr.size());
         if (n == 0) return;

@@ -177,19 +177,18 @@ void TBandPlan::Plan(const TJGdata& jg, const TView& view, const std::vector<int
     if (entries == nullptr) {
         RunParts(threads_, [&](int32_t t) {
             for (std::size_t rank = 0; rank < kDrawOrder.size(); ++rank) {
-                jww::detail::VisitKind(
-                    jg, kDrawOrder[rank], [&](auto, const auto& arr, int32_t count) {
-                        const std::size_t n =
-                            count < 0 ? 0
-                                      : std::min<std::size_t>(static_cast<std::size_t>(count),
-                                                              arr.size());
-                        const std::size_t from =
-                            n * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads_);
-                        const std::size_t to = n * static_cast<std::size_t>(t + 1) /
-                                               static_cast<std::size_t>(threads_);
-                        for (std::size_t i = from; i < to; ++i)
-                            file(t, rank, static_cast<uint32_t>(i), arr[i]);
-                    });
+                jww::VisitKind(jg, kDrawOrder[rank], [&](auto, const auto& arr, int32_t count) {
+                    const std::size_t n =
+                        count < 0
+                            ? 0
+                            : std::min<std::size_t>(static_cast<std::size_t>(count), arr.size());
+                    const std::size_t from =
+                        n * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads_);
+                    const std::size_t to =
+                        n * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(threads_);
+                    for (std::size_t i = from; i < to; ++i)
+                        file(t, rank, static_cast<uint32_t>(i), arr[i]);
+                });
             }
         });
         return;

@@ -89,7 +89,7 @@ TRect StoreExtent(const TJGdata& jg) {
     TBandPlan::RunParts(2, [&](int32_t p) {
         TRect& r = part[static_cast<std::size_t>(p)];
         for (int32_t kind = 1; kind <= kJwwKindCount; ++kind) {
-            jww::detail::VisitKind(jg, kind, [&](auto, const auto& arr, int32_t count) {
+            jww::VisitKind(jg, kind, [&](auto, const auto& arr, int32_t count) {
                 const std::size_t n =
                     count < 0 ? 0
                               : std::min<std::size_t>(static_cast<std::size_t>(count), arr.size());

@@ -272,7 +272,7 @@ void TPicture::EnsureEntryMap() {
     if (entryMapBuilt_) return;
     entryOf_.assign(16, {});
     for (int32_t kind = 1; kind <= 15; ++kind) {
-        jww::detail::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t count) {
+        jww::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t count) {
             const std::size_t n =
                 count < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(count), arr.size());
             entryOf_[static_cast<std::size_t>(kind)].assign(n, -1);
@@ -378,7 +378,7 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
         b.plan.ForEachBack(band, [&](int32_t kind, const std::vector<uint32_t>& records) {
             const std::vector<int32_t>* entryOf =
                 o.drawn != nullptr ? &entryOf_[static_cast<std::size_t>(kind)] : nullptr;
-            jww::detail::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t) {
+            jww::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t) {
                 for (std::size_t k = records.size(); k-- > 0;) {
                     // A band's records lie apart in their array: ask for
                     // the ones a little ahead, so that the reads overlap.
@@ -600,7 +600,7 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
         out.force = kHighlight;
         out.widen = kHighlightWiden;
         overPlan_->ForEach(band, [&](int32_t kind, const std::vector<uint32_t>& records) {
-            jww::detail::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t) {
+            jww::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t) {
                 const std::size_t n = records.size();
                 for (std::size_t k = 0; k < n; ++k) {
                     if (k + kAhead < n) Prefetch(&arr[records[k + kAhead]]);

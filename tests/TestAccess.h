@@ -42,8 +42,6 @@ struct TJGdataAccess {
     static auto& w_SlCol(TJGdata& d) { return d.w_SlCol; }
 
     static void ReadTempLine(TJGdata& d, std::u16string_view s) { d.ReadTempLine(s); }
-    static int32_t GetColNo(TJGdata& d, int32_t col) { return d.GetColNo(col); }
-    static int32_t GetLtpNo(TJGdata& d, int32_t ltp) { return d.GetLtpNo(ltp); }
     // An empty record of kind 1..15, as the reader and the adders append
     // one; -1 for any other number.
     static int32_t AppendEnt(TJGdata& d, int32_t kind) {

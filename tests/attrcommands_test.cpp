@@ -11,6 +11,7 @@
 
 #include "tests/CaseName.h"
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/rules/AttrRules.h"
 #include "tests/TestAccess.h"
 #include "tests/WriterTestUtil.h"
 
@@ -309,8 +310,8 @@ TEST_P(IndexMappingTest, ColourAndLineType) {
     TJGdata d;
     d.CurCol = 5;
     d.CurLtp = 6;
-    EXPECT_EQ(A::GetColNo(d, GetParam().index), GetParam().colour);
-    EXPECT_EQ(A::GetLtpNo(d, GetParam().index), GetParam().lineType);
+    EXPECT_EQ(jww::rules::GetColNo(d, GetParam().index), GetParam().colour);
+    EXPECT_EQ(jww::rules::GetLtpNo(d, GetParam().index), GetParam().lineType);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -23,15 +23,15 @@
 
 #include "bench/gen/GenExchange.h"
 #include "gaibu/read/LinePipeline.h"
-#include "gaibu/store/EntityKinds.h"
+#include "gaibu/JwwKinds.h"
 #include "tests/CaseName.h"
 #include "tests/ReaderTestUtil.h"
 
 namespace {
 
 using namespace readertest;
-using jww::detail::ForEachKind;
-using jww::detail::VisitKind;
+using jww::ForEachKind;
+using jww::VisitKind;
 
 // ---- field-by-field comparison, doubles bit for bit -----------------------
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "gaibu/JwwGaibu.h"
-#include "gaibu/store/EntityKinds.h"
+#include "gaibu/JwwKinds.h"
 #include "tools/Commands.h"
 #include "tools/JsonOut.h"
 #include "tools/Output.h"
@@ -166,8 +166,8 @@ void Entity(TJsonOut& j, const TJGdata& d, const TJwwEntNo& e) {
     j.BeginObject();
     j.Int("kind", e.yn);
     j.Int("index", e.no);
-    jww::detail::VisitKind(
-        d, e.yn, [&](auto, const auto& arr, int32_t count) { Record(j, arr, count, e.no); });
+    jww::VisitKind(d, e.yn,
+                   [&](auto, const auto& arr, int32_t count) { Record(j, arr, count, e.no); });
     j.EndObject();
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace rules = jww::detail;
+namespace rules = jww::rules;
 
 std::size_t At(int32_t idx) { return static_cast<std::size_t>(idx); }
 

@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "gaibu/read/ExchangeReader.h"
+#include "gaibu/read/TakenLine.h"
 #include "gaibu/read/TextDecode.h"
 #include "util/platform/Files.h"
 

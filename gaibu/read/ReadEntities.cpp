@@ -83,7 +83,7 @@ TJwwEntText& TJwwReader::BeginText(bool cs, int32_t code) {
         t->no = code;
     }
     // The style, base code and font as an added text takes them.
-    jww::detail::TakeRunningTextStyle(d_, *t);
+    jww::rules::TakeRunningTextStyle(d_, *t);
     return *t;
 }
 

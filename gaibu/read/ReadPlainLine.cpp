@@ -36,6 +36,8 @@
 #include <cstring>
 
 #include "gaibu/read/ExchangeReader.h"
+#include "gaibu/read/TakenLine.h"
+#include "gaibu/read/TextDecode.h"
 #include "util/CodePage.h"
 #include "util/Compiler.h"
 #include "util/VectorOps.h"

@@ -11,7 +11,7 @@
 
 #include "gaibu/JwwGaibu.h"
 
-namespace jww::detail {
+namespace jww::rules {
 
 // A text style: its number, and the sizes and colour that go with it.
 struct TTextStyle {
@@ -22,8 +22,6 @@ struct TTextStyle {
 
 // What the rules read of the running state, which TJGdata keeps to itself.
 struct TRunningState {
-    static int32_t ColNo(TJGdata& d, int32_t col) { return d.GetColNo(col); }
-    static int32_t LtpNo(TJGdata& d, int32_t ltp) { return d.GetLtpNo(ltp); }
     static TTextStyle TextStyle(const TJGdata& d) {
         return {d.w_Mjs, d.w_MjsW, d.w_MjsH, d.w_MjsD, d.w_MjsC};
     }
@@ -31,13 +29,38 @@ struct TRunningState {
     static const std::u16string& Font(const TJGdata& d) { return d.w_Font; }
 };
 
+// Index arithmetic of the mappings on values far outside any sensible range
+// wraps around instead of overflowing.
+inline int32_t AddWrapping(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// Colour index to the host's colour number: 1 .. 9 are the standard colours,
+// indexes from 10 on are the extended colours that the host numbers from
+// 101; 0 and below the exchange file's current colour.
+inline int32_t GetColNo(const TJGdata& d, int32_t col) {
+    if (col <= 0) return d.CurCol;
+    if (col <= 9) return col;
+    return AddWrapping(col, 91);
+}
+
+// Line-type index to the host's line-type number: 1 .. 9 unchanged, 10 .. 18
+// are the host's 11 .. 19, and from 19 on the host numbers from 31; 0 and
+// below the exchange file's current line type.
+inline int32_t GetLtpNo(const TJGdata& d, int32_t ltp) {
+    if (ltp <= 0) return d.CurLtp;
+    if (ltp <= 9) return ltp;
+    if (ltp <= 18) return ltp + 1;
+    return AddWrapping(ltp, 12);
+}
+
 // A colour or line type given as an index (mode 1) is first mapped to the
 // host's number; any other mode gives the host's number itself.
-inline int32_t ColourNo(TJGdata& d, int32_t col, int32_t mode) {
-    return mode == 1 ? TRunningState::ColNo(d, col) : col;
+inline int32_t ColourNo(const TJGdata& d, int32_t col, int32_t mode) {
+    return mode == 1 ? GetColNo(d, col) : col;
 }
-inline int32_t LineTypeNo(TJGdata& d, int32_t ltp, int32_t mode) {
-    return mode == 1 ? TRunningState::LtpNo(d, ltp) : ltp;
+inline int32_t LineTypeNo(const TJGdata& d, int32_t ltp, int32_t mode) {
+    return mode == 1 ? GetLtpNo(d, ltp) : ltp;
 }
 
 // -1 is the exchange file's current width; anything outside 0..30000 is 0.
@@ -107,4 +130,4 @@ inline int32_t AttrBits(int32_t att) {
     return (att & 8) != 0 && (att & 16) == 0 ? v | 8 : v;
 }
 
-}  // namespace jww::detail
+}  // namespace jww::rules

@@ -13,7 +13,7 @@
 #include "util/MyFunc.h"
 #include "util/RealText.h"
 
-namespace jww::detail {
+namespace jww::rules {
 
 // A mark code outside the host's range -7 .. 11 becomes mark -3.
 inline int32_t MarkCode(int32_t cod) { return (cod < -7 || cod > 11) ? -3 : cod; }
@@ -35,10 +35,10 @@ inline bool SolidDCode(int32_t cod) { return cod == 0 || cod == 100; }
 // The text a dimension shows: its own when it has one; otherwise its
 // measured length, written into `buf`.
 inline std::u16string_view DimText(std::u16string_view own, double lx1, double ly1, double lx2,
-                                   double ly2, char16_t (&buf)[kMaxRealText]) {
+                                   double ly2, char16_t (&buf)[jww::detail::kMaxRealText]) {
     if (HasText(own)) return own;
-    const char16_t* end = PutReal(buf, DimLength(lx1, ly1, lx2, ly2));
+    const char16_t* end = jww::detail::PutReal(buf, DimLength(lx1, ly1, lx2, ly2));
     return {buf, static_cast<std::size_t>(end - buf)};
 }
 
-}  // namespace jww::detail
+}  // namespace jww::rules

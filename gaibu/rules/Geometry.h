@@ -13,7 +13,7 @@
 
 #include "util/MyFunc.h"
 
-namespace jww::detail {
+namespace jww::rules {
 
 constexpr long double kTol = 1e-10L;
 
@@ -81,4 +81,4 @@ inline double DimLength(double lx1, double ly1, double lx2, double ly2) {
     return static_cast<double>(std::trunc(len / kTol + 0.5L) * kTol);
 }
 
-}  // namespace jww::detail
+}  // namespace jww::rules

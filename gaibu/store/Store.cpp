@@ -2,7 +2,7 @@
 // list and the appending of records, and the reset of the running attribute
 // state before writing.
 #include "gaibu/JwwGaibu.h"
-#include "gaibu/store/EntityKinds.h"
+#include "gaibu/JwwKinds.h"
 #include "gaibu/store/StoreGrowth.h"
 
 namespace {
@@ -182,9 +182,8 @@ void jww::detail::EmptyEntities(TJGdata& d) noexcept {
 
 int32_t TJGdata::AppendEnt(TJwwKind kind) {
     int32_t idx = -1;
-    jww::detail::VisitKind(*this, static_cast<int32_t>(kind),
-                           [&](auto k, auto& arr, int32_t& count) {
-                               idx = jww::detail::AppendOf(*this, k.value, arr, count);
-                           });
+    jww::VisitKind(*this, static_cast<int32_t>(kind), [&](auto k, auto& arr, int32_t& count) {
+        idx = jww::detail::AppendOf(*this, k.value, arr, count);
+    });
     return idx;
 }

@@ -17,32 +17,9 @@ using jww::detail::TNumLine;
 
 namespace {
 
-namespace rules = jww::detail;
-
-// Index arithmetic of the mappings on values far outside any sensible range
-// wraps around instead of overflowing.
-int32_t AddWrapping(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
+namespace rules = jww::rules;
 
 }  // namespace
-
-// Colour index to the host's colour number: 1 .. 9 are the standard colours,
-// indexes from 10 on are the extended colours that the host numbers from 101.
-int32_t TJGdata::GetColNo(int32_t col) {
-    if (col <= 0) return CurCol;
-    if (col <= 9) return col;
-    return AddWrapping(col, 91);
-}
-
-// Line-type index to the host's line-type number: 1 .. 9 unchanged, 10 .. 18
-// are the host's 11 .. 19, and from 19 on the host numbers from 31.
-int32_t TJGdata::GetLtpNo(int32_t ltp) {
-    if (ltp <= 0) return CurLtp;
-    if (ltp <= 9) return ltp;
-    if (ltp <= 18) return ltp + 1;
-    return AddWrapping(ltp, 12);
-}
 
 void TJGdata::S_Area() {
     TNumLine(u"hn").Real(AreaX1).Real(AreaY1).Real(AreaX2).Real(AreaY2).SendTo(*this);

@@ -23,7 +23,7 @@ using jww::detail::TNumLine;
 
 namespace {
 
-namespace rules = jww::detail;
+namespace rules = jww::rules;
 
 // A line of numbers followed by the text marker (a blank and a double quote)
 // and a caller's text. The quote makes the rest of the line one token, blanks

@@ -1,7 +1,7 @@
 // From an entity kind to its array and its count in the store: the one
-// place that knows which array holds which kind. The store's appender, the
-// re-emission, the counting pass and the dump tool all reach a kind's
-// records through it.
+// place that knows which array holds which kind. A program that walks the
+// records kind by kind (a counting pass, a dump) reaches them through it,
+// and so do the store's own appender and emptying.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include "gaibu/JwwGaibu.h"
 
-namespace jww::detail {
+namespace jww {
 
 template <TJwwKind K>
 using KindConstant = std::integral_constant<TJwwKind, K>;
@@ -47,4 +47,4 @@ void ForEachKind(Store& d, F&& f) {
     for (int32_t yn = 1; yn <= kJwwKindCount; ++yn) VisitKind(d, yn, f);
 }
 
-}  // namespace jww::detail
+}  // namespace jww

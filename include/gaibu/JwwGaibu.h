@@ -23,8 +23,10 @@
 namespace jww::detail {
 class TJwwReader;      // the exchange-file reader (gaibu/read/)
 struct TJGdataAccess;  // the tests' access to the running state; not installed
-struct TRunningState;  // the running state as the shared rules read it (gaibu/rules/)
 }  // namespace jww::detail
+namespace jww::rules {
+struct TRunningState;  // the running state as the shared rules read it (gaibu/rules/)
+}  // namespace jww::rules
 
 class TJGdata {
 public:
@@ -84,6 +86,16 @@ public:
     bool SaveTempFile(const std::u16string& fn);
 
     // ---- attribute commands --------------------------------------------------
+    // Each writes its command only when the value differs from the one it
+    // wrote last, or when S_Init has been called since.
+    //
+    // `mode` of S_Col, S_Ltp, S_Mjs and S_PCol (and of A_Col, A_Ltp, A_Mjs
+    // and A_PCol): 1 gives the colour or line type as an index, which is
+    // mapped to the host's number (colour index 1 .. 9 as they are, 10 on
+    // as 101 on; line-type index 1 .. 9 as they are, 10 .. 18 as 11 .. 19,
+    // 19 on as 31 on; an index of 0 or below is the exchange file's current
+    // colour CurCol or line type CurLtp); any other value gives the host's
+    // number itself, unchanged.
     void S_Area();
     void S_LGrp(int32_t lgrp);
     void S_Lay(int32_t lay);
@@ -128,6 +140,32 @@ public:
                   double ri);
 
     // ---- re-emission of stored entities ---------------------------------------
+    // Writes every stored entity in the order of the entity order list, each
+    // with the attribute commands it needs ("bz" first when the exchange
+    // file had it), then the file's current layer group and layer. Blocks
+    // are not written, nor entities their command finds degenerate. The
+    // Escape key is asked every 100 entities: held down, it empties the
+    // output buffer (StopJwwGaibu) and ends the walk. S_EntAll writes every
+    // line on its own; S_EntAllp writes the lines of each polyline of the
+    // file (the same CrvNo above 0) together as one polyline block, "pl" to
+    // "#", after every other entity.
+    //
+    // Each parameter forces one attribute on everything written, or keeps
+    // what is stored:
+    //   a1  layer group: forced when 0 .. 15, kept otherwise
+    //   a2  layer: forced when 0 .. 15, kept otherwise
+    //   a3  line colour of lines, circles, arcs and dimension lines, point
+    //       colour of points and marks, colour of solids, written as given
+    //       (mode 0); on a solid, 10 selects the RGB colour a8; -1 keeps
+    //   a4  line type of lines, circles, arcs and dimension lines; -1 keeps
+    //   a5  line width of lines, circles, arcs, points, marks, dimensions,
+    //       two-corner solids and "se" solids; -1 keeps
+    //   a6  text colour of texts and dimension texts, which then take the
+    //       free style 0 with their stored sizes; -1 keeps the stored style
+    //   a7  text base code of texts and dimension texts; -1 keeps
+    //   a8  solid RGB colour r + g*256 + b*65536, read only when a3 is 10
+    // The attribute commands limit the values as they always do (S_Wid takes
+    // a width outside 0 .. 30000 as 0, S_Mbs a code outside 0 .. 8 as 0).
     void S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                   int32_t a7, int32_t a8);
     void S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
@@ -197,7 +235,7 @@ public:
 private:
     friend class jww::detail::TJwwReader;
     friend struct jww::detail::TJGdataAccess;
-    friend struct jww::detail::TRunningState;
+    friend struct jww::rules::TRunningState;
 
     // Running attribute state, shared by the reader (the attributes the next
     // entity receives; the first six flags: no command of the kind seen yet)
@@ -234,10 +272,6 @@ private:
 
     // Applies one line of the exchange file (without its line end).
     void ReadTempLine(std::u16string_view s);
-
-    // Colour and line-type index mappings (also used by the adders).
-    int32_t GetColNo(int32_t col);
-    int32_t GetLtpNo(int32_t ltp);
 
     // Re-emitters, one per written kind.
     void S_EntLine(int32_t a_no, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
