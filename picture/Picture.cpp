@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "picture/EntityShapes.h"
 #include "picture/Records.h"
 #include "picture/TextLayout.h"
+#include "util/Compiler.h"
 
 namespace picture {
 
@@ -184,13 +186,7 @@ bool DrawRecord(const TShapeContext& c, TRasterOut& out, int32_t kind, const Rec
 constexpr std::size_t kAhead = 12;
 
 // A hint that `p` is read soon; nothing where the compiler has no word for it.
-inline void Prefetch(const void* p) {
-#if defined(__GNUC__)
-    __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
+inline void Prefetch(const void* p) { jww::detail::PrefetchRead(p); }
 
 void Mark(std::vector<uint8_t>* drawn, int32_t m) {
     if (drawn != nullptr && m >= 0 && static_cast<std::size_t>(m) < drawn->size())
