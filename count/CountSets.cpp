@@ -7,11 +7,6 @@
 
 namespace {
 
-// SG1's layout, as the pass lays it out: blocks of 16 layer rows, the
-// group's subtotal and a separator; the grand total after the last block.
-constexpr int32_t kSG1Block = 18;
-constexpr int32_t kSG1Total = 289;
-
 bool Within(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
 // The last row of each grid, its grand total.
