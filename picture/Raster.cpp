@@ -133,8 +133,10 @@ inline bool DashOn(TDash dash, int64_t d, int64_t step) {
     return ((both >> cell) & ((uint64_t{2} << extra) - 1)) != 0;
 }
 
-template <bool kXMajor, bool kThin, bool kSolidDash, bool kCover>
-bool Run(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& pen) {
+// A wide line along the columns (y-major): in each row of the band, the
+// span of its width across.
+template <bool kSolidDash, bool kCover>
+bool RunWideColumns(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& pen) {
     bool wrote = false;
     const int32_t lo = (pen.width - 1) / 2, hi = pen.width / 2;
     int64_t minor = s.minor + static_cast<int64_t>(from - s.first) * s.slope;
@@ -143,49 +145,17 @@ bool Run(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TPen& 
     const int64_t absStep = s.dashStep < 0 ? -s.dashStep : s.dashStep;
     int64_t dash = s.dash + static_cast<int64_t>(from - s.first) * s.dashStep +
                    (s.dashStep < 0 ? s.dashStep : 0);
-    const TPixel c = pen.colour;
-    const auto rows = static_cast<uint32_t>(b.y1 - b.y0);
-    TPixel* rowPtr = b.pixels + static_cast<std::ptrdiff_t>(from) * b.stride;  // y-major: row i
-    const std::ptrdiff_t rowStep = kXMajor ? 0 : b.stride;
-    for (int32_t i = from; i <= to; ++i, minor += s.slope, rowPtr += rowStep) {
+    for (int32_t i = from; i <= to; ++i, minor += s.slope) {
         if constexpr (!kSolidDash) {
             const bool on = DashOn(pen.dash, dash, absStep);
             dash += s.dashStep;
             if (!on) continue;
         }
         const auto m = static_cast<int32_t>(minor >> 32);
-        if constexpr (kXMajor) {
-            // i is a column, m a row.
-            if constexpr (kThin) {
-                if (static_cast<uint32_t>(m - b.y0) < rows) {
-                    Put<kCover>(b, b.pixels + static_cast<std::ptrdiff_t>(m) * b.stride + i, i, m,
-                                c);
-                    wrote = true;
-                }
-            } else {
-                const int32_t r0 = std::max(m - lo, b.y0), r1 = std::min(m + hi, b.y1 - 1);
-                for (int32_t r = r0; r <= r1; ++r) {
-                    Put<kCover>(b, b.pixels + static_cast<std::ptrdiff_t>(r) * b.stride + i, i, r,
-                                c);
-                    wrote = true;
-                }
-            }
-        } else {
-            // i is a row (within the band), m a column.
-            TPixel* const row = rowPtr;
-            if constexpr (kThin) {
-                if (m >= b.x0 && m < b.x1) {
-                    Put<kCover>(b, row + m, m, i, c);
-                    wrote = true;
-                }
-            } else {
-                const int32_t c0 = std::max(m - lo, b.x0), c1 = std::min(m + hi, b.x1 - 1);
-                if (c0 <= c1) {
-                    Span<kCover>(b, i, c0, c1, c);
-                    wrote = true;
-                }
-                (void)row;
-            }
+        const int32_t c0 = std::max(m - lo, b.x0), c1 = std::min(m + hi, b.x1 - 1);
+        if (c0 <= c1) {
+            Span<kCover>(b, i, c0, c1, pen.colour);
+            wrote = true;
         }
     }
     return wrote;
@@ -318,8 +288,8 @@ bool RunStyled(const TBand& b, const TSteps& s, int32_t from, int32_t to, const 
                      : RunThin<kXMajor, false, kCover>(b, s, from, to, pen);
     }
     if constexpr (kXMajor) return RunWideRows<kCover>(b, s, from, to, pen);
-    if (solid) return Run<kXMajor, false, true, kCover>(b, s, from, to, pen);
-    return Run<kXMajor, false, false, kCover>(b, s, from, to, pen);
+    if (solid) return RunWideColumns<true, kCover>(b, s, from, to, pen);
+    return RunWideColumns<false, kCover>(b, s, from, to, pen);
 }
 
 template <bool kXMajor>
