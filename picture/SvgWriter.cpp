@@ -175,8 +175,9 @@ struct TSvgShapes {
     bool dimOthers = false;
     bool lit = false;
 
-    double WX(double px) const { return v.FromX(px); }
-    double WY(double py) const { return v.FromY(py); }
+    // Picture pixels with the y axis up (the root group flips it).
+    double WX(double px) const { return px; }
+    double WY(double py) const { return v.height - py; }
 
     TPixel Shown(TPixel c) const { return lit ? kHighlight : dimOthers ? Dimmed(c) : c; }
     std::string& Batch(bool fill, TPixel colour, int32_t width, TDash dash) {
@@ -210,9 +211,8 @@ struct TSvgShapes {
     }
     void Arc(const TPen& p, const TEllipse& e, double t0, double sweep) {
         if (!e.Finite() || !std::isfinite(t0) || !std::isfinite(sweep)) return;
-        const double s = v.scale;
-        // The ellipse in drawing coordinates (the picture's y runs down).
-        const double ax = e.ax / s, ay = -e.ay / s, bx = e.bx / s, by = -e.by / s;
+        // The ellipse with the y axis up.
+        const double ax = e.ax, ay = -e.ay, bx = e.bx, by = -e.by;
         const double cx = WX(e.cx), cy = WY(e.cy);
         const double rx = std::sqrt(ax * ax + ay * ay), ry = std::sqrt(bx * bx + by * by);
         auto at = [&](double t, double& x, double& y) {
@@ -290,7 +290,6 @@ struct TWriter {
     TStyle style;
     TNumbers num;
     std::vector<uint64_t> litBits;
-    int32_t litIds = 0;
 
     TWriter(const TJGdata& j, const TSvgOptions& opt, TOut& w, int32_t decimals)
         : jg(j), o(opt), out(w), style(j), num(decimals) {}
@@ -341,34 +340,30 @@ struct TWriter {
     void Text(std::vector<TTextBatch>& texts, const TJwwEntText& t, bool lit, bool dim) {
         const TTextPlace p = PlaceText(jg, t);
         if (!p.valid || t.st.empty()) return;
-        PutTextElement(TextBatch(texts, style.Colour(t.att.Col), lit, dim), p.x, p.y,
-                       std::atan2(p.uy, p.ux) * (180 / kPi), p.height, p.length, t.st);
+        const TView& v = o.view;
+        PutTextElement(TextBatch(texts, style.Colour(t.att.Col), lit, dim), v.ToX(p.x),
+                       v.height - v.ToY(p.y), std::atan2(p.uy, p.ux) * (180 / kPi),
+                       p.height * v.scale, p.length * v.scale, t.st);
     }
 
     void BlockName(std::vector<TTextBatch>& texts, const TJwwEntBlk& b, bool lit, bool dim) {
         if (!std::isfinite(b.px) || !std::isfinite(b.py) || b.nam.empty()) return;
-        const double s = o.view.scale;
+        const TView& v = o.view;
         PutTextElement(TextBatch(texts, style.Colour(b.att.Col), lit, dim),
-                       b.px + (kBlockPx / 2.0 + 3) / s, b.py - kBlockNamePx / 2 / s, 0,
-                       kBlockNamePx / s, 0, b.nam);
+                       v.ToX(b.px) + kBlockPx / 2.0 + 3, v.height - v.ToY(b.py) - kBlockNamePx / 2,
+                       0, kBlockNamePx, 0, b.nam);
     }
 
-    void PutBatches(const std::vector<TBatch>& batches, bool fills, bool lit,
-                    std::vector<std::string>& uses) {
+    static void PutBatches(std::string& s, const std::vector<TBatch>& batches, bool fills,
+                           bool lit) {
         for (const TBatch& b : batches) {
             if (b.fill != fills || b.lit != lit || b.d.empty()) continue;
-            std::string& s = out.s;
-            s += "<path";
-            if (lit) {
-                s += " id=\"h" + std::to_string(++litIds) + "\"";
-                uses.push_back("h" + std::to_string(litIds));
-            }
             if (fills) {
-                s += " fill=\"";
+                s += "<path fill=\"";
                 PutColour(s, b.colour);
                 s += "\" fill-rule=\"evenodd\"";
             } else {
-                s += " fill=\"none\" stroke=\"";
+                s += "<path fill=\"none\" stroke=\"";
                 PutColour(s, b.colour);
                 s += "\" stroke-width=\"" + std::to_string(b.width) + '"';
                 if (b.dash != kSolid) s += " stroke-dasharray=\"" + DashArray(b.dash) + '"';
@@ -376,26 +371,57 @@ struct TWriter {
             s += " vector-effect=\"non-scaling-stroke\" d=\"";
             s += b.d;
             s += "\"/>\n";
-            out.Spill();
         }
     }
 
-    void PutTexts(const std::vector<TTextBatch>& texts, bool lit, std::vector<std::string>& uses) {
+    static void PutTexts(std::string& s, const std::vector<TTextBatch>& texts, bool lit) {
         for (const TTextBatch& t : texts) {
             if (t.lit != lit || t.elements.empty()) continue;
-            std::string& s = out.s;
-            s += "<g";
-            if (lit) {
-                s += " id=\"h" + std::to_string(++litIds) + "\"";
-                uses.push_back("h" + std::to_string(litIds));
-            }
-            s += " class=\"text\" fill=\"";
+            s += "<g class=\"text\" fill=\"";
             PutColour(s, t.colour);
             s += "\" transform=\"scale(1 -1)\">";
             s += t.elements;
             s += "</g>\n";
-            out.Spill();
         }
+    }
+
+    // The opening of layer group g's <g> (16: entities of no group 0..15).
+    void OpenGroup(std::string& s, int32_t g, const char* suffix) const {
+        if (g == 16) {
+            s += "<g id=\"lg-other";
+            s += suffix;
+            s += "\" class=\"layer-group\" data-name=\"\"><title>other</title>\n";
+            return;
+        }
+        const auto gi = static_cast<std::size_t>(g);
+        const std::u16string name = gi < jg.LGrpName.size() ? jg.LGrpName[gi] : std::u16string();
+        s += "<g id=\"lg" + std::to_string(g) + suffix + "\" class=\"layer-group\" data-group=\"" +
+             std::to_string(g) + "\" data-name=\"";
+        PutText(s, name);
+        s += "\"><title>[" + std::string(1, "0123456789ABCDEF"[g]) + "] ";
+        PutText(s, name);
+        s += "</title>\n";
+    }
+
+    // The opening of the <g> of layer slot g * 16 + l (kOtherSlot: no layer).
+    void OpenLayer(std::string& s, int32_t slot, const char* suffix) const {
+        if (slot == kOtherSlot) {
+            s += "<g class=\"layer\">\n";
+            return;
+        }
+        const int32_t g = slot / 16, l = slot % 16;
+        const auto li = static_cast<std::size_t>(slot);
+        const std::u16string name = li < jg.LayName.size() ? jg.LayName[li] : std::u16string();
+        s += "<g id=\"ly" + std::to_string(g) + '-' + std::to_string(l) + suffix +
+             "\" class=\"layer\" data-layer=\"" + std::to_string(l) + "\" data-name=\"";
+        PutText(s, name);
+        s += "\"><title>";
+        s += "0123456789ABCDEF"[g];
+        s += "\xEF\xBC\x8D";  // the fullwidth hyphen of the grids
+        s += "0123456789ABCDEF"[l];
+        s += ' ';
+        PutText(s, name);
+        s += "</title>\n";
     }
 
     bool Run() {
@@ -439,7 +465,6 @@ struct TWriter {
         std::string& s = out.s;
         s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
         s += "<svg xmlns=\"http://www.w3.org/2000/svg\" "
-             "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
              "xml:lang=\"ja\" width=\"" +
              std::to_string(v.width) + "\" height=\"" + std::to_string(v.height) +
              "\" viewBox=\"0 0 " + std::to_string(v.width) + ' ' + std::to_string(v.height) +
@@ -454,63 +479,27 @@ struct TWriter {
             "\"Meiryo\",\"MS Gothic\",\"Hiragino Sans\",\"IPAexGothic\",\"TakaoGothic\",sans-serif;"
             "white-space:pre}</style>\n";
         s += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-        // The one flip of the y axis: drawing units to picture pixels.
-        std::string root = "matrix(";
-        PutFull(root, v.scale);
-        root += " 0 0 ";
-        PutFull(root, -v.scale);
-        root += ' ';
-        PutFull(root, v.width * 0.5 - v.scale * v.cx);
-        root += ' ';
-        PutFull(root, v.height * 0.5 + v.scale * v.cy);
-        root += ')';
+        // The one flip of the y axis: the content is in the picture's
+        // pixels with y up, as the drawing has it.
+        const std::string root = "matrix(1 0 0 -1 0 " + std::to_string(v.height) + ")";
         s += "<g id=\"drawing\" transform=\"" + root + "\">\n";
 
         const TShapeContext ctx(jg, v, style, o.plain);
         std::vector<TBatch> batches;
         std::vector<TTextBatch> texts;
-        std::vector<std::string> uses;
+        // The highlighted entities go to a second set of the same groups,
+        // written after all the rest, so that they lie over it.
+        std::string lit;
         for (int32_t g = 0; g <= 16; ++g) {
             const int32_t first = g < 16 ? g * 16 : kOtherSlot;
             const int32_t last = g < 16 ? g * 16 + 15 : kOtherSlot;
             if (start[static_cast<std::size_t>(first)] == start[static_cast<std::size_t>(last) + 1])
                 continue;
-            const auto gi = static_cast<std::size_t>(g);
-            if (g < 16) {
-                const std::u16string name =
-                    gi < jg.LGrpName.size() ? jg.LGrpName[gi] : std::u16string();
-                s += "<g id=\"lg" + std::to_string(g) + "\" class=\"layer-group\" data-group=\"" +
-                     std::to_string(g) + "\" data-name=\"";
-                PutText(s, name);
-                s += "\"><title>[" + std::string(1, "0123456789ABCDEF"[g]) + "] ";
-                PutText(s, name);
-                s += "</title>\n";
-            } else {
-                s += "<g id=\"lg-other\" class=\"layer-group\" "
-                     "data-name=\"\"><title>other</title>\n";
-            }
+            bool groupOpen = false, litGroupOpen = false;
             for (int32_t slot = first; slot <= last; ++slot) {
                 const int32_t from = start[static_cast<std::size_t>(slot)];
                 const int32_t to = start[static_cast<std::size_t>(slot) + 1];
                 if (from == to) continue;
-                if (g < 16) {
-                    const auto li = static_cast<std::size_t>(slot);
-                    const std::u16string name =
-                        li < jg.LayName.size() ? jg.LayName[li] : std::u16string();
-                    const int32_t l = slot % 16;
-                    s += "<g id=\"ly" + std::to_string(g) + '-' + std::to_string(l) +
-                         "\" class=\"layer\" data-layer=\"" + std::to_string(l) + "\" data-name=\"";
-                    PutText(s, name);
-                    s += "\"><title>";
-                    s += "0123456789ABCDEF"[g];
-                    s += "\xEF\xBC\x8D";  // the fullwidth hyphen of the grids
-                    s += "0123456789ABCDEF"[l];
-                    s += ' ';
-                    PutText(s, name);
-                    s += "</title>\n";
-                } else {
-                    s += "<g class=\"layer\">\n";
-                }
                 batches.clear();
                 texts.clear();
                 TSvgShapes shapes{v, num, batches, dim, false};
@@ -529,28 +518,34 @@ struct TWriter {
                             BlockName(texts, rec, shapes.lit, dim);
                     });
                 }
-                // Areas under lines, lines under texts; highlighted ones last.
-                PutBatches(batches, true, false, uses);
-                PutBatches(batches, true, true, uses);
-                PutBatches(batches, false, false, uses);
-                PutBatches(batches, false, true, uses);
-                PutTexts(texts, false, uses);
-                PutTexts(texts, true, uses);
-                s += "</g>\n";
+                // Areas under lines, lines under texts.
+                for (bool isLit : {false, true}) {
+                    bool any = false;
+                    for (const TBatch& b : batches) any = any || (b.lit == isLit && !b.d.empty());
+                    for (const TTextBatch& t : texts)
+                        any = any || (t.lit == isLit && !t.elements.empty());
+                    if (!any) continue;
+                    std::string& dst = isLit ? lit : s;
+                    bool& open = isLit ? litGroupOpen : groupOpen;
+                    if (!open) OpenGroup(dst, g, isLit ? "-lit" : "");
+                    open = true;
+                    OpenLayer(dst, slot, isLit ? "-lit" : "");
+                    PutBatches(dst, batches, true, isLit);
+                    PutBatches(dst, batches, false, isLit);
+                    PutTexts(dst, texts, isLit);
+                    dst += "</g>\n";
+                }
                 if (!out.Spill()) return false;
             }
+            if (groupOpen) s += "</g>\n";
+            if (litGroupOpen) lit += "</g>\n";
+        }
+        if (dim) {
+            s += "<g id=\"highlight\" class=\"highlight\">\n";
+            s += lit;
             s += "</g>\n";
         }
         s += "</g>\n";
-        if (!uses.empty()) {
-            // The highlighted entities once more, over everything else.
-            s += "<g id=\"highlight\" transform=\"" + root + "\">\n";
-            for (const std::string& id : uses) {
-                s += "<use xlink:href=\"#" + id + "\"/>\n";
-                out.Spill();
-            }
-            s += "</g>\n";
-        }
         s += "</svg>\n";
         return out.Spill(true);
     }
@@ -562,12 +557,9 @@ bool WriteSvg(const TJGdata& jg, const TSvgOptions& o,
               const std::function<bool(std::string_view)>& sink) {
     TSvgOptions opt = o;
     if (!opt.view.Valid()) opt.view = FitView(StoreExtent(jg), opt.view.width, opt.view.height);
-    // A thousandth of a pixel, in drawing units, to the nearest power of ten.
-    const double digits = std::ceil(std::log10(1000 * opt.view.scale));
-    const auto decimals =
-        static_cast<int32_t>(std::clamp(std::isfinite(digits) ? digits : 3.0, 0.0, 15.0));
+    // Coordinates to a thousandth of a pixel.
     TOut out(sink);
-    TWriter w(jg, opt, out, decimals);
+    TWriter w(jg, opt, out, 3);
     return w.Run() && out.Ok();
 }
 

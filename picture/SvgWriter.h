@@ -1,7 +1,8 @@
 // The picture as SVG: the same shapes as the pixel picture (EntityShapes),
-// written in drawing coordinates under one transform on the root group that
-// flips the y axis (texts are flipped back), with true arcs for circles and
-// arcs, so that the drawing stays sharp at any zoom of a viewer.
+// with true arcs for circles and arcs, so that the drawing stays sharp at
+// any zoom of a viewer. The content is in the picture's pixels (to a
+// thousandth) with the y axis up, as the drawing's; one transform on the
+// root group flips it, and texts are flipped back.
 //
 // - Layer groups and layers are <g> groups, labelled with their names
 //   (data-name, and a <title> a viewer shows); entities of a layer group or
@@ -13,10 +14,13 @@
 //   non-scaling-stroke); widths and dash patterns are those of the pixel
 //   picture at the picture's size.
 // - xml:lang="ja" and a font list with Japanese faces.
-// - Highlighted entities are drawn in the highlight colour in their own
-//   groups, and once more on top of everything (<use>), the rest dimmed.
+// - Highlighted entities are drawn in the highlight colour, over all the
+//   rest (dimmed): in a last group "highlight" that holds the same layer
+//   groups and layers again ("lg1-lit", "ly1-2-lit"), each entity once.
 //
-// Coordinates are written to a thousandth of a pixel at the picture's size.
+// Why pixels and not drawing units under a scaling transform: a renderer in
+// wide use (librsvg 2.54) draws nothing of a non-scaling stroke under a
+// transform that shrinks drawing units of ten thousand to a few pixels.
 #pragma once
 
 #include <cstdint>

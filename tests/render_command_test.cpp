@@ -110,14 +110,22 @@ void Walk(const TNode& n, const std::function<void(const TNode&)>& f) {
     for (const auto& k : n.kids) Walk(*k, f);
 }
 
-// The layer group and layer an element lies in, as "lg1/ly1-2".
+// The layer group and layer an element lies in, as "1/2" (from the groups'
+// data-group and data-layer), whether among the rest or the highlighted.
 std::string GroupOf(const TNode& n) {
-    std::string lg, ly;
+    std::string lg = "?", ly = "?";
     for (const TNode* p = n.parent; p != nullptr; p = p->parent) {
-        if (p->Attr("class") == "layer") ly = p->Attr("id");
-        if (p->Attr("class") == "layer-group") lg = p->Attr("id");
+        if (p->Attr("class") == "layer") ly = p->Attr("data-layer");
+        if (p->Attr("class") == "layer-group") lg = p->Attr("data-group");
     }
     return lg + "/" + ly;
+}
+
+// Whether an element lies in the group of the highlighted entities.
+bool InHighlight(const TNode& n) {
+    for (const TNode* p = n.parent; p != nullptr; p = p->parent)
+        if (p->Attr("id") == "highlight") return true;
+    return false;
 }
 
 // ---- path data --------------------------------------------------------------
@@ -188,18 +196,22 @@ std::string SvgOf(const TJGdata& jg, const picture::TSvgOptions& o) {
 }
 
 std::string Layer(const TJwwEntAttr& a) {
-    return "lg" + std::to_string(a.LGrp) + "/ly" + std::to_string(a.LGrp) + "-" +
-           std::to_string(a.Lay);
+    return std::to_string(a.LGrp) + "/" + std::to_string(a.Lay);
 }
 
 bool Near(double a, double b) { return std::fabs(a - b) < 1e-2; }
+
+// The SVG's coordinates of a drawing point: the picture's pixels, y up.
+picture::TView gView;
+double SX(double x) { return gView.ToX(x); }
+double SY(double y) { return gView.height - gView.ToY(y); }
 
 // Whether a subpath of the layer starts at (x, y).
 bool StartsAt(const TDoc& doc, const std::string& layer, double x, double y) {
     auto it = doc.paths.find(layer);
     if (it == doc.paths.end()) return false;
     for (const TSubpath& s : it->second)
-        if (!s.points.empty() && Near(s.points[0].first, x) && Near(s.points[0].second, y))
+        if (!s.points.empty() && Near(s.points[0].first, SX(x)) && Near(s.points[0].second, SY(y)))
             return true;
     return false;
 }
@@ -210,7 +222,8 @@ bool AllNear(const TDoc& doc, const std::string& layer, double x, double y, doub
     if (it == doc.paths.end()) return false;
     for (const TSubpath& s : it->second) {
         bool all = !s.points.empty();
-        for (const auto& [px, py] : s.points) all = all && std::hypot(px - x, py - y) <= reach;
+        for (const auto& [px, py] : s.points)
+            all = all && std::hypot(px - SX(x), py - SY(y)) <= reach;
         if (all) return true;
     }
     return false;
@@ -221,8 +234,8 @@ bool HasText(const TDoc& doc, const std::string& layer, const std::u16string& te
     auto it = doc.texts.find(layer);
     if (it == doc.texts.end()) return false;
     for (const TNode* t : it->second) {
-        if (t->text == ToUtf8(text) && Near(std::stod(t->Attr("x")), x) &&
-            Near(std::stod(t->Attr("y")), -y))
+        if (t->text == ToUtf8(text) && Near(std::stod(t->Attr("x")), SX(x)) &&
+            Near(std::stod(t->Attr("y")), -SY(y)))
             return true;
     }
     return false;
@@ -261,14 +274,23 @@ protected:
 
 }  // namespace
 
-TEST_F(RenderCommand, EveryEntityInItsGroup) {
+class RenderEveryEntity : public RenderCommand, public testing::WithParamInterface<bool> {};
+
+TEST_P(RenderEveryEntity, InItsGroup) {
+    // Without highlight, and with half the entities highlighted (they lie
+    // in a group of their own, over the rest, in their groups again).
+    const bool lit = GetParam();
     const std::string out = Out("図.svg");
-    ASSERT_EQ(RunRender(toolrun::Quote(kFixture) + " " + toolrun::Quote(out) + " --size 600x360"),
+    ASSERT_EQ(RunRender(toolrun::Quote(kFixture) + " " + toolrun::Quote(out) + " --size 600x360" +
+                        (lit ? " --layer-group 1" : "")),
               0);
     const std::string svg = ReadFile(testdir::Utf8Path(out));
     // The tool writes what the core writes.
     picture::TSvgOptions o;
     o.view = picture::FitView(picture::StoreExtent(jg), 600, 360);
+    const std::vector<int32_t> group1{8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
+                                      18, 19, 20, 21, 22, 23, 24, 25, 26};
+    if (lit) o.highlight = &group1;
     EXPECT_EQ(svg, SvgOf(jg, o));
 
     TDoc doc;
@@ -300,10 +322,14 @@ TEST_F(RenderCommand, EveryEntityInItsGroup) {
         if (n.tag == "g" && !n.Attr("data-name").empty()) names[n.Attr("id")] = n.Attr("data-name");
     });
     EXPECT_EQ(names["lg0"], "共通");
-    EXPECT_EQ(names["ly1-1"], "文字");
+    EXPECT_EQ(names[lit ? "ly1-1-lit" : "ly1-1"], "文字");
+    if (lit) {
+        EXPECT_EQ(names["lg1-lit"], "図形");
+    }
     EXPECT_EQ(names["lg2"], "ソリッド");
 
-    const double reach = picture::kSymbolReachPx / o.view.scale;
+    gView = o.view;
+    const double reach = picture::kSymbolReachPx;
     int32_t checked = 0;
     for (int32_t m = 0; m < jg.EntN; ++m) {
         const TJwwEntNo e = jg.EntNo[static_cast<std::size_t>(m)];
@@ -388,10 +414,20 @@ TEST_F(RenderCommand, EveryEntityInItsGroup) {
         ++checked;
     }
     EXPECT_EQ(checked, 34);
+    if (lit) {
+        int32_t inHighlight = 0;
+        Walk(doc.root,
+             [&](const TNode& n) { inHighlight += n.tag == "path" && InHighlight(n) ? 1 : 0; });
+        EXPECT_GT(inHighlight, 0);
+    }
     // Nothing outside its layer: every subpath lies in a layer of the file.
     for (const auto& [layer, subs] : doc.paths)
-        EXPECT_NE(layer.find("/ly"), std::string::npos) << layer;
+        EXPECT_EQ(layer.find('?'), std::string::npos) << layer;
 }
+INSTANTIATE_TEST_SUITE_P(Render, RenderEveryEntity, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) {
+                             return i.param ? "Highlighted" : "Plain";
+                         });
 
 TEST_F(RenderCommand, HighlightInTheGridsTerms) {
     struct TCase {
@@ -419,18 +455,22 @@ TEST_F(RenderCommand, HighlightInTheGridsTerms) {
         o.view = picture::FitView(picture::StoreExtent(jg), 1920, 1080);
         o.highlight = &c.lit;
         EXPECT_EQ(svg, SvgOf(jg, o));
-        // The lit ones drawn in the highlight colour and again on top.
+        // The lit ones in the highlight colour, in the last group, over the
+        // rest, in their layer groups and layers; none of the rest there.
         TDoc doc;
         Read(svg, doc);
-        int32_t uses = 0;
+        int32_t litElements = 0;
         Walk(doc.root, [&](const TNode& n) {
-            if (n.tag == "use") ++uses;
+            if (n.tag != "path" && n.tag != "text") return;
+            std::string colour = n.tag == "text" ? n.parent->Attr("fill") : n.Attr("fill");
+            if (colour == "none") colour = n.Attr("stroke");
+            EXPECT_EQ(InHighlight(n), colour == "#ff0066") << colour;
+            EXPECT_EQ(GroupOf(n).find('?'), std::string::npos);
+            litElements += InHighlight(n) ? 1 : 0;
             // No entity keeps its own colour: the frame's black is dimmed.
-            if (n.tag == "path") {
-                EXPECT_NE(n.Attr("stroke"), "#000000");
-            }
+            EXPECT_NE(colour, "#000000");
         });
-        EXPECT_EQ(uses > 0, !c.lit.empty());
+        EXPECT_EQ(litElements > 0, !c.lit.empty());
     }
 }
 
