@@ -279,10 +279,14 @@ bool RunStyled(const TBand& b, const TSteps& s, int32_t from, int32_t to, const 
     const bool thin = pen.width <= 1;
     const bool solid = pen.dash == kSolid;
     if (thin) {
-        if (kXMajor)
-            Narrow(s, b.y0, b.y1 - 1, from, to);
-        else
-            Narrow(s, b.x0, b.x1 - 1, from, to);
+        // Exactly the steps on the band, unless both ends are (the steps
+        // run straight between them).
+        const int32_t lo = kXMajor ? b.y0 : b.x0, hi = kXMajor ? b.y1 - 1 : b.x1 - 1;
+        const auto m0 =
+            static_cast<int32_t>((s.minor + static_cast<int64_t>(from - s.first) * s.slope) >> 32);
+        const auto m1 =
+            static_cast<int32_t>((s.minor + static_cast<int64_t>(to - s.first) * s.slope) >> 32);
+        if (m0 < lo || m0 > hi || m1 < lo || m1 > hi) Narrow(s, lo, hi, from, to);
         if (from > to) return false;
         return solid ? RunThin<kXMajor, true, kCover>(b, s, from, to, pen)
                      : RunThin<kXMajor, false, kCover>(b, s, from, to, pen);
@@ -331,14 +335,17 @@ bool DrawSegment(const TBand& b, double x0, double y0, double x1, double y1, con
     const double bx = 2 * (x0 * 0.5 + tb * hdx), by = 2 * (y0 * 0.5 + tb * hdy);
     const double dx = bx - ax, dy = by - ay;
     // The whole segment's length tells the dash pattern where it stands.
-    double length = 2 * std::sqrt(hdx * hdx + hdy * hdy);
-    if (!std::isfinite(length)) {
-        length = 0;
-        p.dash = kSolid;
+    double length = 0, dashStart = 0;
+    if (p.dash != kSolid) {
+        length = 2 * std::sqrt(hdx * hdx + hdy * hdy);
+        if (!std::isfinite(length)) {
+            length = 0;
+            p.dash = kSolid;
+        }
+        dashStart = dashAt + ta * length;
+        if (!(std::fabs(dashStart) < 1e9))
+            dashStart = std::isfinite(dashStart) ? std::fmod(dashStart, 32.0) : 0;
     }
-    double dashStart = dashAt + ta * length;
-    if (!(std::fabs(dashStart) < 1e9))
-        dashStart = std::isfinite(dashStart) ? std::fmod(dashStart, 32.0) : 0;
 
     // A point (or what is left of a segment cut at a corner of the
     // picture): one dot.
@@ -357,12 +364,14 @@ bool DrawSegment(const TBand& b, double x0, double y0, double x1, double y1, con
     const double k = xMajor ? dy / dx : dx / dy;  // |k| <= 1
     s.minor = Fixed(minor0 + (s.first + 0.5 - major0) * k);
     s.slope = Fixed(k);
-    // Pixels along the line per step of the major axis; negative where the
-    // steps run against the segment's direction.
-    double dashStep = length / (2 * (xMajor ? hdx : hdy));
-    if (!std::isfinite(dashStep)) dashStep = 0;
-    s.dashStep = Fixed(dashStep);
-    s.dash = Fixed(dashStart + (s.first + 0.5 - major0) * dashStep);
+    if (p.dash != kSolid) {
+        // Pixels along the line per step of the major axis; negative where
+        // the steps run against the segment's direction.
+        double dashStep = length / (2 * (xMajor ? hdx : hdy));
+        if (!std::isfinite(dashStep)) dashStep = 0;
+        s.dashStep = Fixed(dashStep);
+        s.dash = Fixed(dashStart + (s.first + 0.5 - major0) * dashStep);
+    }
 
     // A short segment whose steps all fall in the pattern's gaps would not
     // show at all: the start of an outline is then drawn solid, so that no
@@ -381,15 +390,17 @@ bool DrawSegment(const TBand& b, double x0, double y0, double x1, double y1, con
     if (xMajor) {
         from = std::max(from, b.x0);
         to = std::min(to, b.x1 - 1);
-        // Only the columns whose row lies near the band.
-        if (k != 0) {
-            const double span = p.width + 2.0;
+        // Only the columns whose row lies near the band (a segment within
+        // the band's rows needs no looking).
+        const double span = p.width + 2.0;
+        const bool within = std::min(ay, by) >= b.y0 + span && std::max(ay, by) < b.y1 - span;
+        if (!within && k != 0) {
             const double c0 = major0 - 0.5 + (b.y0 - span - minor0) / k;
             const double c1 = major0 - 0.5 + (b.y1 + span - minor0) / k;
             const double cl = std::min(c0, c1), ch = std::max(c0, c1);
             if (cl > from) from = static_cast<int32_t>(std::min<double>(cl, to + 1.0));
             if (ch < to) to = static_cast<int32_t>(std::max<double>(ch, from - 1.0));
-        } else {
+        } else if (!within) {
             const auto row = static_cast<int32_t>(s.minor >> 32);
             if (row + p.width < b.y0 || row - p.width >= b.y1) return false;
         }
