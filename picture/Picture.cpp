@@ -182,6 +182,85 @@ bool DrawRecord(const TShapeContext& c, TRasterOut& out, int32_t kind, const Rec
     return out.wrote;
 }
 
+// Which tiles of a band (64 pixels wide, 8 rows high) every pixel of is
+// taken already, looked at again every so many entities. In a band drawn
+// last entity first under a cover, an entity whose pixels all lie in taken
+// tiles would write nothing: a picture of a million entities covers its
+// middle many times over, and most entities there are passed over at the
+// cost of a few bit tests. Lines, circles and arcs are so tested, by the
+// rectangle their outline may reach.
+class TTaken {
+public:
+    explicit TTaken(const TBand& b)
+        : b_(b),
+          tileRows_((b.y1 - b.y0 + 7) / 8),
+          words_(b.coverWords),
+          full_(static_cast<std::size_t>(tileRows_) * words_, 0) {}
+
+    bool Hides(const TView& v, const TJwwEntLine& e) {
+        return Hidden(std::min(v.ToX(e.x1), v.ToX(e.x2)), std::min(v.ToY(e.y1), v.ToY(e.y2)),
+                      std::max(v.ToX(e.x1), v.ToX(e.x2)), std::max(v.ToY(e.y1), v.ToY(e.y2)));
+    }
+    bool Hides(const TView& v, const TJwwEntCircle& e) { return Round(v, e.cx, e.cy, e.cr, 1); }
+    bool Hides(const TView& v, const TJwwEntArc& e) { return Round(v, e.cx, e.cy, e.cr, e.he); }
+    template <class Rec>
+    bool Hides(const TView&, const Rec&) {
+        return false;
+    }
+
+private:
+    static constexpr int32_t kEvery = 512;  // entities between looks at the cover
+    static constexpr double kReach = kMaxWidthPx / 2.0 + kHighlightWiden + 2;
+
+    bool Round(const TView& v, double cx, double cy, double r, double he) {
+        const double reach = std::fabs(r) * std::max(1.0, std::fabs(he)) * v.scale;
+        const double x = v.ToX(cx), y = v.ToY(cy);
+        return Hidden(x - reach, y - reach, x + reach, y + reach);
+    }
+
+    // Whether every tile the rectangle (grown by the widest line) meets
+    // within the band is taken.
+    bool Hidden(double x0, double y0, double x1, double y1) {
+        if (++since_ >= kEvery) Refresh();
+        if (!(x0 - kReach >= b_.x0 && x1 + kReach < b_.x1 && y0 == y0 && y1 == y1)) return false;
+        const double top = std::max(y0 - kReach, static_cast<double>(b_.y0));
+        const double bottom = std::min(y1 + kReach, static_cast<double>(b_.y1 - 1));
+        if (top > bottom) return false;
+        const int32_t r0 = (static_cast<int32_t>(top) - b_.y0) / 8;
+        const int32_t r1 = (static_cast<int32_t>(bottom) - b_.y0) / 8;
+        const auto w0 = static_cast<std::size_t>(static_cast<int32_t>(x0 - kReach)) / 64;
+        const auto w1 = static_cast<std::size_t>(static_cast<int32_t>(x1 + kReach)) / 64;
+        for (int32_t r = r0; r <= r1; ++r) {
+            const uint8_t* row = full_.data() + static_cast<std::size_t>(r) * words_;
+            for (std::size_t w = w0; w <= w1; ++w)
+                if (row[w] == 0) return false;
+        }
+        return true;
+    }
+
+    void Refresh() {
+        since_ = 0;
+        const int32_t rows = b_.y1 - b_.y0;
+        for (int32_t t = 0; t < tileRows_; ++t) {
+            uint8_t* full = full_.data() + static_cast<std::size_t>(t) * words_;
+            const int32_t r1 = std::min(t * 8 + 8, rows);
+            for (std::size_t w = 0; w < words_; ++w) {
+                if (full[w] != 0) continue;  // bits are only ever set: taken stays taken
+                uint64_t all = ~uint64_t{0};
+                for (int32_t r = t * 8; r < r1; ++r)
+                    all &= b_.cover[static_cast<std::size_t>(r) * words_ + w];
+                full[w] = all == ~uint64_t{0} ? 1 : 0;
+            }
+        }
+    }
+
+    const TBand& b_;
+    int32_t tileRows_;
+    std::size_t words_;
+    std::vector<uint8_t> full_;
+    int32_t since_ = 0;
+};
+
 // Records looked ahead of the one drawn.
 constexpr std::size_t kAhead = 12;
 
@@ -371,6 +450,10 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
         cover.assign(bd.coverWords * static_cast<std::size_t>(y1 - y0), 0);
         bd.cover = cover.data();
         TRasterOut out = OutFor(bd, o);
+        // Entities wholly under what is drawn already are passed over (not
+        // when each entity's own pixels are asked for).
+        TTaken taken(bd);
+        const bool cull = o.drawn == nullptr;
         b.plan.ForEachBack(band, [&](int32_t kind, const std::vector<uint32_t>& records) {
             const std::vector<int32_t>* entryOf =
                 o.drawn != nullptr ? &entryOf_[static_cast<std::size_t>(kind)] : nullptr;
@@ -380,6 +463,7 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
                     // the ones a little ahead, so that the reads overlap.
                     if (k >= kAhead) Prefetch(&arr[records[k - kAhead]]);
                     const uint32_t i = records[k];
+                    if (cull && taken.Hides(view, arr[i])) continue;
                     if (DrawRecord(ctx, out, kind, arr[i]) && entryOf != nullptr)
                         Mark(o.drawn, (*entryOf)[i]);
                 }

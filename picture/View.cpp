@@ -35,9 +35,17 @@ void TRect::Add(double x, double y) {
 }
 
 void TRect::Add(const TRect& r) {
-    if (r.Empty()) return;
-    Add(r.x0, r.y0);
-    Add(r.x1, r.y1);
+    if (r.Empty() || !std::isfinite(r.x0) || !std::isfinite(r.y0) || !std::isfinite(r.x1) ||
+        !std::isfinite(r.y1))
+        return;
+    if (Empty()) {
+        *this = r;
+        return;
+    }
+    x0 = std::min(x0, r.x0);
+    y0 = std::min(y0, r.y0);
+    x1 = std::max(x1, r.x1);
+    y1 = std::max(y1, r.y1);
 }
 
 TRect TView::Shown(double marginPx) const {
