@@ -242,6 +242,11 @@ TEST(Picture, EveryEntityOfAMillionMarksAPixel) {
             }
         }
         EXPECT_EQ(missing, 0) << "first missing entry " << first;
+        // Asked for each entity's own pixels, nothing is passed over as lying
+        // under what is drawn already; the picture is the same either way.
+        std::vector<TPixel> culled(1920 * 1080);
+        pic.Draw(v, TDrawOptions{.listTexts = false}, culled.data(), 1920);
+        EXPECT_TRUE(culled == buf);
     }
 }
 
