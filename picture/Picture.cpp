@@ -679,12 +679,14 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
         TRasterOut out = OutFor(band0, o);
         out.force = kHighlight;
         out.widen = kHighlightWiden;
+        TTaken taken(band0);  // as for the picture under it
         overPlan_->ForEach(band, [&](int32_t kind, const std::vector<uint32_t>& records) {
             jww::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t) {
                 const std::size_t n = records.size();
                 for (std::size_t k = 0; k < n; ++k) {
                     if (k + kAhead < n) Prefetch(&arr[records[k + kAhead]]);
-                    DrawRecord(ctx, out, kind, arr[records[k]]);
+                    if (!taken.Hides(view, arr[records[k]]))
+                        DrawRecord(ctx, out, kind, arr[records[k]]);
                 }
             });
         });
