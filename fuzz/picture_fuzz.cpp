@@ -136,6 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         o.plain = plain;
         o.marked = d.EntN > 0 ? s.U8() % d.EntN : -1;
         o.threads = 1;
+        // Afresh: a view moved by whole pixels from the last one would move
+        // the kept pixels, which may differ from a fresh picture by a pixel's
+        // rounding (picture_test compares the two).
+        pic.Invalidate();
         pic.Draw(v, o, one.data(), v.width, &texts);
         for (const picture::TTextItem& t : texts)
             FUZZ_CHECK(t.entity >= 0 && t.entity < d.EntN, "a listed text names an entry");
