@@ -1,6 +1,8 @@
 // Runs a fuzz target over files, without the fuzzing engine: the seed corpus
 // and every input that once failed, so that the ordinary build checks them.
-// Arguments are files or folders (every file in a folder, in name order).
+// Arguments are files or folders (every file in a folder, in name order);
+// those after --optional may be missing (a target's regression inputs,
+// which have no folder until one of its inputs has failed).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size);
@@ -16,7 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size);
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     std::vector<fs::path> inputs;
+    bool optional = false;
     for (int k = 1; k < argc; ++k) {
+        if (std::string_view(argv[k]) == "--optional") {
+            optional = true;
+            continue;
+        }
         const fs::path p = argv[k];
         if (fs::is_directory(p)) {
             std::vector<fs::path> in;
@@ -26,7 +34,7 @@ int main(int argc, char** argv) {
             inputs.insert(inputs.end(), in.begin(), in.end());
         } else if (fs::is_regular_file(p)) {
             inputs.push_back(p);
-        } else {
+        } else if (!optional) {
             std::fprintf(stderr, "replay: no such file or folder: %s\n", argv[k]);
             return 2;
         }

@@ -40,4 +40,15 @@ fi
 # A cross build leaves out by itself what cannot be built for Windows.
 grep -q '^JWW_BUILD_BENCH:BOOL=OFF$' build-windows/CMakeCache.txt ||
   { echo "FAIL: the cross build keeps the benchmarks" >&2; exit 1; }
+# The window is the Win32 one.
+grep -q 'winapp/CMakeFiles/q418\.dir' build-windows/build.ninja ||
+  { echo "FAIL: the Windows build has no Win32 window" >&2; exit 1; }
 echo "configured: $(grep -c . build-windows/CMakeCache.txt) cache entries"
+# Asking for the Qt window instead stops the configure with a message that
+# says why, rather than building it in the Win32 window's place.
+if eval "$cmd -DJWW_BUILD_APP=ON" >"$work/qt.log" 2>&1; then
+  echo "FAIL: a Windows configure with -DJWW_BUILD_APP=ON went on" >&2
+  exit 1
+fi
+grep -q 'JWW_BUILD_APP builds the Qt window' "$work/qt.log" ||
+  { cat "$work/qt.log" >&2; echo "FAIL: no message for -DJWW_BUILD_APP=ON" >&2; exit 1; }

@@ -10,13 +10,16 @@
 #endif
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -34,6 +37,40 @@ using namespace jww::detail;
 namespace {
 
 using Lines = std::vector<std::u16string>;
+using TOnLine = std::function<void(std::u16string_view)>;
+
+// Hands each line to a function, decoded.
+class TFunctionSink final : public TLineSink {
+public:
+    explicit TFunctionSink(const TOnLine& onLine) : onLine_(onLine) {}
+    bool RawLine(std::string_view) override { return false; }
+    void Line(std::u16string_view line) override { onLine_(line); }
+
+private:
+    const TOnLine& onLine_;
+};
+
+// ReadTextLines with reads of `chunkSize` bytes.
+bool ReadTextLinesChunked(const std::u16string& path, const TOnLine& onLine, TTextEncoding* enc,
+                          std::size_t chunkSize) {
+    TFunctionSink sink(onLine);
+    return ReadTextLinesTo(path, sink, enc, chunkSize);
+}
+
+// Decodes a whole file image, byte-order mark included, as the reader does
+// a block: the mark first, then the lines after it, with the bytes around
+// them that may be read.
+void DecodeTextLines(std::string_view bytes, const TOnLine& onLine, TTextEncoding* enc) {
+    TTextEncoding found{};
+    const std::size_t mark = ByteOrderMark(bytes.substr(0, 3), found);
+    if (enc) *enc = found;
+    const std::string_view body = bytes.substr(mark);
+    std::string area(kRawLineLead, '\0');
+    area.append(body);
+    area.append(kRawLinePadding, '\0');
+    TFunctionSink sink(onLine);
+    DecodeLineBlock(std::string_view(area).substr(kRawLineLead, body.size()), found, sink);
+}
 
 std::string Show(const Lines& lines) {
     std::string s = "{";

@@ -24,8 +24,7 @@ TEscProbe SetEscProbe(TEscProbe probe) {
 
 TEscProbe EscKeyReading(TEscProbe probe) {
     if (probe) return probe;
-    if (jww::platform::HasEscapeKeyState()) return jww::platform::EscapeKeyHeld;
-    return {};
+    return jww::platform::EscapeKeyHeld;
 }
 
 bool EscPressed() {

@@ -65,17 +65,16 @@ private:
 // lines. The byte-order mark is looked at once the first three bytes are in
 // (or the file ended before that).
 //
-// When `padded`, Feed's bytes allow kRawLineLead bytes before them and
-// kRawLinePadding bytes past their end to be read, and a line within them
-// goes to the sink's RawLine as it lies there. Short lines that the decoder
-// gathers itself are padded for it too.
+// Feed's bytes allow kRawLineLead bytes before them and kRawLinePadding
+// bytes past their end to be read, and a line within them goes to the
+// sink's RawLine as it lies there. Short lines that the decoder gathers
+// itself are padded for it too.
 class TLineDecoder {
 public:
-    TLineDecoder(TLineSink& sink, TTextEncoding* enc, bool padded)
-        : sink_(sink), encOut_(enc), padded_(padded) {}
+    TLineDecoder(TLineSink& sink, TTextEncoding* enc) : sink_(sink), encOut_(enc) {}
     // A decoder for bytes after the byte-order mark, the encoding known.
-    TLineDecoder(TLineSink& sink, TTextEncoding known, bool padded)
-        : sink_(sink), encOut_(nullptr), padded_(padded), enc_(known), detected_(true) {}
+    TLineDecoder(TLineSink& sink, TTextEncoding known)
+        : sink_(sink), encOut_(nullptr), enc_(known), detected_(true) {}
 
     void Feed(std::string_view bytes) {
         if (!detected_) {
@@ -86,7 +85,7 @@ public:
             if (head_.size() < 3) return;
             Detect();
         }
-        Process(bytes, padded_);
+        Process(bytes);
     }
 
     void Finish() {
@@ -111,22 +110,21 @@ private:
         const std::string rest = Padded(std::string_view(head_).substr(mark));
         head_.clear();
         Process(std::string_view(rest).substr(kRawLineLead,
-                                              rest.size() - kRawLineLead - kRawLinePadding),
-                true);
+                                              rest.size() - kRawLineLead - kRawLinePadding));
     }
 
-    void Process(std::string_view bytes, bool padded) {
+    void Process(std::string_view bytes) {
         if (bytes.empty()) return;
         if (enc_ == TTextEncoding::Utf16LE || enc_ == TTextEncoding::Utf16BE)
             ProcessUtf16(bytes);
         else
-            ProcessBytes(bytes, padded);
+            ProcessBytes(bytes);
     }
 
     // Code page 932 and UTF-8: a line is cut at CR and LF bytes first and
     // decoded afterwards. Neither encoding uses those bytes inside a
     // character, so a cut never splits one.
-    void ProcessBytes(std::string_view bytes, bool padded) {
+    void ProcessBytes(std::string_view bytes) {
         const char* p = bytes.data();
         const std::size_t n = bytes.size();
         std::size_t i = 0;
@@ -141,7 +139,7 @@ private:
                 break;
             }
             if (partial_.empty()) {
-                EmitBytes(std::string_view(p + i, j - i), padded);
+                EmitBytes(std::string_view(p + i, j - i), true);
             } else {
                 Gather(p + i, j - i);
                 EmitPartial();
@@ -239,7 +237,6 @@ private:
 
     TLineSink& sink_;
     TTextEncoding* encOut_;
-    const bool padded_;
     TTextEncoding enc_ = TTextEncoding::Ansi;
     bool detected_ = false;
     bool skipLF_ = false;  // a CR ended the last line; an LF right after it belongs to it
@@ -265,7 +262,7 @@ bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding*
         std::unique_ptr<char[]> whole(new char[kRawLineLead + chunkSize + kRawLinePadding]);
         std::memset(whole.get(), 0, kRawLineLead);
         char* const buf = whole.get() + kRawLineLead;
-        TLineDecoder decoder(sink, enc, true);
+        TLineDecoder decoder(sink, enc);
         for (;;) {
             const std::ptrdiff_t got = file.Read(buf, chunkSize);
             if (got < 0) {
@@ -305,7 +302,7 @@ std::size_t ByteOrderMark(std::string_view head, TTextEncoding& enc) {
 }
 
 void DecodeLineBlock(std::string_view bytes, TTextEncoding enc, TLineSink& sink) {
-    TLineDecoder decoder(sink, enc, true);
+    TLineDecoder decoder(sink, enc);
     decoder.Feed(bytes);
     decoder.Finish();
 }
@@ -319,28 +316,10 @@ std::size_t WholeLinesEnd(std::string_view bytes) {
     return 0;
 }
 
-bool ReadTextLinesChunked(const std::u16string& path,
-                          const std::function<void(std::u16string_view)>& onLine,
-                          TTextEncoding* enc, std::size_t chunkSize) {
-    TFunctionSink sink(onLine);
-    return ReadTextLinesTo(path, sink, enc, chunkSize);
-}
-
 bool ReadTextLines(const std::u16string& path,
                    const std::function<void(std::u16string_view)>& onLine, TTextEncoding* enc) {
-    return ReadTextLinesChunked(path, onLine, enc, kTextReadChunk);
-}
-
-void DecodeTextLines(std::string_view bytes, const std::function<void(std::u16string_view)>& onLine,
-                     TTextEncoding* enc) {
-    try {
-        TFunctionSink sink(onLine);
-        TLineDecoder decoder(sink, enc, false);
-        decoder.Feed(bytes);
-        decoder.Finish();
-    } catch (...) {
-        // Nothing crosses the library's boundary; the lines so far stand.
-    }
+    TFunctionSink sink(onLine);
+    return ReadTextLinesTo(path, sink, enc, kTextReadChunk);
 }
 
 bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& lines,

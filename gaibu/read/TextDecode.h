@@ -24,10 +24,6 @@ bool ReadTextLines(const std::u16string& path,
                    const std::function<void(std::u16string_view)>& onLine,
                    TTextEncoding* enc = nullptr);
 
-// Decodes a whole file image (byte-order mark included) the same way.
-void DecodeTextLines(std::string_view bytes, const std::function<void(std::u16string_view)>& onLine,
-                     TTextEncoding* enc = nullptr);
-
 // Loads every line into `lines` (replacing its content). False when the file
 // cannot be opened; `lines` is then empty.
 bool LoadTextLines(const std::u16string& path, std::vector<std::u16string>& lines,
@@ -60,19 +56,15 @@ bool ReadTextLinesTo(const std::u16string& path, TLineSink& sink, TTextEncoding*
 // give, and the length of its byte-order mark; code page 932 without one.
 std::size_t ByteOrderMark(std::string_view head, TTextEncoding& enc);
 // Hands the lines of `bytes` to the sink, RawLine first, as ReadTextLinesTo
-// would: bytes of a code page 932 or UTF-8 file that follow its byte-order
-// mark, begin a line and end one (or end the file), with kRawLineLead bytes
-// before them and kRawLinePadding bytes past their end that can be read.
+// would: bytes of a file in `enc` that follow its byte-order mark, begin a
+// line and end one (or end the file), with kRawLineLead bytes before them
+// and kRawLinePadding bytes past their end that can be read. (The reader's
+// threads hand over code page 932 and UTF-8 only.)
 void DecodeLineBlock(std::string_view bytes, TTextEncoding enc, TLineSink& sink);
 // Where the last whole line of `bytes` ends, its line end included: after
 // the last LF, or after the last CR that the byte after it shows to end a
 // line on its own; 0 when no line ends there. Bytes cut there split no CR LF.
 std::size_t WholeLinesEnd(std::string_view bytes);
-
-// ReadTextLines with reads of `chunkSize` bytes (at least 1).
-bool ReadTextLinesChunked(const std::u16string& path,
-                          const std::function<void(std::u16string_view)>& onLine,
-                          TTextEncoding* enc, std::size_t chunkSize);
 
 // The read size of ReadTextLines: files are read in pieces, so that even
 // the largest exchange file never sits in memory as a whole. A quarter

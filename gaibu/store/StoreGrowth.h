@@ -1,7 +1,8 @@
 // Internal to the library: the growth of the store's arrays and the entity
 // order list, shared by the store's own appenders (Store.cpp) and the
-// reader's inline append of line segments (ReadEntities.cpp), and their
-// emptying between the parts of a file read in parts (ExchangeReader.cpp).
+// reader's (its circles, arcs, points and texts in ReadEntities.cpp, its
+// inline append of line segments in ExchangeReader.h), and their emptying
+// between the parts of a file read in parts (ExchangeReader.cpp).
 #pragma once
 
 #include <cstddef>

@@ -14,8 +14,8 @@ using TEscProbe = std::function<bool()>;
 // Installs `probe` (an empty function removes it) and returns the previous one.
 TEscProbe SetEscProbe(TEscProbe probe);
 // The reading that EscPressed makes while `probe` is installed: the probe
-// itself, or without one the platform's own (GetAsyncKeyState on Windows);
-// empty where nothing can read the key. A caller that puts a probe of its
+// itself, or without one the platform's own (GetAsyncKeyState on Windows;
+// elsewhere a reading that is never held). A caller that puts a probe of its
 // own in front of the installed one (the window, to read the key at most
 // once a frame) reads the key through this.
 TEscProbe EscKeyReading(TEscProbe probe);

@@ -51,7 +51,8 @@ bool RemoveFile(std::u16string_view name);
 
 // True while the Escape key is held down at the moment of the call. Asks the
 // key-state probe installed with SetEscProbe (util/KeyState.h); without one
-// the answer is false.
+// the platform's own reading: on Windows the key's state as the system
+// reports it to any program, elsewhere false.
 bool EscPressed();
 
 int32_t MakeRGB(int32_t r, int32_t g, int32_t b);

@@ -3,10 +3,9 @@
 
 namespace jww::platform {
 
-// Whether this platform can read the key's state without a window's help
-// (Windows: GetAsyncKeyState). Elsewhere the window installs a probe.
-bool HasEscapeKeyState();
-// True while Escape is held down; false where HasEscapeKeyState is false.
+// True while Escape is held down, where this platform can read the key's
+// state without a window's help (Windows: GetAsyncKeyState). Elsewhere
+// always false: the window installs a probe (util/KeyState.h).
 bool EscapeKeyHeld();
 
 }  // namespace jww::platform

@@ -1,5 +1,5 @@
 // Address space reserved up front and made usable in parts, for the
-// store's large arrays (gaibu/ArrayBlock.cpp says why).
+// store's large arrays (gaibu/store/ArrayBlock.cpp says why).
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,6 @@
 
 namespace jww::platform {
 
-bool HasEscapeKeyState() { return false; }
 bool EscapeKeyHeld() { return false; }
 
 }  // namespace jww::platform

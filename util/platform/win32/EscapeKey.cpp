@@ -9,8 +9,6 @@
 
 namespace jww::platform {
 
-bool HasEscapeKeyState() { return true; }
-
 bool EscapeKeyHeld() { return (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
 
 }  // namespace jww::platform
