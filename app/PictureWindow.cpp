@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -324,11 +323,6 @@ QString TPictureWindow::DefaultSavePath() {
     if (folder.isEmpty()) folder = QString::fromStdU16String(ProgramFolder);
     if (folder.isEmpty()) folder = QDir::currentPath();
     return QDir(folder).filePath(Q(kPictureDefaultName));
-}
-
-void TPictureWindow::closeEvent(QCloseEvent* event) {
-    QWidget::closeEvent(event);
-    event->accept();
 }
 
 // ---- the form's hooks ----------------------------------------------------------

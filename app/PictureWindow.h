@@ -77,8 +77,6 @@ public:
     static QString DefaultSavePath();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-
     // The form's hooks.
     void RepaintPicture() override;
     void ShowTexts() override;

@@ -396,7 +396,10 @@ void TForm1::ShowPicture(const TCountSelection& sel) {
                               std::max(1, r.height - fh));
     }
     picture_->Select(sel);
-    picture_->show();
+    if (picture_->isMinimized())
+        picture_->showNormal();
+    else
+        picture_->show();
     picture_->raise();
     picture_->activateWindow();
 }

@@ -369,10 +369,14 @@ TEST_F(PictureWindow, KeysStepZoomPanAndClose) {
     }
     EXPECT_EQ(p->SelectionLabel->text(), line + QStringLiteral(u" (2／3)"));
     EXPECT_EQ(p->InfoPanel->text(), Q(EntityText(*form->JG, 9)));
-    // Alt+N is the button's access key: one step, not two.
+    // Alt+N is the button's access key: one step, not two (the picture
+    // takes no key with Alt).
+    int clicks = 0;
+    QObject::connect(p->ButtonOf(TPictureAction::Next), &QPushButton::clicked,
+                     [&clicks] { ++clicks; });
     Key(p, Qt::Key_N, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([p] { return p->Described() == 10; }, kDeadlineMs));
-    QTest::qWait(50);
+    EXPECT_EQ(p->Described(), 9);  // the button is pressed on a timer
+    EXPECT_TRUE(QTest::qWaitFor([&clicks] { return clicks == 1; }, kDeadlineMs));
     EXPECT_EQ(p->Described(), 10);
 
     // Fit, then zoom about the centre and back.
@@ -608,7 +612,9 @@ TEST_F(PictureWindow, ClosingTheMainWindowClosesIt) {
         EXPECT_TRUE(watch.isNull());  // at once, before the store is freed
         EXPECT_EQ(form->JG, nullptr);
         EXPECT_FALSE(form->isVisible());
-        QTest::qWait(50);  // events still queued for it find nothing
+        // Events still queued for it find nothing.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         form.reset();
     }
 }
