@@ -9,8 +9,11 @@
 #include <QPainter>
 #include <QStyleOptionHeader>
 
+#include <algorithm>
+
 #include "count/GridCopy.h"
 #include "form/FormDesign.h"
+#include "form/PictureDesign.h"
 
 // ---- TCountGridModel ----------------------------------------------------------
 
@@ -91,9 +94,17 @@ TCountGridView::TCountGridView(QWidget* parent) : QTableView(parent) {
     selectAll_->setShortcut(QKeySequence::SelectAll);
     selectAll_->setShortcutContext(Qt::WidgetShortcut);
     connect(selectAll_, &QAction::triggered, this, &QTableView::selectAll);
-    addActions({copy_, copyWithHeaders_, separator, selectAll_});
+    auto* separator2 = new QAction(this);
+    separator2->setSeparator(true);
+    picture_ = new QAction(text(kPictureMenuCaption), this);
+    connect(picture_, &QAction::triggered, this, &TCountGridView::PictureRequested);
+    addActions({copy_, copyWithHeaders_, separator, selectAll_, separator2, picture_});
     setContextMenuPolicy(Qt::ActionsContextMenu);
     UpdateActions();
+    // A double-click on a cell: its first click has made it the selection.
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) emit PictureRequested();
+    });
 
     // The corner cell shows grid cell (0, 0), as the width grid names its
     // header column there.
@@ -115,13 +126,14 @@ void TCountGridView::UpdateActions() {
     const bool any = selectionModel() && selectionModel()->hasSelection();
     copy_->setEnabled(any);
     copyWithHeaders_->setEnabled(any);
+    picture_->setEnabled(any);
 }
 
-QString TCountGridView::SelectedText(bool withHeaders) const {
-    const auto* m = qobject_cast<const TCountGridModel*>(model());
-    if (!m || !selectionModel()) return {};
+bool TCountGridView::SelectedCells(int32_t& row1, int32_t& col1, int32_t& row2,
+                                   int32_t& col2) const {
+    if (!selectionModel()) return false;
     const QItemSelection sel = selectionModel()->selection();
-    if (sel.isEmpty()) return {};
+    if (sel.isEmpty()) return false;
     int top = sel.first().top(), bottom = sel.first().bottom();
     int left = sel.first().left(), right = sel.first().right();
     for (const QItemSelectionRange& r : sel) {
@@ -131,13 +143,26 @@ QString TCountGridView::SelectedText(bool withHeaders) const {
         right = std::max(right, r.right());
     }
     // Model cell (r, c) is grid cell (r + 1, c + 1).
+    row1 = top + 1;
+    col1 = left + 1;
+    row2 = bottom + 1;
+    col2 = right + 1;
+    return true;
+}
+
+QString TCountGridView::SelectedText(bool withHeaders) const {
+    const auto* m = qobject_cast<const TCountGridModel*>(model());
+    if (!m || !selectionModel()) return {};
+    int32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+    if (!SelectedCells(row1, col1, row2, col2)) return {};
+    const QItemSelection sel = selectionModel()->selection();
+    // Model cell (r, c) is grid cell (r + 1, c + 1).
     const auto selected = [&sel, m](int32_t row, int32_t col) {
         return sel.contains(m->index(row - 1, col - 1));
     };
     return QString::fromStdU16String(
-        withHeaders
-            ? CellsWithHeadersAsText(m->Grid(), top + 1, left + 1, bottom + 1, right + 1, selected)
-            : CellsAsText(m->Grid(), top + 1, left + 1, bottom + 1, right + 1, selected));
+        withHeaders ? CellsWithHeadersAsText(m->Grid(), row1, col1, row2, col2, selected)
+                    : CellsAsText(m->Grid(), row1, col1, row2, col2, selected));
 }
 
 void TCountGridView::CopySelection(bool withHeaders) const {

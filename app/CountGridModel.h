@@ -39,8 +39,9 @@ private:
 
 // The view: ranges are selected with the mouse or Shift and the arrows,
 // whole rows or columns by their headers, everything by Ctrl+A or the
-// corner; Ctrl+C copies, and the context menu copies, copies with headers or
-// selects all.
+// corner; Ctrl+C copies, and the context menu copies, copies with headers,
+// selects all or asks for the picture of the selection, as a double-click
+// on a cell does.
 class TCountGridView : public QTableView {
     Q_OBJECT
 public:
@@ -57,10 +58,20 @@ public:
     // Sizes the fixed column to its new header texts.
     void RefitHeaders();
 
-    // The context menu's entries: copy, copy with headers, select all.
+    // The selection as grid cells (headers row and column 0), the rectangle
+    // that holds every selected cell; false while nothing is selected.
+    bool SelectedCells(int32_t& row1, int32_t& col1, int32_t& row2, int32_t& col2) const;
+
+    // The context menu's entries: copy, copy with headers, select all, the
+    // picture of the selection.
     QAction* CopyAction() const { return copy_; }
     QAction* CopyWithHeadersAction() const { return copyWithHeaders_; }
     QAction* SelectAllAction() const { return selectAll_; }
+    QAction* PictureAction() const { return picture_; }
+
+signals:
+    // A double-click on a cell, or the menu's picture entry.
+    void PictureRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,4 +83,5 @@ private:
     QAction* copy_ = nullptr;
     QAction* copyWithHeaders_ = nullptr;
     QAction* selectAll_ = nullptr;
+    QAction* picture_ = nullptr;
 };

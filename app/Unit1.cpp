@@ -1,6 +1,8 @@
 #include "app/Unit1.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
@@ -13,7 +15,9 @@
 
 #include <algorithm>
 
+#include "app/PictureWindow.h"
 #include "form/FormDesign.h"
+#include "form/PictureDesign.h"
 
 namespace {
 
@@ -39,6 +43,8 @@ TForm1::TForm1(const QString& exePath, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+    // The picture goes before the store it draws.
+    ClosePictureWindow();
     // The views go before the pass whose counts their models show.
     delete Panel1;
     Panel1 = nullptr;
@@ -181,6 +187,8 @@ void TForm1::BuildControls() {
     }
     PageControl1->setCurrentWidget(TabSheet1);
 
+    ConnectPicture();
+
     setTabOrder(Button1, PageControl1);
     Button1->setFocus();
 
@@ -221,11 +229,23 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // The picture closes first: the store it draws is freed with the form's.
+    ClosePictureWindow();
     FormClose();
     event->accept();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const auto labels = Labels();
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            if (watched == labels[i]) {
+                ShowPicture(TCountSelection::Label(static_cast<int32_t>(i)));
+                return true;
+            }
+        }
+    }
     if (fitFrame_ && watched == windowHandle() && event->type() == QEvent::Expose) {
         const QMargins m = windowHandle()->frameMargins();
         if (!m.isNull()) {
@@ -306,6 +326,7 @@ void TForm1::ShowFirstPage() { PageControl1->setCurrentWidget(TabSheet1); }
 
 void TForm1::ShowCounts() {
     FitLabelsPage();
+    for (QAction* a : labelPictureActions_) a->setEnabled(true);
     for (std::size_t i = 0; i < models_.size(); ++i) {
         models_[i]->Refresh();
         Grids()[i]->RefitHeaders();
@@ -325,3 +346,67 @@ void TForm1::StopTimer1() {
 }
 
 void TForm1::CloseWindow() { close(); }
+
+// ---- the picture window --------------------------------------------------------
+
+void TForm1::ConnectPicture() {
+    const auto labels = Labels();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        auto* a = new QAction(Q(kPictureMenuCaption), labels[i]);
+        a->setEnabled(false);  // until the labels show counts
+        const auto k = static_cast<int32_t>(i);
+        connect(a, &QAction::triggered, this,
+                [this, k] { ShowPicture(TCountSelection::Label(k)); });
+        labels[i]->addAction(a);
+        labels[i]->setContextMenuPolicy(Qt::ActionsContextMenu);
+        labels[i]->installEventFilter(this);
+        labelPictureActions_[i] = a;
+    }
+    const auto grids = Grids();
+    for (int g = 0; g < kGridCount; ++g) {
+        TCountGridView* v = grids[static_cast<std::size_t>(g)];
+        connect(v, &TCountGridView::PictureRequested, this,
+                [this, g] { ShowPicture(GridSelection(g)); });
+        // Once open, the picture follows every change of a grid's selection.
+        connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, g] {
+            if (picture_) picture_->Select(GridSelection(g));
+        });
+    }
+}
+
+TCountSelection TForm1::GridSelection(int index) const {
+    int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    if (index < 0 || index >= kGridCount ||
+        !Grids()[static_cast<std::size_t>(index)]->SelectedCells(r1, c1, r2, c2))
+        return {};
+    return TCountSelection::Cells(index, r1, c1, r2, c2);
+}
+
+void TForm1::ShowPicture(const TCountSelection& sel) {
+    if (!JG || !PassRan()) return;
+    if (!picture_) {
+        picture_ = new TPictureWindow(*JG, Pass().Walked(), this);
+        picture_->setAttribute(Qt::WA_DeleteOnClose);
+        // Beside this window, with a frame as large as this one's.
+        const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        const int32_t fw = m.left() + m.right(), fh = m.top() + m.bottom();
+        const TScreenRect r = PicturePlacement(BoundsToKeep(), kPictureClientWidth + fw,
+                                               kPictureClientHeight + fh, ScreenAreas());
+        picture_->setGeometry(r.left + m.left(), r.top + m.top(), std::max(1, r.width - fw),
+                              std::max(1, r.height - fh));
+    }
+    picture_->Select(sel);
+    if (picture_->isMinimized())
+        picture_->showNormal();
+    else
+        picture_->show();
+    picture_->raise();
+    picture_->activateWindow();
+}
+
+void TForm1::ClosePictureWindow() {
+    if (!picture_) return;
+    TPictureWindow* p = picture_;
+    p->close();
+    delete p;
+}

@@ -4,9 +4,15 @@
 // keeps its place and size in a placement file beside the executable. What
 // it does and when is the form's (form/CountForm.h); this unit holds the
 // widgets and hands their events to the form's handlers.
+//
+// A double-click on a count cell or a label, or the entry kPictureMenuCaption
+// of their context menus, opens the picture window (app/PictureWindow.h)
+// beside this one, which from then on shows what the grids' selection
+// counts; it closes before this window does.
 #pragma once
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRect>
 #include <QTabWidget>
@@ -19,8 +25,11 @@
 #include <vector>
 
 #include "app/CountGridModel.h"
+#include "app/PictureWindow.h"
+#include "count/CountSets.h"
 #include "form/CountForm.h"
 
+class QAction;
 class QFrame;
 class QCloseEvent;
 class QShowEvent;
@@ -79,6 +88,15 @@ public:
     // the restored bounds while minimised.
     QRect OuterBounds() const;
 
+    // The picture window while it is open, else null.
+    TPictureWindow* PictureWindow() const { return picture_; }
+    // Shows what `sel` counts in the picture window, opening it beside this
+    // one first when it is not open. Nothing before the counts are shown.
+    void ShowPicture(const TCountSelection& sel);
+    // The selection of grid `index` (0 .. 4 for SG1 .. SG5) in grid cells;
+    // none while nothing is selected there.
+    TCountSelection GridSelection(int index) const;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -101,6 +119,9 @@ private:
     void PlaceInside(const QMargins& frame);
     // Gives the labels' page the size its labels need now.
     void FitLabelsPage();
+    // The entries that open the picture, and the following of the grids.
+    void ConnectPicture();
+    void ClosePictureWindow();
 
     bool shown_ = false;
     // The outer bounds wanted; the frame's size is known only once the
@@ -108,4 +129,6 @@ private:
     QRect wanted_;
     bool fitFrame_ = false;
     std::array<TCountGridModel*, kGridCount> models_{};
+    QPointer<TPictureWindow> picture_;
+    std::array<QAction*, kLabelCount> labelPictureActions_{};
 };

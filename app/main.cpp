@@ -4,7 +4,6 @@
 
 #include "app/KeyProbe.h"
 #include "app/Unit1.h"
-#include "form/FormDesign.h"
 
 int main(int argc, char** argv) {
     // The form keeps its pixel figures and does not scale itself. On a
@@ -14,11 +13,10 @@ int main(int argc, char** argv) {
     // resolution, and the window, its screens and the placement file share
     // the same unscaled pixels at every setting.
     QApplication app(argc, argv);
-    // The window's title is the program's name; a top-level window has its
-    // own taskbar button.
-    const QString title = QString::fromStdU16String(std::u16string(kFormTitle));
+    // Each window's title is its own: a display name set for the program
+    // would be appended to every other window's title (the picture window's
+    // and the dialogs').
     QApplication::setApplicationName(QStringLiteral("q418"));
-    QApplication::setApplicationDisplayName(title);
     InstallEscProbe();
 
     int result = 0;

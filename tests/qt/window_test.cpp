@@ -551,8 +551,7 @@ TEST_F(Window, PlacementRoundTripsRunAfterRun) {
         f.resize(inner.width() + 20, inner.height() + 10);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return f.frameGeometry() ==
-                       QRect(30, 40, frame.width() + 20, frame.height() + 10);
+                return f.frameGeometry() == QRect(30, 40, frame.width() + 20, frame.height() + 10);
             },
             kDeadlineMs));
         f.close();
@@ -704,6 +703,7 @@ TEST_F(Window, CopiesSelectedCellsAsTabSeparatedText) {
 
 // What the grid's context menu holds, and what a right click on a cell
 // does with it: the menu opens, its access key H copies with the headers.
+// The last entry opens the picture of the selection (picture_window_test).
 TEST_F(Window, ContextMenu) {
     UseSample();
     TForm1 f(Exe());
@@ -713,14 +713,17 @@ TEST_F(Window, ContextMenu) {
     TCountGridView* v = f.SG1;
     const TCountGrid& g = f.Pass().SG1();
     const QList<QAction*> entries = v->actions();
-    ASSERT_EQ(entries.size(), 4);
+    ASSERT_EQ(entries.size(), 6);
     EXPECT_EQ(entries[0], v->CopyAction());
     EXPECT_EQ(entries[1], v->CopyWithHeadersAction());
     EXPECT_TRUE(entries[2]->isSeparator());
     EXPECT_EQ(entries[3], v->SelectAllAction());
+    EXPECT_TRUE(entries[4]->isSeparator());
+    EXPECT_EQ(entries[5], v->PictureAction());
     EXPECT_EQ(v->CopyAction()->text(), Q(kMenuCopy));
     EXPECT_EQ(v->CopyWithHeadersAction()->text(), Q(kMenuCopyWithHeaders));
     EXPECT_EQ(v->SelectAllAction()->text(), Q(kMenuSelectAll));
+    EXPECT_EQ(v->PictureAction()->text(), Q(kPictureMenuCaption));
     EXPECT_EQ(v->CopyAction()->shortcut(), QKeySequence(QKeySequence::Copy));
     EXPECT_EQ(v->SelectAllAction()->shortcut(), QKeySequence(QKeySequence::SelectAll));
     EXPECT_EQ(v->contextMenuPolicy(), Qt::ActionsContextMenu);
@@ -730,6 +733,7 @@ TEST_F(Window, ContextMenu) {
     EXPECT_FALSE(v->selectionModel()->hasSelection());
     EXPECT_FALSE(v->CopyAction()->isEnabled());
     EXPECT_FALSE(v->CopyWithHeadersAction()->isEnabled());
+    EXPECT_FALSE(v->PictureAction()->isEnabled());
     EXPECT_TRUE(v->SelectAllAction()->isEnabled());
     QApplication::clipboard()->setText(QStringLiteral("before"));
     v->CopyAction()->trigger();
@@ -762,7 +766,7 @@ TEST_F(Window, ContextMenu) {
     for (int i = 0; i < 12000 && shown.isEmpty(); ++i) QTest::qWait(10);
     poll.stop();
     EXPECT_EQ(shown, QStringList({Q(kMenuCopy), Q(kMenuCopyWithHeaders), QStringLiteral("-"),
-                                  Q(kMenuSelectAll)}));
+                                  Q(kMenuSelectAll), QStringLiteral("-"), Q(kPictureMenuCaption)}));
     EXPECT_TRUE(v->CopyAction()->isEnabled());
     EXPECT_EQ(QApplication::clipboard()->text(), Q(CellsWithHeadersAsText(g, 1, 2, 1, 2)));
     f.close();
