@@ -65,8 +65,10 @@ void TJGdata::DataInit() {
 
     EntN = 0;
     EntNo.clear();
-    EntLineN = 0;
-    EntLine.clear();
+    jww::ForEachKind(*this, [](auto, auto& arr, int32_t& count) {
+        count = 0;
+        arr.clear();
+    });
     EntSunLine = TJwwEntLine{};
     EntSunLine.att = TJwwEntAttr{0, 0, 0, 1, 1, 0, 0};
     EntSunLine.CrvNo = 0;
@@ -74,34 +76,6 @@ void TJGdata::DataInit() {
     EntSunLine.y1 = 0.0;
     EntSunLine.x2 = 1.0;
     EntSunLine.y2 = 0.0;
-    EntCircN = 0;
-    EntCirc.clear();
-    EntArcN = 0;
-    EntArc.clear();
-    EntTextN = 0;
-    EntText.clear();
-    EntPntN = 0;
-    EntPnt.clear();
-    EntMarkN = 0;
-    EntMark.clear();
-    EntDimN = 0;
-    EntDim.clear();
-    EntBlkN = 0;
-    EntBlk.clear();
-    EntSld2N = 0;
-    EntSld2.clear();
-    EntSld3N = 0;
-    EntSld3.clear();
-    EntSld4N = 0;
-    EntSld4.clear();
-    EntSldCN = 0;
-    EntSldC.clear();
-    EntSldEN = 0;
-    EntSldE.clear();
-    EntSldON = 0;
-    EntSldO.clear();
-    EntSldGN = 0;
-    EntSldG.clear();
     t_MemN = 0;
     t_Mem.clear();
     t_PLineN = 0;
@@ -117,21 +91,8 @@ void TJGdata::DataFree() {
     LayName.clear();
     IPoints.clear();
     EntNo.clear();
-    EntLine.clear();
-    EntCirc.clear();
-    EntArc.clear();
-    EntText.clear();
-    EntPnt.clear();
-    EntMark.clear();
-    EntDim.clear();
-    EntBlk.clear();
-    EntSld2.clear();
-    EntSld3.clear();
-    EntSld4.clear();
-    EntSldC.clear();
-    EntSldE.clear();
-    EntSldO.clear();
-    EntSldG.clear();
+    // The counts stay as they are, EntN too.
+    jww::ForEachKind(*this, [](auto, auto& arr, int32_t) { arr.clear(); });
     t_Mem.clear();
     t_PLine.clear();
 }
