@@ -3,6 +3,7 @@
 // state before writing.
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/JwwKinds.h"
+#include "gaibu/rules/AttrRules.h"
 #include "gaibu/store/StoreGrowth.h"
 
 namespace {
@@ -99,15 +100,7 @@ void TJGdata::DataFree() {
 
 void TJGdata::SetEntNo(int32_t a_yn, int32_t a_no) { jww::detail::AddToOrder(*this, a_yn, a_no); }
 
-void TJGdata::SetEntAttr(TJwwEntAttr& at) {
-    at.IPNo = w_IPNo;
-    at.LGrp = w_LGrp;
-    at.Lay = w_Lay;
-    at.Col = w_Col;
-    at.Ltp = w_Ltp;
-    at.Wid = w_Wid;
-    at.Attr = w_Attr;
-}
+void TJGdata::SetEntAttr(TJwwEntAttr& at) { at = jww::rules::TRunningState::EntAttr(*this); }
 
 void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) { a1 = a2; }
 
@@ -144,7 +137,8 @@ void jww::detail::EmptyEntities(TJGdata& d) noexcept {
 int32_t TJGdata::AppendEnt(TJwwKind kind) {
     int32_t idx = -1;
     jww::VisitKind(*this, static_cast<int32_t>(kind), [&](auto k, auto& arr, int32_t& count) {
-        idx = jww::detail::AppendOf(*this, k.value, arr, count);
+        jww::detail::AppendOf(*this, k.value, arr, count);
+        idx = count - 1;
     });
     return idx;
 }
