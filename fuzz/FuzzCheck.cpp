@@ -5,8 +5,12 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
+#include <type_traits>
 #include <vector>
 
+#include "gaibu/JwwFields.h"
+#include "gaibu/JwwKinds.h"
 #include "tests/TestAccess.h"
 #include "util/CodePage.h"
 
@@ -81,7 +85,7 @@ std::string ReadFile(const std::u16string& path) {
 namespace {
 
 template <class A>
-void CheckCount(int32_t n, const A& arr, const char* what) {
+void CheckCount(int32_t n, const A& arr, std::string_view what) {
     FUZZ_CHECK(n >= 0, what);
     FUZZ_CHECK(static_cast<std::size_t>(n) <= arr.size(), what);
 }
@@ -89,38 +93,25 @@ void CheckCount(int32_t n, const A& arr, const char* what) {
 }  // namespace
 
 void CheckStore(const TJGdata& d) {
-    const int32_t counts[16] = {0,          d.EntLineN, d.EntCircN, d.EntArcN,
-                                d.EntTextN, d.EntPntN,  d.EntMarkN, d.EntDimN,
-                                d.EntBlkN,  d.EntSld2N, d.EntSld3N, d.EntSld4N,
-                                d.EntSldCN, d.EntSldEN, d.EntSldON, d.EntSldGN};
     CheckCount(d.EntN, d.EntNo, "EntN fits EntNo");
-    CheckCount(d.EntLineN, d.EntLine, "EntLineN");
-    CheckCount(d.EntCircN, d.EntCirc, "EntCircN");
-    CheckCount(d.EntArcN, d.EntArc, "EntArcN");
-    CheckCount(d.EntTextN, d.EntText, "EntTextN");
-    CheckCount(d.EntPntN, d.EntPnt, "EntPntN");
-    CheckCount(d.EntMarkN, d.EntMark, "EntMarkN");
-    CheckCount(d.EntDimN, d.EntDim, "EntDimN");
-    CheckCount(d.EntBlkN, d.EntBlk, "EntBlkN");
-    CheckCount(d.EntSld2N, d.EntSld2, "EntSld2N");
-    CheckCount(d.EntSld3N, d.EntSld3, "EntSld3N");
-    CheckCount(d.EntSld4N, d.EntSld4, "EntSld4N");
-    CheckCount(d.EntSldCN, d.EntSldC, "EntSldCN");
-    CheckCount(d.EntSldEN, d.EntSldE, "EntSldEN");
-    CheckCount(d.EntSldON, d.EntSldO, "EntSldON");
-    CheckCount(d.EntSldGN, d.EntSldG, "EntSldGN");
+    int32_t counts[kJwwKindCount + 1] = {};
+    jww::ForEachKind(d, [&](auto kind, const auto& arr, int32_t n) {
+        const auto yn = static_cast<int32_t>(kind.value);
+        counts[yn] = n;
+        CheckCount(n, arr, std::string(jww::KindArrayName(yn)) + "N");
+    });
     CheckCount(d.t_MemN, d.t_Mem, "t_MemN");
     CheckCount(d.t_PLineN, d.t_PLine, "t_PLineN");
 
     int64_t sum = 0;
-    for (int k = 1; k <= 15; ++k) sum += counts[k];
+    for (int k = 1; k <= kJwwKindCount; ++k) sum += counts[k];
     FUZZ_CHECK(sum == d.EntN, "EntN is the sum of the kind counts");
 
     // Every record named exactly once, and in the order it was appended.
-    int32_t next[16] = {};
+    int32_t next[kJwwKindCount + 1] = {};
     for (int32_t i = 0; i < d.EntN; ++i) {
         const TJwwEntNo& e = d.EntNo[static_cast<std::size_t>(i)];
-        FUZZ_CHECK(e.yn >= 1 && e.yn <= 15, "order-list kind");
+        FUZZ_CHECK(e.yn >= 1 && e.yn <= kJwwKindCount, "order-list kind");
         FUZZ_CHECK(e.no == next[e.yn], "order-list entries name each record once, in order");
         FUZZ_CHECK(e.no < counts[e.yn], "order-list entry names an existing record");
         ++next[e.yn];
@@ -159,144 +150,48 @@ void CheckStore(const TJGdata& d) {
 
 namespace {
 
+// Compares the fields of two stores one by one, in the order and with the
+// names of JwwFields.h, and fails at the first that differs, naming it.
 class TCompare {
 public:
     explicit TCompare(std::string_view what) : what_(what) {}
 
-    void Real(double a, double b, const char* f) {
+    void Real(double a, double b, std::string_view f) {
         if (std::bit_cast<uint64_t>(a) != std::bit_cast<uint64_t>(b)) Differ(f);
     }
     template <class I>
-    void Int(I a, I b, const char* f) {
+    void Int(I a, I b, std::string_view f) {
         if (a != b) Differ(f);
     }
-    void Text(const std::u16string& a, const std::u16string& b, const char* f) {
+    void Text(const std::u16string& a, const std::u16string& b, std::string_view f) {
         if (a != b) Differ(f);
     }
-    void Att(const TJwwEntAttr& a, const TJwwEntAttr& b) {
-        Int(a.IPNo, b.IPNo, "att.IPNo");
-        Int(a.LGrp, b.LGrp, "att.LGrp");
-        Int(a.Lay, b.Lay, "att.Lay");
-        Int(a.Col, b.Col, "att.Col");
-        Int(a.Ltp, b.Ltp, "att.Ltp");
-        Int(a.Wid, b.Wid, "att.Wid");
-        Int(a.Attr, b.Attr, "att.Attr");
+
+    // A pair of members, as VisitFields hands them over.
+    void operator()(std::string_view f, double a, double b) { Real(a, b, f); }
+    template <class I>
+    requires std::is_integral_v<I>
+    void operator()(std::string_view f, I a, I b) { Int(a, b, f); }
+    void operator()(std::string_view f, const std::u16string& a, const std::u16string& b) {
+        Text(a, b, f);
     }
-    void Rec(const TJwwEntLine& a, const TJwwEntLine& b) {
-        Att(a.att, b.att);
-        Int(a.CrvNo, b.CrvNo, "CrvNo");
-        Real(a.x1, b.x1, "x1");
-        Real(a.y1, b.y1, "y1");
-        Real(a.x2, b.x2, "x2");
-        Real(a.y2, b.y2, "y2");
+    // A record inside a record, or an entry of a table: its fields, each
+    // named after it ("att.Col", "Mojisyu.W").
+    template <jww::FieldRecord R>
+    void operator()(std::string_view f, const R& a, const R& b) {
+        const std::size_t n = path_.size();
+        path_ += f;
+        path_ += '.';
+        jww::VisitFields(*this, a, b);
+        path_.resize(n);
     }
-    void Rec(const TJwwEntCircle& a, const TJwwEntCircle& b) {
-        Att(a.att, b.att);
-        Real(a.cx, b.cx, "cx");
-        Real(a.cy, b.cy, "cy");
-        Real(a.cr, b.cr, "cr");
-    }
-    void Rec(const TJwwEntArc& a, const TJwwEntArc& b) {
-        Att(a.att, b.att);
-        Real(a.cx, b.cx, "cx");
-        Real(a.cy, b.cy, "cy");
-        Real(a.cr, b.cr, "cr");
-        Real(a.sa, b.sa, "sa");
-        Real(a.ea, b.ea, "ea");
-        Real(a.he, b.he, "he");
-        Real(a.ka, b.ka, "ka");
-    }
-    void Rec(const TJwwEntText& a, const TJwwEntText& b) {
-        Att(a.att, b.att);
-        Int(a.no, b.no, "no");
-        Int(a.cc, b.cc, "cc");
-        Int(a.cn, b.cn, "cn");
-        Real(a.mw, b.mw, "mw");
-        Real(a.mh, b.mh, "mh");
-        Real(a.md, b.md, "md");
-        Real(a.x1, b.x1, "x1");
-        Real(a.y1, b.y1, "y1");
-        Real(a.x2, b.x2, "x2");
-        Real(a.y2, b.y2, "y2");
-        Text(a.fo, b.fo, "fo");
-        Text(a.st, b.st, "st");
-    }
-    void Rec(const TJwwEntPnt& a, const TJwwEntPnt& b) {
-        Att(a.att, b.att);
-        Real(a.px, b.px, "px");
-        Real(a.py, b.py, "py");
-    }
-    void Rec(const TJwwEntMark& a, const TJwwEntMark& b) {
-        Att(a.att, b.att);
-        Real(a.px, b.px, "px");
-        Real(a.py, b.py, "py");
-        Real(a.bai, b.bai, "bai");
-        Real(a.ang, b.ang, "ang");
-        Int(a.cod, b.cod, "cod");
-    }
-    void Rec(const TJwwEntDim& a, const TJwwEntDim& b) {
-        Att(a.att, b.att);
-        Rec(a.lin, b.lin);
-        Rec(a.txt, b.txt);
-    }
-    void Rec(const TJwwEntBlk& a, const TJwwEntBlk& b) {
-        Att(a.att, b.att);
-        Real(a.px, b.px, "px");
-        Real(a.py, b.py, "py");
-        Text(a.nam, b.nam, "nam");
-    }
-    void Rec(const TJwwEntSld2& a, const TJwwEntSld2& b) {
-        Att(a.att, b.att);
-        Int(a.Color, b.Color, "Color");
-        Real(a.x1, b.x1, "x1");
-        Real(a.y1, b.y1, "y1");
-        Real(a.x2, b.x2, "x2");
-        Real(a.y2, b.y2, "y2");
-    }
-    void Rec(const TJwwEntSld3& a, const TJwwEntSld3& b) {
-        Att(a.att, b.att);
-        Int(a.Color, b.Color, "Color");
-        Real(a.x1, b.x1, "x1");
-        Real(a.y1, b.y1, "y1");
-        Real(a.x2, b.x2, "x2");
-        Real(a.y2, b.y2, "y2");
-        Real(a.x3, b.x3, "x3");
-        Real(a.y3, b.y3, "y3");
-    }
-    void Rec(const TJwwEntSld4& a, const TJwwEntSld4& b) {
-        Att(a.att, b.att);
-        Int(a.Color, b.Color, "Color");
-        Real(a.x1, b.x1, "x1");
-        Real(a.y1, b.y1, "y1");
-        Real(a.x2, b.x2, "x2");
-        Real(a.y2, b.y2, "y2");
-        Real(a.x3, b.x3, "x3");
-        Real(a.y3, b.y3, "y3");
-        Real(a.x4, b.x4, "x4");
-        Real(a.y4, b.y4, "y4");
-    }
-    template <class S>
-    void Curved(const S& a, const S& b) {
-        Att(a.att, b.att);
-        Int(a.Color, b.Color, "Color");
-        Real(a.cx, b.cx, "cx");
-        Real(a.cy, b.cy, "cy");
-        Real(a.cr, b.cr, "cr");
-        Real(a.he, b.he, "he");
-        Real(a.ka, b.ka, "ka");
-        Real(a.sa, b.sa, "sa");
-        Real(a.da, b.da, "da");
-    }
-    void Rec(const TJwwEntSldC& a, const TJwwEntSldC& b) {
-        Curved(a, b);
-        Int(a.fl, b.fl, "fl");
-    }
-    void Rec(const TJwwEntSldD& a, const TJwwEntSldD& b) {
-        Curved(a, b);
-        Real(a.ri, b.ri, "ri");
+    // A record of an array: its fields by their own names.
+    template <jww::FieldRecord R>
+    void Rec(const R& a, const R& b) {
+        jww::VisitFields(*this, a, b);
     }
     template <class A>
-    void Array(int32_t na, const A& a, int32_t nb, const A& b, const char* f) {
+    void Array(int32_t na, const A& a, int32_t nb, const A& b, std::string_view f) {
         Int(na, nb, f);
         array_ = f;
         for (int32_t i = 0; i < na; ++i) {
@@ -304,21 +199,27 @@ public:
             Rec(a[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(i)]);
         }
         index_ = -1;
-        array_ = nullptr;
+        array_ = {};
     }
 
 private:
-    [[noreturn]] void Differ(const char* field) {
+    [[noreturn]] void Differ(std::string_view field) {
         std::string m(what_);
         m += ": field ";
+        m += path_;
         m += field;
-        if (array_) m += std::string(" of ") + array_ + "[" + std::to_string(index_) + "]";
+        if (!array_.empty()) {
+            m += " of ";
+            m += array_;
+            m += "[" + std::to_string(index_) + "]";
+        }
         Fail(__FILE__, __LINE__, "the stores differ", m);
     }
 
     std::string_view what_;
+    std::string path_;  // the records the fields compared now are in, "lin.att."
     int32_t index_ = -1;
-    const char* array_ = nullptr;
+    std::string_view array_;  // the array whose record index_ is compared; empty when none
 };
 
 }  // namespace
@@ -361,12 +262,7 @@ void CheckSameStore(const TJGdata& a, const TJGdata& b, std::string_view what) {
         c.Real(a.LGrpScale[k], b.LGrpScale[k], "LGrpScale");
     c.Real(a.ZumenXsize, b.ZumenXsize, "ZumenXsize");
     c.Real(a.ZumenYsize, b.ZumenYsize, "ZumenYsize");
-    for (std::size_t k = 0; k < a.Mojisyu.size(); ++k) {
-        c.Real(a.Mojisyu[k].W, b.Mojisyu[k].W, "Mojisyu.W");
-        c.Real(a.Mojisyu[k].H, b.Mojisyu[k].H, "Mojisyu.H");
-        c.Real(a.Mojisyu[k].D, b.Mojisyu[k].D, "Mojisyu.D");
-        c.Int(a.Mojisyu[k].C, b.Mojisyu[k].C, "Mojisyu.C");
-    }
+    for (std::size_t k = 0; k < a.Mojisyu.size(); ++k) c("Mojisyu", a.Mojisyu[k], b.Mojisyu[k]);
     for (std::size_t k = 0; k < a.RGB.size(); ++k) c.Int(a.RGB[k], b.RGB[k], "RGB");
     c.Int(a.Zusun, b.Zusun, "Zusun");
     c.Real(a.AreaX1, b.AreaX1, "AreaX1");
@@ -385,12 +281,7 @@ void CheckSameStore(const TJGdata& a, const TJGdata& b, std::string_view what) {
     c.Int(a.CurMjsC, b.CurMjsC, "CurMjsC");
     c.Text(a.CurFont, b.CurFont, "CurFont");
     c.Int(a.IPointN, b.IPointN, "IPointN");
-    for (std::size_t k = 0; k < 100; ++k) {
-        c.Int(a.IPoints[k].flg, b.IPoints[k].flg, "IPoints.flg");
-        c.Real(a.IPoints[k].x, b.IPoints[k].x, "IPoints.x");
-        c.Real(a.IPoints[k].y, b.IPoints[k].y, "IPoints.y");
-        c.Int(a.IPoints[k].sta, b.IPoints[k].sta, "IPoints.sta");
-    }
+    for (std::size_t k = 0; k < 100; ++k) c("IPoints", a.IPoints[k], b.IPoints[k]);
     c.Int(a.WidF, b.WidF, "WidF");
     for (std::size_t k = 0; k < 16; ++k) {
         c.Int(a.LGrpStat[k], b.LGrpStat[k], "LGrpStat");
@@ -412,22 +303,14 @@ void CheckSameEntities(const TJGdata& a, const TJGdata& b, std::string_view what
         c.Int(a.EntNo[static_cast<std::size_t>(i)].no, b.EntNo[static_cast<std::size_t>(i)].no,
               "EntNo.no");
     }
-    c.Rec(a.EntSunLine, b.EntSunLine);
-    c.Array(a.EntLineN, a.EntLine, b.EntLineN, b.EntLine, "EntLine");
-    c.Array(a.EntCircN, a.EntCirc, b.EntCircN, b.EntCirc, "EntCirc");
-    c.Array(a.EntArcN, a.EntArc, b.EntArcN, b.EntArc, "EntArc");
-    c.Array(a.EntTextN, a.EntText, b.EntTextN, b.EntText, "EntText");
-    c.Array(a.EntPntN, a.EntPnt, b.EntPntN, b.EntPnt, "EntPnt");
-    c.Array(a.EntMarkN, a.EntMark, b.EntMarkN, b.EntMark, "EntMark");
-    c.Array(a.EntDimN, a.EntDim, b.EntDimN, b.EntDim, "EntDim");
-    c.Array(a.EntBlkN, a.EntBlk, b.EntBlkN, b.EntBlk, "EntBlk");
-    c.Array(a.EntSld2N, a.EntSld2, b.EntSld2N, b.EntSld2, "EntSld2");
-    c.Array(a.EntSld3N, a.EntSld3, b.EntSld3N, b.EntSld3, "EntSld3");
-    c.Array(a.EntSld4N, a.EntSld4, b.EntSld4N, b.EntSld4, "EntSld4");
-    c.Array(a.EntSldCN, a.EntSldC, b.EntSldCN, b.EntSldC, "EntSldC");
-    c.Array(a.EntSldEN, a.EntSldE, b.EntSldEN, b.EntSldE, "EntSldE");
-    c.Array(a.EntSldON, a.EntSldO, b.EntSldON, b.EntSldO, "EntSldO");
-    c.Array(a.EntSldGN, a.EntSldG, b.EntSldGN, b.EntSldG, "EntSldG");
+    c("EntSunLine", a.EntSunLine, b.EntSunLine);
+    jww::ForEachKind(a, [&](auto kind, const auto& arrA, int32_t nA) {
+        const auto yn = static_cast<int32_t>(kind.value);
+        jww::VisitKind(b, yn, [&](auto, const auto& arrB, int32_t nB) {
+            if constexpr (std::is_same_v<decltype(arrA), decltype(arrB)>)
+                c.Array(nA, arrA, nB, arrB, jww::KindArrayName(yn));
+        });
+    });
 }
 
 }  // namespace fuzzcheck

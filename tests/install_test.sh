@@ -22,7 +22,7 @@ test -f "$prefix/usr/include/util/CodePage.h"
 ls "$prefix"/usr/lib*/libJwwGaibu.a >/dev/null
 ls "$prefix"/usr/lib*/cmake/JwwGaibu/JwwGaibuConfig.cmake >/dev/null
 installed="$(cd "$prefix/usr/include" && find . -type f | sort | tr '\n' ' ')"
-wanted="./gaibu/DynArray.h ./gaibu/JwwGaibu.h ./gaibu/JwwKinds.h ./gaibu/JwwRecords.h ./gaibu/TextLines.h ./util/CodePage.h ./util/KeyState.h ./util/MyFunc.h "
+wanted="./gaibu/DynArray.h ./gaibu/JwwFields.h ./gaibu/JwwGaibu.h ./gaibu/JwwKinds.h ./gaibu/JwwRecords.h ./gaibu/TextLines.h ./util/CodePage.h ./util/KeyState.h ./util/MyFunc.h "
 if [ "$installed" != "$wanted" ]; then
   echo "installed headers: $installed" >&2
   echo "expected:          $wanted" >&2

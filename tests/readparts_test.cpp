@@ -16,14 +16,17 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "bench/gen/GenExchange.h"
-#include "gaibu/read/LinePipeline.h"
+#include "gaibu/JwwFields.h"
 #include "gaibu/JwwKinds.h"
+#include "gaibu/read/LinePipeline.h"
 #include "tests/CaseName.h"
 #include "tests/ReaderTestUtil.h"
 
@@ -37,66 +40,35 @@ using jww::VisitKind;
 
 uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
 
-auto Fields(const TJwwEntAttr& a) {
-    return std::make_tuple(a.IPNo, a.LGrp, a.Lay, a.Col, a.Ltp, a.Wid, a.Attr);
+// A record's fields as name and value, in the order of JwwFields.h; a
+// record inside it as its own fields ("att.Col"), a text as UTF-8.
+using TFieldValue = std::variant<int64_t, uint64_t, std::string>;  // integer, double's bits, text
+using TFieldList = std::vector<std::pair<std::string, TFieldValue>>;
+
+struct TFieldLister {
+    TFieldList& out;
+    std::string prefix;
+
+    void operator()(std::string_view k, double v) { Add(k, Bits(v)); }
+    template <class I>
+    requires std::is_integral_v<I>
+    void operator()(std::string_view k, I v) { Add(k, static_cast<int64_t>(v)); }
+    void operator()(std::string_view k, const std::u16string& v) { Add(k, ToUtf8(v)); }
+    template <jww::FieldRecord R>
+    void operator()(std::string_view k, const R& r) {
+        jww::VisitFields(TFieldLister{out, prefix + std::string(k) + "."}, r);
+    }
+    void Add(std::string_view k, TFieldValue v) {
+        out.emplace_back(prefix + std::string(k), std::move(v));
+    }
+};
+
+template <jww::FieldRecord R>
+TFieldList Fields(const R& r) {
+    TFieldList out;
+    jww::VisitFields(TFieldLister{out, {}}, r);
+    return out;
 }
-auto Fields(const TJwwEntLine& r) {
-    return std::tuple_cat(Fields(r.att),
-                          std::make_tuple(r.CrvNo, Bits(r.x1), Bits(r.y1), Bits(r.x2), Bits(r.y2)));
-}
-auto Fields(const TJwwEntCircle& r) {
-    return std::tuple_cat(Fields(r.att), std::make_tuple(Bits(r.cx), Bits(r.cy), Bits(r.cr)));
-}
-auto Fields(const TJwwEntArc& r) {
-    return std::tuple_cat(
-        Fields(r.att), std::make_tuple(Bits(r.cx), Bits(r.cy), Bits(r.cr), Bits(r.sa), Bits(r.ea),
-                                       Bits(r.he), Bits(r.ka)));
-}
-auto Fields(const TJwwEntText& r) {
-    return std::tuple_cat(
-        Fields(r.att),
-        std::make_tuple(r.no, r.cc, r.cn, Bits(r.mw), Bits(r.mh), Bits(r.md), Bits(r.x1),
-                        Bits(r.y1), Bits(r.x2), Bits(r.y2), ToUtf8(r.fo), ToUtf8(r.st)));
-}
-auto Fields(const TJwwEntPnt& r) {
-    return std::tuple_cat(Fields(r.att), std::make_tuple(Bits(r.px), Bits(r.py)));
-}
-auto Fields(const TJwwEntMark& r) {
-    return std::tuple_cat(Fields(r.att),
-                          std::make_tuple(Bits(r.px), Bits(r.py), Bits(r.bai), Bits(r.ang), r.cod));
-}
-auto Fields(const TJwwEntDim& r) {
-    return std::tuple_cat(Fields(r.att), Fields(r.lin), Fields(r.txt));
-}
-auto Fields(const TJwwEntBlk& r) {
-    return std::tuple_cat(Fields(r.att), std::make_tuple(Bits(r.px), Bits(r.py), ToUtf8(r.nam)));
-}
-auto Fields(const TJwwEntSld2& r) {
-    return std::tuple_cat(Fields(r.att),
-                          std::make_tuple(r.Color, Bits(r.x1), Bits(r.y1), Bits(r.x2), Bits(r.y2)));
-}
-auto Fields(const TJwwEntSld3& r) {
-    return std::tuple_cat(Fields(r.att),
-                          std::make_tuple(r.Color, Bits(r.x1), Bits(r.y1), Bits(r.x2), Bits(r.y2),
-                                          Bits(r.x3), Bits(r.y3)));
-}
-auto Fields(const TJwwEntSld4& r) {
-    return std::tuple_cat(Fields(r.att),
-                          std::make_tuple(r.Color, Bits(r.x1), Bits(r.y1), Bits(r.x2), Bits(r.y2),
-                                          Bits(r.x3), Bits(r.y3), Bits(r.x4), Bits(r.y4)));
-}
-auto Fields(const TJwwEntSldC& r) {
-    return std::tuple_cat(Fields(r.att),
-                          std::make_tuple(r.Color, Bits(r.cx), Bits(r.cy), Bits(r.cr), Bits(r.he),
-                                          Bits(r.ka), Bits(r.sa), Bits(r.da), r.fl));
-}
-auto Fields(const TJwwEntSldD& r) {
-    return std::tuple_cat(Fields(r.att),
-                          std::make_tuple(r.Color, Bits(r.cx), Bits(r.cy), Bits(r.cr), Bits(r.he),
-                                          Bits(r.ka), Bits(r.sa), Bits(r.da), Bits(r.ri)));
-}
-auto Fields(const TJwwIndPoint& p) { return std::make_tuple(p.flg, Bits(p.x), Bits(p.y), p.sta); }
-auto Fields(const TJwwMojisyu& m) { return std::make_tuple(Bits(m.W), Bits(m.H), Bits(m.D), m.C); }
 
 template <class A>
 void ExpectSameArray(const A& a, const A& b, std::size_t n, const char* what) {

@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "count/CountPass.h"
 #include "count/LabelTexts.h"
 #include "gaibu/JwwGaibu.h"
 #include "tools/Commands.h"
+#include "tools/JsonOut.h"
 #include "tools/Output.h"
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
@@ -122,28 +121,42 @@ std::string Csv(const TCountPass& pass, bool bom) {
     return out;
 }
 
+// One line: {"EntN", "labels", "grids": [{"name", "rows": [{"row", "cells"}]}]}.
+// Through the writer that dump streams with; this output is small and goes
+// out whole, as the other formats do.
 std::string Json(int32_t entN, const TCountPass& pass,
                  const std::array<int32_t, kLabelCount>& numbers) {
-    nlohmann::ordered_json doc;
-    doc["EntN"] = entN;
-    doc["labels"] = nlohmann::ordered_json::array();
-    for (const auto& l : LabelTexts(numbers)) doc["labels"].push_back(ToUtf8(l));
-    doc["grids"] = nlohmann::ordered_json::array();
+    TJsonOut j;
+    j.BeginObject();
+    j.Int("EntN", entN);
+    j.Key("labels");
+    j.BeginArray();
+    for (const auto& l : LabelTexts(numbers)) j.String(l);
+    j.EndArray();
+    j.Key("grids");
+    j.BeginArray();
     for (int32_t g = 0; g < kGridCount; ++g) {
         const TCountGrid& grid = pass.Grid(g);
-        nlohmann::ordered_json jgrid;
-        jgrid["name"] = ToUtf8(grid.Name());
-        jgrid["rows"] = nlohmann::ordered_json::array();
+        j.BeginObject();
+        j.String("name", grid.Name());
+        j.Key("rows");
+        j.BeginArray();
         for (const auto& r : ListedRows(grid)) {
-            nlohmann::ordered_json row;
-            row["row"] = r.row;
-            row["cells"] = nlohmann::ordered_json::array();
-            for (const auto& cell : r.cells) row["cells"].push_back(ToUtf8(cell));
-            jgrid["rows"].push_back(std::move(row));
+            j.BeginObject();
+            j.Int("row", r.row);
+            j.Key("cells");
+            j.BeginArray();
+            for (const auto& cell : r.cells) j.String(cell);
+            j.EndArray();
+            j.EndObject();
         }
-        doc["grids"].push_back(std::move(jgrid));
+        j.EndArray();
+        j.EndObject();
     }
-    return doc.dump() + "\n";
+    j.EndArray();
+    j.EndObject();
+    j.LineEnd();
+    return j.Text();
 }
 
 // Entities counted at a time. The file is read in parts of this many

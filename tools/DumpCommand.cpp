@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
+#include "gaibu/JwwFields.h"
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/JwwKinds.h"
 #include "tools/Commands.h"
@@ -19,138 +21,29 @@
 
 namespace {
 
-void Att(TJsonOut& j, const TJwwEntAttr& a) {
-    j.Key("att");
-    j.BeginObject();
-    j.Int("IPNo", a.IPNo);
-    j.Int("LGrp", a.LGrp);
-    j.Int("Lay", a.Lay);
-    j.Int("Col", a.Col);
-    j.Int("Ltp", a.Ltp);
-    j.Int("Wid", a.Wid);
-    j.Int("Attr", a.Attr);
-    j.EndObject();
-}
+// Writes each member f is given as a member of the open object, a record as
+// an object of its own members, in the order and with the names of
+// JwwFields.h.
+struct TJsonMembers {
+    TJsonOut& j;
 
-// The members of a record; the caller opens and closes its object.
-void Fields(TJsonOut& j, const TJwwEntLine& e) {
-    Att(j, e.att);
-    j.Int("CrvNo", e.CrvNo);
-    j.Real("x1", e.x1);
-    j.Real("y1", e.y1);
-    j.Real("x2", e.x2);
-    j.Real("y2", e.y2);
-}
-void Fields(TJsonOut& j, const TJwwEntCircle& e) {
-    Att(j, e.att);
-    j.Real("cx", e.cx);
-    j.Real("cy", e.cy);
-    j.Real("cr", e.cr);
-}
-void Fields(TJsonOut& j, const TJwwEntArc& e) {
-    Att(j, e.att);
-    j.Real("cx", e.cx);
-    j.Real("cy", e.cy);
-    j.Real("cr", e.cr);
-    j.Real("sa", e.sa);
-    j.Real("ea", e.ea);
-    j.Real("he", e.he);
-    j.Real("ka", e.ka);
-}
-void Fields(TJsonOut& j, const TJwwEntText& e) {
-    Att(j, e.att);
-    j.Int("no", e.no);
-    j.Int("cc", e.cc);
-    j.Int("cn", e.cn);
-    j.Real("mw", e.mw);
-    j.Real("mh", e.mh);
-    j.Real("md", e.md);
-    j.Real("x1", e.x1);
-    j.Real("y1", e.y1);
-    j.Real("x2", e.x2);
-    j.Real("y2", e.y2);
-    j.String("fo", e.fo);
-    j.String("st", e.st);
-}
-void Fields(TJsonOut& j, const TJwwEntPnt& e) {
-    Att(j, e.att);
-    j.Real("px", e.px);
-    j.Real("py", e.py);
-}
-void Fields(TJsonOut& j, const TJwwEntMark& e) {
-    Att(j, e.att);
-    j.Real("px", e.px);
-    j.Real("py", e.py);
-    j.Real("bai", e.bai);
-    j.Real("ang", e.ang);
-    j.Int("cod", e.cod);
-}
-void Fields(TJsonOut& j, const TJwwEntDim& e) {
-    Att(j, e.att);
-    j.Key("lin");
-    j.BeginObject();
-    Fields(j, e.lin);
-    j.EndObject();
-    j.Key("txt");
-    j.BeginObject();
-    Fields(j, e.txt);
-    j.EndObject();
-}
-void Fields(TJsonOut& j, const TJwwEntBlk& e) {
-    Att(j, e.att);
-    j.Real("px", e.px);
-    j.Real("py", e.py);
-    j.String("nam", e.nam);
-}
-void Fields(TJsonOut& j, const TJwwEntSld2& e) {
-    Att(j, e.att);
-    j.Int("Color", e.Color);
-    j.Real("x1", e.x1);
-    j.Real("y1", e.y1);
-    j.Real("x2", e.x2);
-    j.Real("y2", e.y2);
-}
-void Fields(TJsonOut& j, const TJwwEntSld3& e) {
-    Att(j, e.att);
-    j.Int("Color", e.Color);
-    j.Real("x1", e.x1);
-    j.Real("y1", e.y1);
-    j.Real("x2", e.x2);
-    j.Real("y2", e.y2);
-    j.Real("x3", e.x3);
-    j.Real("y3", e.y3);
-}
-void Fields(TJsonOut& j, const TJwwEntSld4& e) {
-    Att(j, e.att);
-    j.Int("Color", e.Color);
-    j.Real("x1", e.x1);
-    j.Real("y1", e.y1);
-    j.Real("x2", e.x2);
-    j.Real("y2", e.y2);
-    j.Real("x3", e.x3);
-    j.Real("y3", e.y3);
-    j.Real("x4", e.x4);
-    j.Real("y4", e.y4);
-}
-void CurvedSolidHead(TJsonOut& j, const auto& e) {
-    Att(j, e.att);
-    j.Int("Color", e.Color);
-    j.Real("cx", e.cx);
-    j.Real("cy", e.cy);
-    j.Real("cr", e.cr);
-    j.Real("he", e.he);
-    j.Real("ka", e.ka);
-    j.Real("sa", e.sa);
-    j.Real("da", e.da);
-}
-void Fields(TJsonOut& j, const TJwwEntSldC& e) {
-    CurvedSolidHead(j, e);
-    j.Int("fl", e.fl);
-}
-void Fields(TJsonOut& j, const TJwwEntSldD& e) {
-    CurvedSolidHead(j, e);
-    j.Real("ri", e.ri);
-}
+    void operator()(std::string_view k, int32_t v) const { j.Int(k, v); }
+    void operator()(std::string_view k, double v) const { j.Real(k, v); }
+    void operator()(std::string_view k, bool v) const { j.Bool(k, v); }
+    void operator()(std::string_view k, const std::u16string& v) const { j.String(k, v); }
+    template <jww::FieldRecord R>
+    void operator()(std::string_view k, const R& r) const {
+        j.Key(k);
+        Object(r);
+    }
+    // A record as an object that is not a member (an element of an array).
+    template <jww::FieldRecord R>
+    void Object(const R& r) const {
+        j.BeginObject();
+        jww::VisitFields(*this, r);
+        j.EndObject();
+    }
+};
 
 // The record `no` of one kind's array, when the order list names a valid
 // one; an entry that names none (which a sound store never holds) keeps only
@@ -158,7 +51,7 @@ void Fields(TJsonOut& j, const TJwwEntSldD& e) {
 template <class A>
 void Record(TJsonOut& j, const A& arr, int32_t count, int32_t no) {
     if (no >= 0 && no < count && static_cast<std::size_t>(no) < arr.size())
-        Fields(j, arr[static_cast<std::size_t>(no)]);
+        jww::VisitFields(TJsonMembers{j}, arr[static_cast<std::size_t>(no)]);
 }
 
 void Entity(TJsonOut& j, const TJGdata& d, const TJwwEntNo& e) {
@@ -199,15 +92,7 @@ void DumpStore(TJsonOut& j, const TJGdata& d) {
     j.Newline();
     j.Key("Mojisyu");
     j.BeginArray();
-    for (std::size_t k = 1; k <= 10; ++k) {
-        const TJwwMojisyu& m = d.Mojisyu[k];
-        j.BeginObject();
-        j.Real("W", m.W);
-        j.Real("H", m.H);
-        j.Real("D", m.D);
-        j.Int("C", m.C);
-        j.EndObject();
-    }
+    for (std::size_t k = 1; k <= 10; ++k) TJsonMembers{j}.Object(d.Mojisyu[k]);
     j.EndArray();
     j.Newline();
     j.Key("RGB");
@@ -236,15 +121,7 @@ void DumpStore(TJsonOut& j, const TJGdata& d) {
     j.Newline();
     j.Key("IPoints");
     j.BeginArray();
-    for (std::size_t k = 0; k < 100; ++k) {
-        const TJwwIndPoint p = At(d.IPoints, k);
-        j.BeginObject();
-        j.Bool("flg", p.flg);
-        j.Real("x", p.x);
-        j.Real("y", p.y);
-        j.Int("sta", p.sta);
-        j.EndObject();
-    }
+    for (std::size_t k = 0; k < 100; ++k) TJsonMembers{j}.Object(At(d.IPoints, k));
     j.EndArray();
     j.Newline();
     j.Int("IPointN", d.IPointN);
@@ -274,27 +151,12 @@ void DumpStore(TJsonOut& j, const TJGdata& d) {
     j.Newline();
     j.Key("counts");
     j.BeginObject();
-    j.Int("EntLineN", d.EntLineN);
-    j.Int("EntCircN", d.EntCircN);
-    j.Int("EntArcN", d.EntArcN);
-    j.Int("EntTextN", d.EntTextN);
-    j.Int("EntPntN", d.EntPntN);
-    j.Int("EntMarkN", d.EntMarkN);
-    j.Int("EntDimN", d.EntDimN);
-    j.Int("EntBlkN", d.EntBlkN);
-    j.Int("EntSld2N", d.EntSld2N);
-    j.Int("EntSld3N", d.EntSld3N);
-    j.Int("EntSld4N", d.EntSld4N);
-    j.Int("EntSldCN", d.EntSldCN);
-    j.Int("EntSldEN", d.EntSldEN);
-    j.Int("EntSldON", d.EntSldON);
-    j.Int("EntSldGN", d.EntSldGN);
+    jww::ForEachKind(d, [&](auto kind, const auto&, int32_t count) {
+        j.Int(std::string(jww::KindArrayName(static_cast<int32_t>(kind.value))) + "N", count);
+    });
     j.EndObject();
     j.Newline();
-    j.Key("EntSunLine");
-    j.BeginObject();
-    Fields(j, d.EntSunLine);
-    j.EndObject();
+    TJsonMembers{j}("EntSunLine", d.EntSunLine);
     j.Newline();
     j.Key("entities");
     j.BeginArray();

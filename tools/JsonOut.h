@@ -1,4 +1,5 @@
-// TJsonOut: a small streaming JSON writer for the tool's output.
+// TJsonOut: a small streaming JSON writer, the tool's one JSON writer: dump
+// streams the store through it, count --format json writes its counts.
 //
 // The store of a large drawing holds millions of records; building a JSON
 // document of it in memory would cost several times the store itself. This

@@ -90,16 +90,9 @@ private:
 // Inline: the plain-line path calls it for three lines in four.
 JWW_ALWAYS_INLINE void TJwwReader::FourNumberLine(double x1, double y1, double x2, double y2) {
     if (!d_.w_DimFl) {
-        // AppendOf (StoreGrowth.h) spelled out, the attributes written here
-        // rather than through SetEntAttr: three entities in four of a large
-        // drawing come this way, and the call costs more than the work.
-        const int32_t i = d_.EntLineN;
-        AddToOrder(d_, static_cast<int32_t>(TJwwKind::Line), i);
-        ++d_.EntLineN;
-        GrowFor(d_.EntLine, d_.EntLineN);
-        TJwwEntLine& l = d_.EntLine[static_cast<std::size_t>(i)];
-        l.att =
-            TJwwEntAttr{d_.w_IPNo, d_.w_LGrp, d_.w_Lay, d_.w_Col, d_.w_Ltp, d_.w_Wid, d_.w_Attr};
+        // Three entities in four of a large drawing come this way: AppendOf
+        // is all inline, no call.
+        TJwwEntLine& l = AppendOf(d_, TJwwKind::Line, d_.EntLine, d_.EntLineN);
         l.CrvNo = d_.w_CrvFl ? d_.w_CrvNo : 0;
         l.x1 = x1;
         l.y1 = y1;

@@ -40,8 +40,7 @@ void TJwwReader::EndEntity() {
 }
 
 void TJwwReader::Circle(double cx, double cy, double cr) {
-    const int32_t i = AppendOf(d_, TJwwKind::Circle, d_.EntCirc, d_.EntCircN);
-    TJwwEntCircle& c = d_.EntCirc[static_cast<std::size_t>(i)];
+    TJwwEntCircle& c = AppendOf(d_, TJwwKind::Circle, d_.EntCirc, d_.EntCircN);
     c.cx = cx;
     c.cy = cy;
     c.cr = cr;
@@ -49,8 +48,7 @@ void TJwwReader::Circle(double cx, double cy, double cr) {
 }
 
 void TJwwReader::Arc(const double (&v)[7]) {
-    const int32_t i = AppendOf(d_, TJwwKind::Arc, d_.EntArc, d_.EntArcN);
-    TJwwEntArc& a = d_.EntArc[static_cast<std::size_t>(i)];
+    TJwwEntArc& a = AppendOf(d_, TJwwKind::Arc, d_.EntArc, d_.EntArcN);
     a.cx = v[0];
     a.cy = v[1];
     a.cr = v[2];
@@ -78,8 +76,7 @@ TJwwEntText& TJwwReader::BeginText(bool cs, int32_t code) {
         dm.txt.no = 2;
         t = &dm.txt;
     } else {
-        const int32_t i = AppendOf(d_, TJwwKind::Text, d_.EntText, d_.EntTextN);
-        t = &d_.EntText[static_cast<std::size_t>(i)];
+        t = &AppendOf(d_, TJwwKind::Text, d_.EntText, d_.EntTextN);
         t->no = code;
     }
     // The style, base code and font as an added text takes them.
@@ -98,8 +95,7 @@ void TJwwReader::Text(std::u16string_view t0, int32_t code) {
 }
 
 void TJwwReader::Point(double px, double py) {
-    const int32_t i = AppendOf(d_, TJwwKind::Point, d_.EntPnt, d_.EntPntN);
-    TJwwEntPnt& p = d_.EntPnt[static_cast<std::size_t>(i)];
+    TJwwEntPnt& p = AppendOf(d_, TJwwKind::Point, d_.EntPnt, d_.EntPntN);
     p.px = px;
     p.py = py;
     p.att.Col = d_.w_PtCol;

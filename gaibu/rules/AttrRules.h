@@ -22,6 +22,10 @@ struct TTextStyle {
 
 // What the rules read of the running state, which TJGdata keeps to itself.
 struct TRunningState {
+    // The attributes the next entity receives (SetEntAttr).
+    static TJwwEntAttr EntAttr(const TJGdata& d) {
+        return {d.w_IPNo, d.w_LGrp, d.w_Lay, d.w_Col, d.w_Ltp, d.w_Wid, d.w_Attr};
+    }
     static TTextStyle TextStyle(const TJGdata& d) {
         return {d.w_Mjs, d.w_MjsW, d.w_MjsH, d.w_MjsD, d.w_MjsC};
     }

@@ -3,6 +3,7 @@
 // state before writing.
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/JwwKinds.h"
+#include "gaibu/rules/AttrRules.h"
 #include "gaibu/store/StoreGrowth.h"
 
 namespace {
@@ -65,8 +66,10 @@ void TJGdata::DataInit() {
 
     EntN = 0;
     EntNo.clear();
-    EntLineN = 0;
-    EntLine.clear();
+    jww::ForEachKind(*this, [](auto, auto& arr, int32_t& count) {
+        count = 0;
+        arr.clear();
+    });
     EntSunLine = TJwwEntLine{};
     EntSunLine.att = TJwwEntAttr{0, 0, 0, 1, 1, 0, 0};
     EntSunLine.CrvNo = 0;
@@ -74,34 +77,6 @@ void TJGdata::DataInit() {
     EntSunLine.y1 = 0.0;
     EntSunLine.x2 = 1.0;
     EntSunLine.y2 = 0.0;
-    EntCircN = 0;
-    EntCirc.clear();
-    EntArcN = 0;
-    EntArc.clear();
-    EntTextN = 0;
-    EntText.clear();
-    EntPntN = 0;
-    EntPnt.clear();
-    EntMarkN = 0;
-    EntMark.clear();
-    EntDimN = 0;
-    EntDim.clear();
-    EntBlkN = 0;
-    EntBlk.clear();
-    EntSld2N = 0;
-    EntSld2.clear();
-    EntSld3N = 0;
-    EntSld3.clear();
-    EntSld4N = 0;
-    EntSld4.clear();
-    EntSldCN = 0;
-    EntSldC.clear();
-    EntSldEN = 0;
-    EntSldE.clear();
-    EntSldON = 0;
-    EntSldO.clear();
-    EntSldGN = 0;
-    EntSldG.clear();
     t_MemN = 0;
     t_Mem.clear();
     t_PLineN = 0;
@@ -117,36 +92,15 @@ void TJGdata::DataFree() {
     LayName.clear();
     IPoints.clear();
     EntNo.clear();
-    EntLine.clear();
-    EntCirc.clear();
-    EntArc.clear();
-    EntText.clear();
-    EntPnt.clear();
-    EntMark.clear();
-    EntDim.clear();
-    EntBlk.clear();
-    EntSld2.clear();
-    EntSld3.clear();
-    EntSld4.clear();
-    EntSldC.clear();
-    EntSldE.clear();
-    EntSldO.clear();
-    EntSldG.clear();
+    // The counts stay as they are, EntN too.
+    jww::ForEachKind(*this, [](auto, auto& arr, int32_t) { arr.clear(); });
     t_Mem.clear();
     t_PLine.clear();
 }
 
 void TJGdata::SetEntNo(int32_t a_yn, int32_t a_no) { jww::detail::AddToOrder(*this, a_yn, a_no); }
 
-void TJGdata::SetEntAttr(TJwwEntAttr& at) {
-    at.IPNo = w_IPNo;
-    at.LGrp = w_LGrp;
-    at.Lay = w_Lay;
-    at.Col = w_Col;
-    at.Ltp = w_Ltp;
-    at.Wid = w_Wid;
-    at.Attr = w_Attr;
-}
+void TJGdata::SetEntAttr(TJwwEntAttr& at) { at = jww::rules::TRunningState::EntAttr(*this); }
 
 void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) { a1 = a2; }
 
@@ -183,7 +137,8 @@ void jww::detail::EmptyEntities(TJGdata& d) noexcept {
 int32_t TJGdata::AppendEnt(TJwwKind kind) {
     int32_t idx = -1;
     jww::VisitKind(*this, static_cast<int32_t>(kind), [&](auto k, auto& arr, int32_t& count) {
-        idx = jww::detail::AppendOf(*this, k.value, arr, count);
+        jww::detail::AppendOf(*this, k.value, arr, count);
+        idx = count - 1;
     });
     return idx;
 }

@@ -1,14 +1,15 @@
 // Internal to the library: the growth of the store's arrays and the entity
-// order list, shared by the store's own appenders (Store.cpp) and the
-// reader's (its circles, arcs, points and texts in ReadEntities.cpp, its
-// inline append of line segments in ExchangeReader.h), and their emptying
-// between the parts of a file read in parts (ExchangeReader.cpp).
+// order list, and the one way a record is appended (AppendOf), shared by the
+// store's own appender (Store.cpp) and the reader (ReadEntities.cpp,
+// ExchangeReader.h), and their emptying between the parts of a file read in
+// parts (ExchangeReader.cpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/rules/AttrRules.h"
 
 namespace jww::detail {
 
@@ -42,19 +43,21 @@ inline void AddToOrder(TJGdata& d, int32_t yn, int32_t no) {
     d.EntNo[static_cast<std::size_t>(d.EntN - 1)] = TJwwEntNo{yn, no};
 }
 
-// AppendEnt for a kind that the caller names by its array and count: the
-// entry in the order list, the count, the array's growth and the running
-// attributes, without looking the kind up. The reader appends every circle,
-// arc, point and text this way; the look-up and the call cost as much as
-// the rest.
+// Appends a record of a kind that the caller names by its array and count:
+// the entry in the order list, the count, the array's growth and the running
+// attributes, all inline; answers the record, for the caller to fill in.
+// AppendEnt comes here once it has looked the kind up; the reader comes
+// straight here for every line segment, circle, arc, point and text, where
+// the look-up and a call would cost as much as the rest.
 template <class A>
-inline int32_t AppendOf(TJGdata& d, TJwwKind kind, A& arr, int32_t& count) {
+inline auto& AppendOf(TJGdata& d, TJwwKind kind, A& arr, int32_t& count) {
     const int32_t i = count;
     AddToOrder(d, static_cast<int32_t>(kind), i);
     ++count;
     GrowFor(arr, count);
-    d.SetEntAttr(arr[static_cast<std::size_t>(i)].att);
-    return i;
+    auto& r = arr[static_cast<std::size_t>(i)];
+    r.att = rules::TRunningState::EntAttr(d);
+    return r;
 }
 
 }  // namespace jww::detail

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 #include "gaibu/JwwGaibu.h"
@@ -39,6 +40,16 @@ bool VisitKind(Store& d, int32_t yn, F&& f) {
         case K::SolidG: f(KindConstant<K::SolidG>{}, d.EntSldG, d.EntSldGN); return true;
     }
     return false;
+}
+
+// The name of the store's array of the kind `yn` names ("EntLine"; its
+// count's name is this and "N"), for a program that prints or checks the
+// arrays by name; empty for a number that names no kind.
+constexpr std::string_view KindArrayName(int32_t yn) {
+    constexpr std::string_view names[kJwwKindCount + 1] = {
+        "",       "EntLine", "EntCirc", "EntArc",  "EntText", "EntPnt",  "EntMark", "EntDim",
+        "EntBlk", "EntSld2", "EntSld3", "EntSld4", "EntSldC", "EntSldE", "EntSldO", "EntSldG"};
+    return yn >= 1 && yn <= kJwwKindCount ? names[yn] : std::string_view();
 }
 
 // Calls VisitKind for every kind, 1 to 15.

@@ -1,4 +1,6 @@
-// The entity records of the drawing data store, plain value types.
+// The entity records of the drawing data store, plain value types. Their
+// fields, by name, for a program that goes through all of them, are listed in
+// JwwFields.h: a member added here is added there too.
 #pragma once
 
 #include <cstdint>
