@@ -129,6 +129,7 @@ void CheckReal(double v) {
     std::u16string viaWriter;
     AppendRealText(viaWriter, v);
     FUZZ_CHECK(viaWriter == t, "the writer's number text is RealToText's: " + shown);
+    if (std::isinf(v)) FUZZ_CHECK(TextToReal(t) == v, "an infinity reads back: " + shown);
     if (!std::isfinite(v)) return;
 
     // The value rounded to 15 significant digits, as a double.

@@ -221,11 +221,16 @@ TEST(RealToText, GeneralFormat) {
         {0.1 + 0.2, u"0.3"},
         {1e-300, u"1E-300"},
         {1.7976931348623157e308, u"1.79769313486232E308"},
-        {std::numeric_limits<double>::infinity(), u"INF"},
-        {-std::numeric_limits<double>::infinity(), u"-INF"},
+        {std::numeric_limits<double>::infinity(), u"1E309"},
+        {-std::numeric_limits<double>::infinity(), u"-1E309"},
         {std::numeric_limits<double>::quiet_NaN(), u"NAN"},
     };
     for (const auto& [v, text] : cases) EXPECT_EQ(RealToText(v), text) << v;
+    // An infinity read back is the same infinity: a file read and written
+    // again keeps a coordinate beyond the doubles as it was.
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(TextToReal(RealToText(inf)), inf);
+    EXPECT_EQ(TextToReal(RealToText(-inf)), -inf);
 }
 
 TEST(RealToText, ReadsBackAsTheSameTextForRandomValues) {

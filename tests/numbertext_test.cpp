@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{999999999.999999, "999999999.999999"},
         RealCase{123456789.1234567, "123456789.123457"}, RealCase{1000000000.5, "1000000000.5"},
         RealCase{0.1234567, "0.1234567"}, RealCase{1234.5, "1234.5"},
-        RealCase{-500000.001, "-500000.001"}, RealCase{kInf, "INF"}, RealCase{-kInf, "-INF"},
+        RealCase{-500000.001, "-500000.001"}, RealCase{kInf, "1E309"}, RealCase{-kInf, "-1E309"},
         RealCase{std::numeric_limits<double>::quiet_NaN(), "NAN"}),
     [](const auto& p) { return testname::CaseName(p.index, std::string_view(p.param.text)); });
 

@@ -180,7 +180,10 @@ char16_t* jww::detail::PutOtherReal(char16_t* p, double v) {
         return p;
     }
     if (std::isnan(v)) return PutAscii(p, "NAN");
-    if (std::isinf(v)) return PutAscii(p, v < 0 ? "-INF" : "INF");
+    // An infinity as a number beyond the doubles, which reads back as the
+    // same infinity: a file read and written again keeps its values, where
+    // a word such as "INF" would read back as 0.
+    if (std::isinf(v)) return PutAscii(p, v < 0 ? "-1E309" : "1E309");
 
     TDigits t{};
     Round15(v, t);

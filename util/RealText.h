@@ -7,7 +7,7 @@
 // zeros; fixed notation for decimal exponents -3 .. 15 and "E" notation
 // otherwise; "." as the decimal point whatever the locale ("0.1", "100",
 // "0.0001", "1E-5", "1E15", "-1.5E20"). Zero of either sign is "0", and
-// non-finite values give "INF", "-INF" and "NAN".
+// infinities give "1E309" and "-1E309", NaN "NAN".
 #pragma once
 
 #include <array>

@@ -10,7 +10,8 @@
 //     formatter (util/RealText.h): 15 significant digits, fixed notation for
 //     decimal exponents -3 .. 15 and "E" notation otherwise, "." as the
 //     decimal point whatever the locale ("0.1", "100", "0.0001", "1E-5",
-//     "1E15", "-1.5E20"). Non-finite values give "INF", "-INF" and "NAN".
+//     "1E15", "-1.5E20"). Infinities give "1E309" and "-1E309" (read
+//     back as the same), NaN "NAN".
 //
 // The Put* functions write into a caller's buffer and answer the end of what
 // they wrote, so that a command line of numbers is built without a single

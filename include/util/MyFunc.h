@@ -22,7 +22,9 @@ std::u16string IntToText(int32_t v);
 // Values beyond the double range give plus or minus infinity, or 0.
 double TextToReal(std::u16string_view s);
 // General format with 15 significant digits ("1", "-2.5", "1E-5", "1E15").
-// Non-finite values give "INF", "-INF" or "NAN".
+// Infinities give "1E309" and "-1E309", which read back as the same
+// infinities (TextToReal takes a value beyond the doubles as one); NaN
+// gives "NAN".
 std::u16string RealToText(double v);
 
 // Cut to `digits` decimal places: mode 0 truncates, 1 adds 0.9, others 0.5.
