@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "count/GridCopy.h"
+#include "form/PictureDesign.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr int kBorderSlop = 3;  // pixels either side of a column border that gr
 constexpr int kTextPad = 2;
 
 // The context menu's commands.
-enum : UINT { kCmdCopy = 1, kCmdCopyWithHeaders, kCmdSelectAll };
+enum : UINT { kCmdCopy = 1, kCmdCopyWithHeaders, kCmdSelectAll, kCmdPicture };
 
 const wchar_t* WText(const std::u16string& s) {
     return reinterpret_cast<const wchar_t*>(s.c_str());
@@ -213,7 +214,16 @@ TCountGridView::TRange TCountGridView::Selection() const {
             std::max(anchorRow_, curRow_), std::max(anchorCol_, curCol_)};
 }
 
+void TCountGridView::NotifyIfChanged(const TRange& before, bool had) {
+    const TRange now = Selection();
+    if (SelectionChanged && (!had || now.top != before.top || now.left != before.left ||
+                             now.bottom != before.bottom || now.right != before.right))
+        SelectionChanged();
+}
+
 void TCountGridView::SetCorners(int32_t anchorRow, int32_t anchorCol, int32_t row, int32_t col) {
+    const TRange before = Selection();
+    const bool had = hasSelection_;
     const int32_t lastRow = std::max(1, grid_.RowCount() - 1);
     anchorRow_ = std::clamp<int32_t>(anchorRow, 1, lastRow);
     anchorCol_ = std::clamp<int32_t>(anchorCol, 1, kCountCols - 1);
@@ -221,6 +231,7 @@ void TCountGridView::SetCorners(int32_t anchorRow, int32_t anchorCol, int32_t ro
     curCol_ = std::clamp<int32_t>(col, 1, kCountCols - 1);
     hasSelection_ = true;
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+    NotifyIfChanged(before, had);
 }
 
 void TCountGridView::Select(int32_t top, int32_t left, int32_t bottom, int32_t right) {
@@ -234,6 +245,8 @@ void TCountGridView::SelectAll() {
 }
 
 void TCountGridView::MoveCurrent(int32_t row, int32_t col, bool extend) {
+    const TRange before = Selection();
+    const bool had = hasSelection_;
     row = std::clamp<int32_t>(row, 1, std::max(1, grid_.RowCount() - 1));
     col = std::clamp<int32_t>(col, 1, kCountCols - 1);
     curRow_ = row;
@@ -245,6 +258,7 @@ void TCountGridView::MoveCurrent(int32_t row, int32_t col, bool extend) {
     hasSelection_ = true;
     MakeVisible(row, col);
     InvalidateRect(hwnd_, nullptr, FALSE);
+    NotifyIfChanged(before, had);
 }
 
 std::u16string TCountGridView::SelectedText(bool withHeaders) const {
@@ -277,7 +291,14 @@ void TCountGridView::CopySelection(bool withHeaders) const {
 void TCountGridView::ContextMenu(POINT at) {
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
-    // The same entries as the Qt window's, with the keys that do the same.
+    // The picture of the selection first, in bold as the default entry: what
+    // a double-click does. Then the same entries as the Qt window's, with
+    // the keys that do the same.
+    const bool canShow = hasSelection_ && ShowPicture;
+    const std::u16string picture(kPictureMenuCaption);
+    AppendMenuW(menu, MF_STRING | (canShow ? 0u : MF_GRAYED), kCmdPicture, WText(picture));
+    if (canShow) SetMenuDefaultItem(menu, kCmdPicture, FALSE);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     const UINT copyFlags = MF_STRING | (hasSelection_ ? 0u : MF_GRAYED);
     const std::u16string copy = std::u16string(kMenuCopy) + u"\tCtrl+C";
     const std::u16string withHeaders(kMenuCopyWithHeaders);
@@ -294,6 +315,9 @@ void TCountGridView::ContextMenu(POINT at) {
         case kCmdCopy: CopySelection(false); break;
         case kCmdCopyWithHeaders: CopySelection(true); break;
         case kCmdSelectAll: SelectAll(); break;
+        case kCmdPicture:
+            if (ShowPicture) ShowPicture();
+            break;
         default: break;
     }
 }
@@ -478,6 +502,14 @@ LRESULT TCountGridView::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 SelectAll();
             }
             if (selecting_ != TDrag::None) SetCapture(hwnd_);
+            // A double-click on a cell, a header or the corner shows the
+            // picture of what it selected; no drag goes on from it.
+            if (msg == WM_LBUTTONDBLCLK && h.row >= 0 && h.col >= 0 && hasSelection_ &&
+                ShowPicture) {
+                if (GetCapture() == hwnd_) ReleaseCapture();
+                selecting_ = TDrag::None;
+                ShowPicture();
+            }
             return 0;
         }
         case WM_RBUTTONDOWN: {

@@ -10,8 +10,9 @@
 // by clicking or dragging over their headers, everything with Ctrl+A or the
 // corner cell, widen or narrow a column by dragging its border in the header
 // row, and copy the selected cells with Ctrl+C as tab-separated text. A
-// right click (or the context-menu key) opens a menu to copy, copy with the
-// rows' and columns' headers, or select all. Nothing is editable. Nothing is
+// right click (or the context-menu key) opens a menu to show the picture of
+// the selection, copy, copy with the rows' and columns' headers, or select
+// all; a double-click shows the picture too. Nothing is editable. Nothing is
 // selected until the user selects something.
 #pragma once
 
@@ -19,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "count/CountPass.h"
@@ -70,6 +72,14 @@ public:
     // The grid's texts have changed: repaint, and scroll back to the top.
     void Refresh();
 
+    // Called whenever the selection changes, by the user or by Select.
+    std::function<void()> SelectionChanged;
+    // Shows the picture of the selection: called for a double-click on a
+    // cell, a header or the corner (once it has selected), and for the
+    // context menu's first entry, the default one, which is greyed while
+    // this is empty or nothing is selected.
+    std::function<void()> ShowPicture;
+
 private:
     TCountGridView(const TCountGrid& grid, HFONT font);
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -96,6 +106,9 @@ private:
     void MoveCurrent(int32_t row, int32_t col, bool extend);
     // Sets the selection's corners: where it started and the current cell.
     void SetCorners(int32_t anchorRow, int32_t anchorCol, int32_t row, int32_t col);
+    // Calls SelectionChanged when the selection differs from `before`
+    // (taken while `had` told whether there was one).
+    void NotifyIfChanged(const TRange& before, bool had);
     // Opens the context menu at a screen point and carries out its choice.
     void ContextMenu(POINT at);
 

@@ -136,7 +136,9 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_COMMAND:
         case WM_NOTIFY:
-            // Clicks and notifications belong to the window, not the panel.
+        case WM_CONTEXTMENU:
+            // Clicks, notifications and a control's wish for its context
+            // menu (a label's) belong to the window, not the panel.
             return SendMessageW(GetAncestor(hwnd, GA_ROOT), msg, wp, lp);
         default: break;
     }

@@ -1,11 +1,13 @@
 #include "winapp/Unit1.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "form/FormDesign.h"
+#include "form/PictureDesign.h"
 #include "winapp/Panel.h"
 
 namespace {
@@ -83,6 +85,7 @@ TForm1::TForm1(HINSTANCE instance, std::u16string exePath)
 }
 
 TForm1::~TForm1() {
+    ClosePicture();
     if (Handle) DestroyWindow(Handle);
     if (font_) DeleteObject(font_);
 }
@@ -125,14 +128,16 @@ void TForm1::BuildControls() {
         *sheets[static_cast<std::size_t>(i)] = CreatePanel(PageControl1, u"", false, font_, i == 0);
     }
 
-    // TabSheet1: the labels, one under the other.
+    // TabSheet1: the labels, one under the other. They tell of clicks
+    // (SS_NOTIFY), so that a double-click shows the picture.
     std::array<HWND*, kLabelCount> labels{&Label1,  &Label2,  &Label3, &Label4, &Label5,
                                           &Label6,  &Label7,  &Label8, &Label9, &Label10,
                                           &Label11, &Label12, &Label13};
     for (int i = 0; i < kLabelCount; ++i) {
         const std::u16string caption(LabelCaptions()[static_cast<std::size_t>(i)]);
-        HWND l = child(L"STATIC", caption, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, TabSheet1, 0,
-                       kLabelMargin, kLabelMargin + kLabelPitch * i, 0, kLabelMinHeight);
+        HWND l =
+            child(L"STATIC", caption, WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_NOTIFY, TabSheet1, 0,
+                  kLabelMargin, kLabelMargin + kLabelPitch * i, 0, kLabelMinHeight);
         *labels[static_cast<std::size_t>(i)] = l;
     }
 
@@ -163,6 +168,15 @@ std::array<HWND, kLabelCount> TForm1::Labels() const {
 }
 
 std::array<TCountGridView*, kGridCount> TForm1::Grids() const { return {SG1, SG2, SG3, SG4, SG5}; }
+
+int TForm1::LabelIndex(HWND h) const {
+    if (!h) return -1;
+    const auto labels = Labels();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (labels[i] == h) return static_cast<int>(i);
+    }
+    return -1;
+}
 
 void TForm1::SizeLabelToText(HWND label) {
     const std::u16string text = TextOf(label);
@@ -247,6 +261,8 @@ void TForm1::Show(int showCommand) {
 }
 
 bool TForm1::PreTranslate(const MSG& msg) {
+    // The picture window's keys are its own.
+    if (picture_ && picture_->PreTranslate(msg)) return true;
     if (!Handle || (msg.hwnd != Handle && !IsChild(Handle, msg.hwnd))) return false;
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
         // Enter presses the default button, wherever the focus is.
@@ -320,6 +336,13 @@ LRESULT TForm1::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_COMMAND:
+            if (HIWORD(wp) == STN_DBLCLK) {
+                const int k = LabelIndex(reinterpret_cast<HWND>(lp));
+                if (k >= 0) {
+                    ShowPicture(TCountSelection::Label(k));
+                    return 0;
+                }
+            }
             if (HIWORD(wp) == BN_CLICKED) {
                 // The Escape key asks for IDCANCEL too; only a cancel button
                 // that shows may answer it.
@@ -345,6 +368,19 @@ LRESULT TForm1::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_TIMER:
             if (wp == kTimer1Id) OnTimer1();
             return 0;
+        case WM_CONTEXTMENU: {
+            // A label's menu (its panel hands the message on with the label).
+            const int k = LabelIndex(reinterpret_cast<HWND>(wp));
+            if (k < 0) break;
+            POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            if (at.x == -1 && at.y == -1) GetCursorPos(&at);
+            LabelMenu(k, at);
+            return 0;
+        }
+        case TPictureWindow::kClosedMessage:
+            // The picture window is gone: its picture and view are freed.
+            if (picture_ && !picture_->Handle) picture_.reset();
+            return 0;
         case WM_ACTIVATE: {
             // Focus goes back to where it was when the window was left.
             static HWND lastFocus = nullptr;
@@ -357,6 +393,8 @@ LRESULT TForm1::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_CLOSE:
+            // The picture draws the store, which the form frees at its close.
+            ClosePicture();
             if (!closed_) {
                 closed_ = true;
                 FormClose();
@@ -448,8 +486,17 @@ void TForm1::ShowFirstPage() { SetActivePage(0); }
 
 void TForm1::ShowCounts() {
     UpdatePanelScroll(TabSheet1);
-    for (TCountGridView* g : Grids()) {
-        if (g) g->Refresh();
+    const auto grids = Grids();
+    for (std::size_t i = 0; i < grids.size(); ++i) {
+        TCountGridView* g = grids[i];
+        if (!g) continue;
+        g->Refresh();
+        // From now on the cells stand for the entities they counted.
+        const int index = static_cast<int>(i);
+        g->ShowPicture = [this, index] { ShowPicture(GridSelection(index)); };
+        g->SelectionChanged = [this, index] {
+            if (Picture()) picture_->Select(GridSelection(index));
+        };
     }
     if (AfterPass) AfterPass(*this);
 }
@@ -463,6 +510,55 @@ void TForm1::StopTimer1() { SetTimer1(false); }
 
 void TForm1::CloseWindow() {
     if (Handle) SendMessageW(Handle, WM_CLOSE, 0, 0);
+}
+
+// ---- the picture window ---------------------------------------------------------
+
+TCountSelection TForm1::GridSelection(int grid) const {
+    if (grid < 0 || grid >= kGridCount) return {};
+    const TCountGridView* g = Grids()[static_cast<std::size_t>(grid)];
+    if (!g || !g->HasSelection()) return {};
+    const TCountGridView::TRange r = g->Selection();
+    return TCountSelection::Cells(grid, r.top, r.left, r.bottom, r.right);
+}
+
+void TForm1::ShowPicture(const TCountSelection& sel) {
+    if (!Handle || !JG || !PassRan()) return;
+    if (Picture()) {
+        picture_->Select(sel);
+        picture_->Activate();
+        return;
+    }
+    picture_.reset();
+    picture_ = std::make_unique<TPictureWindow>(instance_, Handle, *JG, Pass().Walked());
+    if (!picture_->Handle) {
+        picture_.reset();
+        return;
+    }
+    if (PictureOpened) PictureOpened(*picture_);
+    picture_->Select(sel);
+    RECT r;
+    GetWindowRect(Handle, &r);
+    picture_->ShowBeside({r.left, r.top, r.right - r.left, r.bottom - r.top}, ScreenAreas());
+}
+
+void TForm1::LabelMenu(int label, POINT at) {
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    const bool canShow = JG && PassRan();
+    const std::u16string caption(kPictureMenuCaption);
+    AppendMenuW(menu, MF_STRING | (canShow ? 0u : MF_GRAYED), 1, W(caption));
+    if (canShow) SetMenuDefaultItem(menu, 1, FALSE);
+    const UINT cmd = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
+                       at.y, 0, Handle, nullptr));
+    DestroyMenu(menu);
+    if (cmd == 1) ShowPicture(TCountSelection::Label(label));
+}
+
+void TForm1::ClosePicture() {
+    if (picture_ && picture_->Handle) DestroyWindow(picture_->Handle);
+    picture_.reset();
 }
 
 // ---- the message loop -----------------------------------------------------------

@@ -5,6 +5,11 @@
 // executable. What it does and when is the form's (form/CountForm.h), and
 // the grids' texts are the counting unit's; this unit holds the controls
 // and hands their messages to the form's handlers.
+//
+// Once the pass has counted, a double-click on a grid's cell or on a label,
+// or their context menu's entry, opens the picture of the entities behind
+// it (winapp/PictureWindow.h) beside the window; while it is open it
+// follows the grids' selection. Closing the window closes it first.
 #pragma once
 
 #include <windows.h>
@@ -12,11 +17,13 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "form/CountForm.h"
 #include "winapp/CountGridView.h"
+#include "winapp/PictureWindow.h"
 
 class TForm1 : public TCountForm {
 public:
@@ -93,6 +100,21 @@ public:
     // window shows.
     std::function<void(TForm1&)> AfterPass;
 
+    // The selection of grid `grid` (0 .. 4 for SG1 .. SG5) as the picture
+    // takes it; none while nothing is selected there.
+    TCountSelection GridSelection(int grid) const;
+    // Shows the picture of `sel`: opens the picture window beside this one,
+    // or shows `sel` in the one open and brings it to the front. Nothing
+    // before the pass has counted.
+    void ShowPicture(const TCountSelection& sel);
+    // The picture window while it is open, or null.
+    TPictureWindow* Picture() const {
+        return picture_ && picture_->Handle ? picture_.get() : nullptr;
+    }
+    // Called when a picture window has been made, before it shows, for a
+    // build that reports what it shows.
+    std::function<void(TPictureWindow&)> PictureOpened;
+
 protected:
     // The form's hooks.
     std::vector<TScreenRect> ScreenAreas() const override;
@@ -114,11 +136,15 @@ private:
     void SetTimer1(bool enabled);
     void OnTimer1();
     void SizeLabelToText(HWND label);
+    int LabelIndex(HWND h) const;  // 0 .. 12 for Label1 .. Label13, or -1
+    void LabelMenu(int label, POINT at);
+    void ClosePicture();
 
     HINSTANCE instance_;
     HFONT font_ = nullptr;
     bool shown_ = false;
     bool closed_ = false;
+    std::unique_ptr<TPictureWindow> picture_;
 };
 
 // The message loop of the thread, with the window's own keys first and the

@@ -24,8 +24,20 @@
 #    or the context menu, with or without headers; dragged smaller than
 #    usable, it stops at the minimum size, which the placement file keeps.
 #    Screenshots of each step are left in OUTDIR.
+# 5. The picture window of the test build on the picture's fixture FIXTURE:
+#    a double-click on a cell opens it beside the main window, showing the
+#    reference picture REFERENCE (within a tolerance for the fonts and
+#    Wine's drawing of them) with the cell's entities in the highlight
+#    colour; its keys, a button's access key, a click, the wheel and a drag;
+#    it follows the grid's selection, totals included; Ctrl+C puts on the
+#    clipboard, and Ctrl+S saves as PNG, the very pixels it shows; Escape
+#    closes it, and the grid's context menu, a double-click on a label and
+#    a label's context menu open it again; closing the main window closes
+#    both, and nothing was written but the file saved.
+#    `JWW_UPDATE_REFERENCE=1` writes REFERENCE anew from the window (look at
+#    it before checking it in).
 #
-# Usage: q418_wine_test.sh Q418_EXE DUMP_EXE GAIBU SAMPLE OUTDIR
+# Usage: q418_wine_test.sh Q418_EXE DUMP_EXE GAIBU SAMPLE OUTDIR FIXTURE REFERENCE
 #   GAIBU: the gaibu tool to compare with (a Linux build, or gaibu.exe,
 #   which then runs under Wine).
 # Exit status 77 (skipped) when wine, xvfb-run or xdotool is missing.
@@ -36,6 +48,8 @@ dump=$(realpath "$2")
 gaibu=$(realpath "$3")
 sample=$(realpath "$4")
 outdir=$5
+fixture=$(realpath "$6")
+reference=$(realpath -m "$7")
 
 source "$(dirname "${BASH_SOURCE[0]}")/../VirtualDisplay.sh"
 need_tools wine xvfb-run xdotool xauth import
@@ -51,7 +65,7 @@ mkdir -p "$outdir"
 cat > "$work/session.sh" <<'EOF'
 #!/usr/bin/env bash
 set -uo pipefail
-work=$1 q418=$2 dump=$3 gaibu=$4 sample=$5 outdir=$6
+work=$1 q418=$2 dump=$3 gaibu=$4 sample=$5 outdir=$6 fixture=$7 reference=$8
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$work/VirtualDisplay.sh"
@@ -463,12 +477,227 @@ want=$(printf '\xef\xbb\xbf100\r\n100\r\n160\r\n120\r\n' | od -An -tx1)
 got=$(od -An -tx1 "$resized/q418_dump.dat" 2>/dev/null || true)
 [ "$got" = "$want" ] || fail "placement file after the smallest size: got [$got], want [$want]"
 echo "ok: the window stops at its minimum size of 160x120, its close button works there, and keeps it"
+
+# ---- 5. the picture window ------------------------------------------------------
+# The test build on the picture's fixture, its main window at the screen's
+# left edge, so that the picture window fits to its right.
+pic="$work/図の窓"
+mkdir -p "$pic"
+cp "$dump" "$pic/q418_dump.exe"
+cp "$fixture" "$pic/JWC_TEMP.TXT"
+start_dump "$pic" "0 0 350 420"
+read -r _ gx gy _ _ < <(grep '^SG1 ' "$pic/report.geometry")
+rh=$(sed -n 's/^row //p' "$pic/report.geometry")
+read -r -a cw < <(sed -n 's/^cols //p' "$pic/report.geometry")
+main_window() { xdotool search --onlyvisible --name '^q418－要素数表示$' 2>/dev/null | head -1; }
+picture_window() { xdotool search --onlyvisible --name '^q418－要素の図$' 2>/dev/null | head -1; }
+no_picture_window() { [ -z "$(picture_window)" ]; }
+# The middle of SG1's cell (row, col) on the screen, the grid scrolled to
+# its top left, and of a control the report places.
+cell_x() {
+  local x=$gx c
+  for ((c = 0; c < $1; c++)); do x=$((x + cw[c])); done
+  echo $((x + cw[$1] / 2))
+}
+cell_y() { echo $((gy + $1 * rh + rh / 2)); }
+middle_of() { awk -v n="$1" '$1 == n { print $2 + int($4 / 2), $3 + int($5 / 2) }' "$pic/report.geometry"; }
+# A line of the picture window's report without its name; the first line
+# of its info panel.
+report() { cat "$pic/report.picture" 2>/dev/null; }
+field() { sed -n "s/^$1 //p" "$pic/report.picture" 2>/dev/null; }
+has() { [ "$(field "$1")" = "$2" ]; }
+info_line() { sed -n '/^info$/{n;p;q}' "$pic/report.picture" 2>/dev/null; }
+# The picture's area on the screen (from the report), a screenshot of it to
+# $1, and whether it has settled (the same twice) as or other than $1.
+area() { read -r _ ax ay aw ah < <(grep '^area ' "$pic/report.picture"); }
+area_shot() { shoot "$work/screen.png" && crop "$work/screen.png" "$aw" "$ah" "$ax" "$ay" "$1"; }
+steady_area() {
+  area_shot "$work/a1.png" && area_shot "$work/a2.png" && same_image "$work/a1.png" "$work/a2.png"
+}
+area_changed() { steady_area && ! same_image "$work/a2.png" "$1"; }
+# How many pixels of image $1 have exactly the colour $2.
+colour_count() {
+  convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:
+}
+# The number at the end of a label's text as the test build reported it
+# ("線データ数：34").
+label_number() { sed -n "$(($1 + 1))p" "$pic/report.labels" | tr -d '\r' | sed 's/.*：//'; }
+main=$(main_window)
+[ -n "$main" ] || fail "no main window of the test build on the fixture"
+before=$(window_picture "$main")
+xdotool key alt+2
+wait_for_new_picture "$LIMIT" "$main" "$before" || fail "Alt+2 showed no other page"
+
+# A double-click on SG1's cell "0－1" × "線": the fixture's four lines of
+# layer 1 of group 0.
+xdotool mousemove "$(cell_x 1)" "$(cell_y 2)" click --repeat 2 --delay 80 1
+wait_until "$LIMIT" has sel "cells 0 2 1 2 1" || fail "a double-click on a cell showed no picture of it: $(report)"
+has title "q418－要素の図" || fail "the picture window's title: $(field title)"
+has selection "線 0－1: 4" || fail "selection line: [$(field selection)]"
+has highlighted 4 || fail "highlighted: $(field highlighted)"
+read -r _ wl wt ww wh < <(grep '^window ' "$pic/report.picture")
+read -r _ ml mt mw _ < <(grep '^main ' "$pic/report.picture")
+[ "$wl" = $((ml + mw)) ] && [ "$wt" = "$mt" ] ||
+  fail "the picture window is at $wl,$wt, not beside the main window ($ml $mt $mw)"
+area
+wait_until "$LIMIT" steady_area || fail "the picture never settled"
+cp "$work/a2.png" "$outdir/q418_wine_picture.png"
+cp "$work/a2.png" "$work/fitted.png"
+crop "$work/screen.png" $((wl + ww)) $((wt + wh)) 0 0 "$outdir/q418_wine_picture_both.png"
+if [ -n "${JWW_UPDATE_REFERENCE:-}" ]; then
+  cp "$work/a2.png" "$reference"
+  echo "wrote $reference: look at it before checking it in"
+fi
+# Against the reference: the pixels more than 10 % apart in colour. Another
+# version of the fonts or of Wine may draw the texts a little otherwise; the
+# fixture's texts alone are some 800 such pixels (a picture without them
+# fails), a highlight in another colour or place thousands.
+differ=$(compare -metric AE -fuzz 10% "$reference" "$work/fitted.png" null: 2>&1 || true)
+[ "$differ" -le 300 ] 2>/dev/null ||
+  fail "the picture (q418_wine_picture.png) differs from $(basename "$reference") in $differ pixels"
+# The highlight colour #FF0066 itself: red, green and blue in their places.
+lit=$(colour_count "$work/fitted.png" '#FF0066')
+[ "$lit" -ge 1000 ] || fail "only $lit pixels in the highlight colour"
+echo "ok: a double-click on a cell opened its picture beside the main window, as the reference shows it"
+
+# Keys: N steps to the first of the four and shows it; P twice goes round
+# to the third; Alt with the next button's letter on to the fourth; L makes
+# the lines plain and back.
+xdotool key n
+wait_until "$LIMIT" has selection "線 0－1: 4 (1／4)" || fail "N: [$(field selection)]"
+[ "$(field described)" -ge 0 ] && info_line | grep -q '^線 (' || fail "N described no line: $(report)"
+wait_until "$LIMIT" area_changed "$work/fitted.png" || fail "N did not move the picture to the entity"
+cp "$work/a2.png" "$outdir/q418_wine_picture_step.png"
+xdotool key p p
+wait_until "$LIMIT" has selection "線 0－1: 4 (3／4)" || fail "P P: [$(field selection)]"
+xdotool key alt+n
+wait_until "$LIMIT" has selection "線 0－1: 4 (4／4)" || fail "Alt+N: [$(field selection)]"
+xdotool key l
+wait_until "$LIMIT" has plain "1 button 1" || fail "L: plain $(field plain)"
+xdotool key l
+wait_until "$LIMIT" has plain "0 button 0" || fail "L again: plain $(field plain)"
+echo "ok: N, P, the next button's access key and L"
+
+# Home fits the drawing again. A click on the thick line (the row of the
+# fitted picture with the most pixels in the highlight colour, in its
+# middle) describes it; two notches of the wheel there zoom about the
+# pointer, so that a click on the same point describes it still; a drag
+# moves the picture and is no click.
+xdotool key Home
+wait_until "$LIMIT" area_changed "$outdir/q418_wine_picture_step.png" || fail "Home did not fit the drawing"
+read -r lx ly < <(convert "$work/fitted.png" -fill black +opaque '#FF0066' -fill white -opaque '#FF0066' \
+  -depth 8 txt:- | awk -F'[,: ]+' '/#FFFFFF/ {
+    n[$2]++; if (!($2 in lo) || $1 < lo[$2]) lo[$2] = $1; if ($1 > hi[$2]) hi[$2] = $1 }
+    END { for (y in n) if (n[y] > best) { best = n[y]; by = y }; print int((lo[by] + hi[by]) / 2), by }')
+last=$(field described)
+xdotool mousemove $((ax + lx)) $((ay + ly)) click 1
+wait_until "$LIMIT" test "$(field described)" != "$last" || fail "a click on the thick line described nothing new"
+thick=$(field described)
+[ "$thick" -ge 0 ] && info_line | grep -q '^線 (' || fail "a click on the thick line: $(report)"
+wait_until "$LIMIT" steady_area
+cp "$work/a2.png" "$work/before-wheel.png"
+xdotool click 4 click 4
+wait_until "$LIMIT" area_changed "$work/before-wheel.png" || fail "the wheel did not zoom"
+xdotool click 1
+wait_until "$LIMIT" has described "$thick" ||
+  fail "zoomed by the wheel, the point under the pointer shows another entity: $(report)"
+wait_until "$LIMIT" steady_area
+cp "$work/a2.png" "$work/before-drag.png"
+xdotool mousedown 1 mousemove $((ax + lx + 40)) $((ay + ly + 10)) mousemove $((ax + lx + 90)) $((ay + ly + 60)) mouseup 1
+wait_until "$LIMIT" area_changed "$work/before-drag.png" || fail "a drag did not move the picture"
+has described "$thick" || fail "a drag described $(field described)"
+echo "ok: a click describes the entity under it, the wheel zooms about the pointer, a drag pans"
+
+# The picture follows the grid: a cell, a range with Shift, everything with
+# Ctrl+A (the totals among it): every entity.
+xdotool mousemove "$(cell_x 1)" "$(cell_y 1)" click 1
+wait_until "$LIMIT" has sel "cells 0 1 1 1 1" || fail "the picture did not follow a click in the grid: $(report)"
+has selection "線 0－0: 4" || fail "selection line: [$(field selection)]"
+xdotool keydown shift mousemove "$(cell_x 1)" "$(cell_y 2)" click 1 keyup shift
+wait_until "$LIMIT" has sel "cells 0 1 1 2 1" || fail "the picture did not follow a range: $(report)"
+has highlighted 8 || fail "a range of two cells: $(field highlighted)"
+xdotool key ctrl+a
+wait_until "$LIMIT" has sel "cells 0 1 1 289 13" || fail "the picture did not follow Ctrl+A: $(report)"
+entities=$(sed -n 's/^EntN //p' "$pic/report.labels" | tr -d '\r')
+has highlighted "$entities" || fail "every cell highlights $(field highlighted), not the $entities entities"
+echo "ok: the picture follows the grid's selection, totals included"
+
+# Ctrl+C in the picture window (activated by a click on its title) puts on
+# the clipboard the very pixels it shows; Ctrl+S and Enter in the save
+# dialog write them as the PNG the dialog names first.
+xdotool mousemove $((wl + ww / 2)) $((wt + 8)) click 1
+wait_until "$LIMIT" steady_area
+cp "$work/a2.png" "$work/shown.png"
+xdotool key ctrl+c
+wait_until "$LIMIT" test -s "$pic/report.clipboard.bmp" || fail "Ctrl+C put no image on the clipboard"
+convert "$pic/report.clipboard.bmp" -alpha off "$work/copied.png"
+same_image "$work/copied.png" "$work/shown.png" ||
+  fail "the copied picture differs from the one shown in $(compare -metric AE "$work/copied.png" "$work/shown.png" null: 2>&1) pixels"
+save_dialog() { xdotool search --onlyvisible --name '^図の保存$' >/dev/null 2>&1; }
+xdotool key ctrl+s
+wait_until "$LIMIT" save_dialog || fail "Ctrl+S opened no save dialog"
+shoot "$outdir/q418_wine_picture_save.png"
+xdotool key Return
+wait_until "$LIMIT" test -s "$pic/q418.png" || fail "the save dialog's Enter wrote no q418.png in $pic"
+wait_until "$LIMIT" same_image "$pic/q418.png" "$work/shown.png" ||
+  fail "the saved PNG differs from the picture shown ($(identify "$pic/q418.png" 2>&1))"
+echo "ok: Ctrl+C copies and Ctrl+S saves the picture as shown"
+
+# Escape closes the picture window, the main one stays; the grid's context
+# menu opens it again on the cell clicked.
+xdotool key Escape
+wait_until "$LIMIT" no_picture_window || fail "Escape did not close the picture window"
+kill -0 "$pid" 2>/dev/null || fail "Escape in the picture window ended the program"
+xdotool mousemove "$(cell_x 1)" "$(cell_y 2)" click 1
+rm -f "$pic/report.menu" "$pic/report.picture"
+xdotool click 3
+wait_until "$LIMIT" test -e "$pic/report.menu" || fail "no context menu on the grid"
+shoot "$outdir/q418_wine_picture_menu.png"
+xdotool key d
+wait_until "$LIMIT" has sel "cells 0 2 1 2 1" || fail "the grid's menu entry opened no picture: $(report)"
+echo "ok: Escape closes the picture window; the grid's context menu opens it"
+
+# The labels: a double-click on Label1 shows the lines it counts, Label3's
+# context menu what Label3 counts.
+xdotool mousemove 100 8 click 1
+before=$(window_picture "$main")
+xdotool key alt+1
+wait_for_new_picture "$LIMIT" "$main" "$before" || fail "Alt+1 showed no other page"
+read -r x y < <(middle_of Label1)
+xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+wait_until "$LIMIT" has sel "label 0" || fail "a double-click on Label1 showed no picture of it: $(report)"
+has highlighted "$(label_number 1)" || fail "Label1: $(field highlighted) highlighted, the label says $(label_number 1)"
+read -r x y < <(middle_of Label3)
+rm -f "$pic/report.menu"
+xdotool mousemove "$x" "$y" click 3
+wait_until "$LIMIT" test -e "$pic/report.menu" || fail "no context menu on a label"
+xdotool key d
+wait_until "$LIMIT" has sel "label 2" || fail "Label3's menu entry showed no picture of it: $(report)"
+has highlighted "$(label_number 3)" || fail "Label3: $(field highlighted) highlighted, the label says $(label_number 3)"
+wait_until "$LIMIT" steady_area
+shoot "$outdir/q418_wine_picture_label.png"
+echo "ok: a label's double-click and context menu show what it counts"
+
+# The main window's close button closes both windows and the program ends
+# well; nothing was written but the placement, the reports and the PNG the
+# user saved.
+read -r x y < <(middle_of Button1)
+xdotool mousemove "$x" "$y" click 1
+wait_until "$LIMIT" ended "$pid" || { kill "$pid"; fail "the close button did not close the test build"; }
+wait "$pid" || fail "the test build ended with status $? with its picture window open"
+no_picture_window || fail "the picture window outlived the main window"
+others=$(cd "$pic" && ls | grep -v -x -e q418_dump.exe -e JWC_TEMP.TXT -e q418_dump.dat -e q418.png -e 'report\..*' || true)
+[ -z "$others" ] || fail "files written besides: $others"
+echo "ok: closing the main window closes the picture window; no file written unasked"
 EOF
 
 cp "$(dirname "${BASH_SOURCE[0]}")/../VirtualDisplay.sh" "$work/VirtualDisplay.sh"
 cp "$(dirname "${BASH_SOURCE[0]}")/../../packaging/q418.ico" "$work/q418.ico"
-on_virtual_display bash "$work/session.sh" "$work" "$q418" "$dump" "$gaibu" "$sample" "$outdir"
+on_virtual_display env JWW_UPDATE_REFERENCE="${JWW_UPDATE_REFERENCE:-}" bash "$work/session.sh" \
+  "$work" "$q418" "$dump" "$gaibu" "$sample" "$outdir" "$fixture" "$reference"
 echo "q418.exe under Wine: screenshots in $outdir (q418_wine.png, q418_wine_page2.png," \
   "q418_wine_page6.png, q418_wine_large.png, q418_wine_resized.png, q418_wine_status_ref.png," \
   "q418_wine_status_resized.png, q418_wine_grid.png, q418_wine_menu.png, q418_wine_column.png," \
-  "q418_wine_min.png)"
+  "q418_wine_min.png, q418_wine_picture.png, q418_wine_picture_both.png," \
+  "q418_wine_picture_step.png, q418_wine_picture_save.png, q418_wine_picture_menu.png," \
+  "q418_wine_picture_label.png)"
