@@ -291,14 +291,11 @@ void TCountGridView::CopySelection(bool withHeaders) const {
 void TCountGridView::ContextMenu(POINT at) {
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
-    // The picture of the selection first, in bold as the default entry: what
-    // a double-click does. Then the same entries as the Qt window's, with
-    // the keys that do the same.
+    // The same entries as the Qt window's, with the keys that do the same,
+    // and last, after a separator, the picture of the selection (what a
+    // double-click does).
     const bool canShow = hasSelection_ && ShowPicture;
     const std::u16string picture(kPictureMenuCaption);
-    AppendMenuW(menu, MF_STRING | (canShow ? 0u : MF_GRAYED), kCmdPicture, WText(picture));
-    if (canShow) SetMenuDefaultItem(menu, kCmdPicture, FALSE);
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     const UINT copyFlags = MF_STRING | (hasSelection_ ? 0u : MF_GRAYED);
     const std::u16string copy = std::u16string(kMenuCopy) + u"\tCtrl+C";
     const std::u16string withHeaders(kMenuCopyWithHeaders);
@@ -307,6 +304,8 @@ void TCountGridView::ContextMenu(POINT at) {
     AppendMenuW(menu, copyFlags, kCmdCopyWithHeaders, WText(withHeaders));
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, kCmdSelectAll, WText(all));
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | (canShow ? 0u : MF_GRAYED), kCmdPicture, WText(picture));
     const UINT cmd = static_cast<UINT>(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
                        at.y, 0, hwnd_, nullptr));
