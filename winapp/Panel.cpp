@@ -128,12 +128,7 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             }
             break;
         case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN: {
-            HDC dc = reinterpret_cast<HDC>(wp);
-            SetBkColor(dc, kMoneyGreenRef);
-            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-            return reinterpret_cast<LRESULT>(MoneyGreenBrush());
-        }
+        case WM_CTLCOLORBTN: return MoneyGreenControl(reinterpret_cast<HDC>(wp));
         case WM_COMMAND:
         case WM_NOTIFY:
         case WM_CONTEXTMENU:
@@ -146,6 +141,18 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+LRESULT MoneyGreenControl(HDC dc) {
+    SetBkColor(dc, kMoneyGreenRef);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    return reinterpret_cast<LRESULT>(MoneyGreenBrush());
+}
+
+HFONT CreateFormFont() {
+    return CreateFontW(-kFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+}
 
 HBRUSH MoneyGreenBrush() {
     static const HBRUSH brush = CreateSolidBrush(kMoneyGreenRef);

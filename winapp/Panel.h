@@ -27,6 +27,13 @@ void UpdatePanelScroll(HWND panel);
 // The money green of the window and its panels, and a brush of it.
 inline constexpr COLORREF kMoneyGreenRef = RGB(kMoneyGreen.r, kMoneyGreen.g, kMoneyGreen.b);
 HBRUSH MoneyGreenBrush();
+// The answer to WM_CTLCOLORSTATIC and WM_CTLCOLORBTN for a control on money
+// green: the text in the buttons' text colour on it.
+LRESULT MoneyGreenControl(HDC dc);
+
+// The window's font: Tahoma at the design's character height; the system's
+// font linking supplies the Japanese glyphs that Tahoma lacks.
+HFONT CreateFormFont();
 
 // The wide-character form of a UTF-16 text, for the W APIs.
 inline const wchar_t* W(const std::u16string& s) {

@@ -245,10 +245,7 @@ TPictureWindow::TPictureWindow(HINSTANCE instance, HWND owner, const TJGdata& jg
     }();
     (void)registered;
 
-    // The main window's font: Tahoma at the design's character height.
-    font_ = CreateFontW(-kFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+    font_ = CreateFormFont();  // the main window's
 
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     const DWORD exStyle = WS_EX_CONTROLPARENT;
@@ -433,12 +430,7 @@ LRESULT TPictureWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN: {
-            HDC dc = reinterpret_cast<HDC>(wp);
-            SetBkColor(dc, kMoneyGreenRef);
-            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-            return reinterpret_cast<LRESULT>(MoneyGreenBrush());
-        }
+        case WM_CTLCOLORBTN: return MoneyGreenControl(reinterpret_cast<HDC>(wp));
         case WM_ACTIVATE:
             // The focus goes back to where it was when the window was left.
             if (LOWORD(wp) == WA_INACTIVE) {

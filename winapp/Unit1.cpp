@@ -64,11 +64,7 @@ TForm1::TForm1(HINSTANCE instance, std::u16string exePath)
     }();
     (void)registered;
 
-    // Tahoma at the design's character height; the system's font linking
-    // supplies the Japanese glyphs that Tahoma lacks.
-    font_ = CreateFontW(-kFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+    font_ = CreateFormFont();
 
     // The design's client size, until the placement is applied.
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
