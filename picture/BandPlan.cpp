@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "picture/Bounds.h"
@@ -130,11 +132,102 @@ int32_t DrawRank(int32_t kind) {
     return kind >= 1 && kind <= 15 ? ranks[static_cast<std::size_t>(kind)] : 15;
 }
 
+namespace {
+
+// Threads kept from one picture to the next. Starting a thread for every
+// part of every frame cost more than a small frame's drawing: each new
+// thread has its stack and its thread-local buffers laid out afresh (the
+// curved solids' outline alone is half a megabyte), which the kernel gives
+// page by page. One caller at a time has them; another meanwhile starts
+// threads of its own, as does a part that asks for parts itself.
+class TWorkers {
+public:
+    static TWorkers& Get() {
+        static TWorkers w;
+        return w;
+    }
+    ~TWorkers() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    // Runs f(part) for parts 0 .. parts-1, part 0 on the calling thread and
+    // each other on a worker of its own; false, having run nothing, when the
+    // workers are taken.
+    bool Run(int32_t parts, const std::function<void(int32_t)>& f) {
+        if (inWorker_) return false;
+        std::unique_lock<std::mutex> job(jobMutex_, std::try_to_lock);
+        if (!job.owns_lock()) return false;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            while (static_cast<int32_t>(threads_.size()) < parts - 1) {
+                const auto index = static_cast<int32_t>(threads_.size());
+                threads_.emplace_back([this, index] { Loop(index + 1); });
+            }
+            f_ = &f;
+            parts_ = parts;
+            left_ = parts - 1;
+            ++generation_;
+        }
+        wake_.notify_all();
+        f(0);
+        std::unique_lock<std::mutex> lock(m_);
+        done_.wait(lock, [this] { return left_ == 0; });
+        f_ = nullptr;
+        return true;
+    }
+
+private:
+    TWorkers() = default;
+
+    void Loop(int32_t part) {
+        inWorker_ = true;
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            if (stop_) return;
+            seen = generation_;
+            // A job stays until every part of it is done, so a worker that
+            // wakes late still finds the job it was woken for.
+            if (part >= parts_) continue;
+            const std::function<void(int32_t)>* f = f_;
+            lock.unlock();
+            (*f)(part);
+            lock.lock();
+            if (--left_ == 0) done_.notify_one();
+        }
+    }
+
+    static thread_local bool inWorker_;
+    std::mutex jobMutex_;  // held by the caller whose job the workers do
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> threads_;
+    const std::function<void(int32_t)>* f_ = nullptr;
+    int32_t parts_ = 0, left_ = 0;
+    uint64_t generation_ = 0;
+    bool stop_ = false;
+};
+
+thread_local bool TWorkers::inWorker_ = false;
+
+}  // namespace
+
 void TBandPlan::RunParts(int32_t parts, const std::function<void(int32_t)>& f) {
+    if (parts <= 1) {
+        if (parts == 1) f(0);
+        return;
+    }
+    if (TWorkers::Get().Run(parts, f)) return;
     std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(std::max(parts - 1, 0)));
+    threads.reserve(static_cast<std::size_t>(parts - 1));
     for (int32_t p = 1; p < parts; ++p) threads.emplace_back(f, p);
-    if (parts > 0) f(0);
+    f(0);
     for (std::thread& t : threads) t.join();
 }
 

@@ -85,7 +85,8 @@ public:
     // Runs f(band) for every band on `threads` threads (the calling one
     // among them), each thread taking the next band left.
     static void RunBands(int32_t bands, int32_t threads, const std::function<void(int32_t)>& f);
-    // Runs f(part) for parts 0 .. parts-1, each on a thread of its own.
+    // Runs f(part) for parts 0 .. parts-1, each on a thread of its own (the
+    // calling one and threads kept from one call to the next).
     static void RunParts(int32_t parts, const std::function<void(int32_t)>& f);
 
 private:
