@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "picture/Bounds.h"
+#include "picture/EntityShapes.h"
 #include "picture/Records.h"
 #include "picture/TextLayout.h"
 
@@ -44,23 +45,33 @@ struct TReacher {
     const TView& v;
     const TPlanOptions& o;
 
-    bool Points(std::initializer_list<double> xy, TReach& r) const {
+    // How far beyond its outline a line of these attributes reaches (a
+    // thin one, as fills are outlined, when `thin`): the pixels of a line
+    // w wide lie within w / 2 of its path, and one more where it is rounded
+    // to a pixel.
+    double Margin(const TJwwEntAttr& a, bool thin = false) const {
+        if (o.shapes == nullptr) return o.marginPx;
+        const int32_t w = (thin ? 1 : o.shapes->PenOf(a).width) + o.widen;
+        return w * 0.5 + 2;
+    }
+    bool Points(std::initializer_list<double> xy, double margin, TReach& r) const {
         const double* p = xy.begin();
         bool first = true;
         for (std::size_t i = 0; i + 1 < xy.size(); i += 2, first = false)
             if (!r.Add(v.ToX(p[i]), v.ToY(p[i + 1]), first)) return false;
-        r.Grow(o.marginPx);
+        r.Grow(margin);
         return true;
     }
-    bool Round(double cx, double cy, double rad, double he, TReach& r) const {
+    bool Round(double cx, double cy, double rad, double he, double margin, TReach& r) const {
         const double reach = std::fabs(rad) * std::max(1.0, std::fabs(he)) * v.scale;
         if (!std::isfinite(reach) || !r.Add(v.ToX(cx), v.ToY(cy), true)) return false;
-        r.Grow(reach + o.marginPx);
+        r.Grow(reach + margin);
         return true;
     }
-    bool Symbol(double x, double y, TReach& r) const {
+    // A symbol of a fixed size on the picture, `half` pixels out from its point.
+    bool Symbol(double x, double y, double half, TReach& r) const {
         if (!r.Add(v.ToX(x), v.ToY(y), true)) return false;
-        r.Grow(kSymbolReachPx);
+        r.Grow(o.shapes == nullptr ? kSymbolReachPx : half + o.widen + 3);
         return true;
     }
     // False for a text the toolkit draws (no band needs it) or one without a place.
@@ -79,19 +90,26 @@ struct TReacher {
     }
 
     bool operator()(const TJwwEntLine& e, TReach& r) const {
-        return Points({e.x1, e.y1, e.x2, e.y2}, r);
+        return Points({e.x1, e.y1, e.x2, e.y2}, Margin(e.att), r);
     }
     bool operator()(const TJwwEntCircle& e, TReach& r) const {
-        return Round(e.cx, e.cy, e.cr, 1, r);
+        return Round(e.cx, e.cy, e.cr, 1, Margin(e.att), r);
     }
     bool operator()(const TJwwEntArc& e, TReach& r) const {
-        return Round(e.cx, e.cy, e.cr, e.he, r);
+        return Round(e.cx, e.cy, e.cr, e.he, Margin(e.att), r);
     }
     bool operator()(const TJwwEntText& e, TReach& r) const { return Text(e, r, true); }
-    bool operator()(const TJwwEntPnt& e, TReach& r) const { return Symbol(e.px, e.py, r); }
-    bool operator()(const TJwwEntMark& e, TReach& r) const { return Symbol(e.px, e.py, r); }
+    bool operator()(const TJwwEntPnt& e, TReach& r) const {
+        return Symbol(e.px, e.py, (kPointPx + kHighlightDotGrow) / 2.0, r);
+    }
+    bool operator()(const TJwwEntMark& e, TReach& r) const {
+        // Half the symbol's size, its corners turned out to the diagonal.
+        double size = kMarkPx * std::fabs(e.bai);
+        if (!std::isfinite(size) || size == 0) size = kMarkPx;
+        return Symbol(e.px, e.py, std::clamp(size, 3.0, 64.0) * 0.5 * 1.4143, r);
+    }
     bool operator()(const TJwwEntDim& e, TReach& r) const {
-        if (!Points({e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2}, r)) return false;
+        if (!Points({e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2}, Margin(e.lin.att), r)) return false;
         TReach t;
         if (Text(e.txt, t, true)) {
             r.x0 = std::min(r.x0, t.x0);
@@ -101,21 +119,23 @@ struct TReacher {
         }
         return true;
     }
-    bool operator()(const TJwwEntBlk& e, TReach& r) const { return Symbol(e.px, e.py, r); }
+    bool operator()(const TJwwEntBlk& e, TReach& r) const {
+        return Symbol(e.px, e.py, kBlockPx / 2.0, r);
+    }
     bool operator()(const TJwwEntSld2& e, TReach& r) const {
-        return Points({e.x1, e.y1, e.x2, e.y2}, r);
+        return Points({e.x1, e.y1, e.x2, e.y2}, Margin(e.att), r);
     }
     bool operator()(const TJwwEntSld3& e, TReach& r) const {
-        return Points({e.x1, e.y1, e.x2, e.y2, e.x3, e.y3}, r);
+        return Points({e.x1, e.y1, e.x2, e.y2, e.x3, e.y3}, Margin(e.att, true), r);
     }
     bool operator()(const TJwwEntSld4& e, TReach& r) const {
-        return Points({e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4}, r);
+        return Points({e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4}, Margin(e.att, true), r);
     }
     bool operator()(const TJwwEntSldC& e, TReach& r) const {
-        return Round(e.cx, e.cy, e.cr, e.he, r);
+        return Round(e.cx, e.cy, e.cr, e.he, Margin(e.att, true), r);
     }
     bool operator()(const TJwwEntSldD& e, TReach& r) const {
-        return Round(e.cx, e.cy, e.cr, e.he, r);
+        return Round(e.cx, e.cy, e.cr, e.he, Margin(e.att, true), r);
     }
 };
 

@@ -36,9 +36,16 @@ struct TPixelArea {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+struct TShapeContext;
+
 struct TPlanOptions {
     int32_t threads = 1;
-    double marginPx = 0;           // beyond an entity's outline (widest line)
+    double marginPx = 0;  // beyond an entity's outline (widest line)
+    // When given, an entity's margin is its own line's half width and a
+    // little, instead of marginPx: most lines are one pixel wide, and a
+    // margin of the widest filed them with two bands as often as with one.
+    const TShapeContext* shapes = nullptr;
+    int32_t widen = 0;             // pixels every line is widened by (the highlight)
     bool skipListedTexts = false;  // texts the toolkit draws need no band
     double minTextPx = 0;
 };

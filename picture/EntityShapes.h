@@ -43,6 +43,9 @@ inline constexpr int32_t kPointPx = 3;
 inline constexpr int32_t kBlockPx = 7;
 inline constexpr double kMarkPx = 8;
 inline constexpr double kBlockNamePx = 12;
+// Pixels a highlighted line is widened by, and a highlighted dot.
+inline constexpr int32_t kHighlightWiden = 1;
+inline constexpr int32_t kHighlightDotGrow = 2;
 
 struct TShapeContext {
     TShapeContext(const TJGdata& j, const TView& v, const TStyle& s, bool p)

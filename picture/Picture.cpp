@@ -28,10 +28,6 @@ int32_t KindOf(const TJGdata& jg, int32_t m) { return jg.EntNo[static_cast<std::
 // Points, marks and block markers: drawn at a fixed size on the picture.
 bool IsSymbol(int32_t kind) { return kind == 5 || kind == 6 || kind == 8; }
 
-// Pixels a highlighted line is widened by, and a highlighted dot.
-constexpr int32_t kHighlightWiden = 1;
-constexpr int32_t kHighlightDotGrow = 2;
-
 // Draws shapes into one band.
 struct TRasterOut {
     static constexpr bool kOutlineFills = true;
@@ -429,6 +425,7 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
     TPlanOptions po;
     po.threads = BandCount(o);
     po.marginPx = kMaxWidthPx + 4.0;
+    po.shapes = &ctx;
     po.skipListedTexts = o.listTexts;
     po.minTextPx = o.minTextPx;
     b.plan.Plan(jg_, view, entries, po, area);
@@ -652,11 +649,13 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
     TPlanOptions po;
     po.threads = BandCount(o);
     po.marginPx = kMaxWidthPx + kHighlightWiden + 4.0;
+    const TShapeContext ctx(jg_, view, style_, o.plain);
+    po.shapes = &ctx;
+    po.widen = kHighlightWiden;
     po.skipListedTexts = o.listTexts;
     po.minTextPx = o.minTextPx;
     overPlan_->Plan(jg_, view, &over, po);
 
-    const TShapeContext ctx(jg_, view, style_, o.plain);
     TBandPlan::RunBands(overPlan_->Bands(), po.threads, [&](int32_t band) {
         const int32_t y0 = overPlan_->Rows0(band), y1 = overPlan_->Rows1(band);
         for (int32_t y = y0; y < y1; ++y) {
