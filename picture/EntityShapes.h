@@ -282,7 +282,7 @@ struct TCurvedOutline {
     void Trace(const TEllipse& e, double t0, double sweep, const TBox& box) {
         Add(e.X(t0), e.Y(t0));
         TraceArc(e, t0, sweep, box,
-                 [&](double, double, double x1, double y1, bool) { Add(x1, y1); });
+                 [&](double, double, double x1, double y1, bool, double) { Add(x1, y1); });
     }
     void EndRing(int32_t from) { rings[static_cast<std::size_t>(ringCount++)] = n - from; }
 };

@@ -32,7 +32,7 @@ bool IsSymbol(int32_t kind) { return kind == 5 || kind == 6 || kind == 8; }
 struct TRasterOut {
     static constexpr bool kOutlineFills = true;
     const TBand& band;
-    TBox near;  // the band with room for the widest line
+    TBox near;  // the band's rows and columns with room for the widest line
     TBox fill;  // the whole picture with room: fills are traced the same in every band
     bool listTexts = true;
     double minTextPx = 6;
@@ -48,19 +48,25 @@ struct TRasterOut {
     TPixel Adjust(TPixel c) const { return force != 0 ? force : c; }
 
     void Seg(const TPen& pen, double x0, double y0, double x1, double y1, double dashAt) {
-        // Rows first: most segments of a full picture lie in another band.
+        // Rows first: most segments of a full picture lie in another band;
+        // then columns, as the strip a moved view draws is a few wide.
         if ((y0 < near.y0 && y1 < near.y0) || (y0 > near.y1 && y1 > near.y1)) return;
+        if ((x0 < near.x0 && x1 < near.x0) || (x0 > near.x1 && x1 > near.x1)) return;
         wrote |= DrawSegment(band, x0, y0, x1, y1, Adjust(pen), dashAt);
     }
     void Arc(const TPen& pen, const TEllipse& e, double t0, double sweep) {
         const double r = e.MaxRadius();
-        if (!(e.cy + r >= near.y0 && e.cy - r <= near.y1)) return;
+        if (!(e.cy + r >= near.y0 && e.cy - r <= near.y1 && e.cx + r >= near.x0 &&
+              e.cx - r <= near.x1))
+            return;
         const TPen p = Adjust(pen);
-        double dist = 0;
-        TraceArc(e, t0, sweep, near, [&](double x0, double y0, double x1, double y1, bool in) {
-            if (in) wrote |= DrawSegment(band, x0, y0, x1, y1, p, dist);
-            dist += std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
-        });
+        TraceArc(e, t0, sweep, near,
+                 [&](double x0, double y0, double x1, double y1, bool in, double along) {
+                     if (!in || (y0 < near.y0 && y1 < near.y0) || (y0 > near.y1 && y1 > near.y1) ||
+                         (x0 < near.x0 && x1 < near.x0) || (x0 > near.x1 && x1 > near.x1))
+                         return;
+                     wrote |= DrawSegment(band, x0, y0, x1, y1, p, along);
+                 });
     }
     void Fill(TPixel c, const TPoint* pts, const int32_t* rings, int32_t ringCount) {
         wrote |= FillPolygon(band, pts, rings, ringCount, Adjust(c));
@@ -114,9 +120,10 @@ struct THitOut {
         Take(SegmentDistance(px, py, x0, y0, x1, y1) - (pen.width - 1) * 0.5);
     }
     void Arc(const TPen& pen, const TEllipse& e, double t0, double sweep) {
-        TraceArc(e, t0, sweep, near, [&](double x0, double y0, double x1, double y1, bool in) {
-            if (in) Seg(pen, x0, y0, x1, y1, 0);
-        });
+        TraceArc(e, t0, sweep, near,
+                 [&](double x0, double y0, double x1, double y1, bool in, double) {
+                     if (in) Seg(pen, x0, y0, x1, y1, 0);
+                 });
     }
     void Fill(TPixel, const TPoint* pts, const int32_t* rings, int32_t ringCount) {
         if (Inside(px, py, pts, rings, ringCount)) Take(0);
@@ -163,7 +170,8 @@ TBand BandOf(TPixel* pixels, int32_t stride, const TView& v, int32_t y0, int32_t
 
 TRasterOut OutFor(const TBand& b, const TDrawOptions& o) {
     const double m = kMaxWidthPx + kHighlightWiden + 4.0;
-    TRasterOut out{b, {-m, b.y0 - m, b.width + m, b.y1 + m}, {-m, -m, b.width + m, b.height + m}};
+    TRasterOut out{
+        b, {b.x0 - m, b.y0 - m, b.x1 + m, b.y1 + m}, {-m, -m, b.width + m, b.height + m}};
     out.listTexts = o.listTexts;
     out.minTextPx = o.minTextPx;
     return out;

@@ -226,7 +226,7 @@ struct TSvgShapes {
               ry * 1e-12 < rx)) {
             // Flat: the pieces, as the pixel picture takes them.
             TraceArc(e, t0, sweep, TBox{-1e300, -1e300, 1e300, 1e300},
-                     [&](double x0, double y0, double x1, double y1, bool) {
+                     [&](double x0, double y0, double x1, double y1, bool, double) {
                          Seg(p, x0, y0, x1, y1, 0);
                      });
             return;

@@ -107,20 +107,47 @@ TEST(Picture, FixtureHighlightedLikeReference) {
     ExpectLikeReference(Render(pic, v, o), "fixture_highlight.png");
 }
 
+// Dashed and solid curves of every size, wide and thin, whole and in
+// part, round, flat and turned: a curve is worked out in blocks of pieces,
+// and a band passes over the blocks that cannot reach it.
+void AddCurves(TJGdata& jg) {
+    int32_t k = 0;
+    for (double r : {0.4, 3.0, 17.0, 60.0, 250.0, 900.0}) {
+        for (int32_t ltp : {1, 2, 5, 9}) {
+            TJwwEntAttr a;
+            a.Col = 1 + k % 8;
+            a.Ltp = ltp;
+            a.Wid = k % 3 == 0 ? 0 : 50 * (k % 5);
+            const double x = (k % 6) * 400.0, y = (k / 6) * 300.0;
+            jg.A_Circle(a, x, y, r);
+            jg.A_Arc(a, x + 30, y - 20, r * 0.8, 20.0 + k, 300.0 - k, 1, 0);
+            jg.A_Arc(a, x - 10, y + 15, r * 1.1, 200, 95, 0.35 + 0.1 * (k % 4), 17.0 * k);
+            ++k;
+        }
+    }
+}
+
 TEST(Picture, SamePixelsWhateverTheBands) {
-    TJGdata jg;
-    LoadFixture(jg);
-    TPicture pic(jg);
-    for (const TView& v : {FitView(pic.Extent(), 600, 360),
-                           ZoomAbout(FitView(pic.Extent(), 333, 97), 100, 40, 3.7)}) {
-        TDrawOptions o;
-        o.listTexts = false;
-        o.threads = 1;
-        const png::TImage one = Render(pic, v, o);
-        for (int32_t t : {2, 3, 7}) {
-            o.threads = t;
-            pic.Invalidate();
-            EXPECT_EQ(Render(pic, v, o).pixels, one.pixels) << t << " threads";
+    TJGdata fixture;
+    LoadFixture(fixture);
+    TJGdata curves;
+    AddCurves(curves);
+    for (const TJGdata* jg : {&fixture, &curves}) {
+        TPicture pic(*jg);
+        pic.SetHighlight({1, 4, 9, 16, 25, 33});
+        for (const TView& v : {FitView(pic.Extent(), 600, 360),
+                               ZoomAbout(FitView(pic.Extent(), 333, 97), 100, 40, 3.7),
+                               ZoomAbout(FitView(pic.Extent(), 640, 480), 300, 200, 12),
+                               ZoomAbout(FitView(pic.Extent(), 640, 480), 300, 200, 60)}) {
+            TDrawOptions o;
+            o.listTexts = false;
+            o.threads = 1;
+            const png::TImage one = Render(pic, v, o);
+            for (int32_t t : {2, 3, 7, 16}) {
+                o.threads = t;
+                pic.Invalidate();
+                EXPECT_EQ(Render(pic, v, o).pixels, one.pixels) << t << " threads";
+            }
         }
     }
 }
