@@ -270,7 +270,7 @@ void TBandPlan::Plan(const TJGdata& jg, const TView& view, const std::vector<int
     area_ = area;
     const int32_t height = area.y1 - area.y0;
     threads_ = std::max(1, o.threads);
-    rows_ = std::max(kMinBandRows, (height + 2 * threads_ - 1) / (2 * threads_));
+    rows_ = std::max(kMinBandRows, (height + threads_ - 1) / threads_);
     bands_ = std::max(1, (height + rows_ - 1) / rows_);
     bins_.resize(static_cast<std::size_t>(threads_) * static_cast<std::size_t>(bands_) *
                  kDrawOrder.size());

@@ -1,16 +1,19 @@
 // Which entities each band of rows draws, worked out once per picture.
 //
-// The buffer is drawn in bands of rows, two for each thread, so that a
-// thread whose bands hold less takes another. Every entity is looked at
-// once, on all processors, for the rows it may touch on the picture, and
-// filed with each band it reaches, in drawing order (the kinds in their
-// order, each kind's records in theirs); a band then draws only what it
-// was given. The threads take bands one after another until none is left.
+// The buffer is drawn in bands of rows, one for each thread. Every entity
+// is looked at once, on all processors, for the rows it may touch on the
+// picture, and filed with each band it reaches, in drawing order (the kinds
+// in their order, each kind's records in theirs); a band then draws only
+// what it was given. The threads take bands one after another until none
+// is left.
 //
-// Why not more bands, each small enough for a processor's nearer cache:
+// Why not more bands, each small enough for a processor's nearer cache, or
+// two a thread, so that a thread whose band holds less takes another:
 // every band an entity reaches costs it the setting up of its shape again,
 // and on a picture of a million entities that costs more than the cache
-// saves (measured: bands of 64 rows took 1.5 times as long as 270).
+// saves (measured: bands of 64 rows took 1.5 times as long as 270), and
+// more than the balance saves (two bands a thread took 15 % more processor
+// time than one, fitted or zoomed in, in the same time on 15 processors).
 #pragma once
 
 #include <array>
