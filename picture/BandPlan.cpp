@@ -51,7 +51,7 @@ struct TReacher {
     // to a pixel.
     double Margin(const TJwwEntAttr& a, bool thin = false) const {
         if (o.shapes == nullptr) return o.marginPx;
-        const int32_t w = (thin ? 1 : o.shapes->PenOf(a).width) + o.widen;
+        const int32_t w = (thin ? 1 : o.shapes->WidthOf(a)) + o.widen;
         return w * 0.5 + 2;
     }
     bool Points(std::initializer_list<double> xy, double margin, TReach& r) const {

@@ -68,11 +68,15 @@ struct TShapeContext {
         p.colour = style.Colour(a.Col);
         if (!plain) {
             p.dash = TStyle::Dash(a.Ltp);
-            const auto g =
-                static_cast<uint32_t>(a.LGrp) < 16 ? static_cast<std::size_t>(a.LGrp) : 16;
-            p.width = TStyle::WidthPx(a.Wid, widthScale[g]);
+            p.width = WidthOf(a);
         }
         return p;
+    }
+    // The pixels a line of these attributes is wide.
+    int32_t WidthOf(const TJwwEntAttr& a) const {
+        if (plain) return 1;
+        const auto g = static_cast<uint32_t>(a.LGrp) < 16 ? static_cast<std::size_t>(a.LGrp) : 16;
+        return TStyle::WidthPx(a.Wid, widthScale[g]);
     }
     TPen ThinPen(TPixel c) const {
         TPen p;

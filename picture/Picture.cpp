@@ -19,6 +19,10 @@
 #include "picture/TextLayout.h"
 #include "util/Compiler.h"
 
+#if JWW_SSE2
+#include <emmintrin.h>
+#endif
+
 namespace picture {
 
 namespace {
@@ -265,6 +269,26 @@ private:
     int32_t since_ = 0;
 };
 
+// The row `from` dimmed into `to` (n pixels), as Dimmed does it: four
+// pixels at a time where the processor has SSE2, each channel in 16 bits.
+void DimRow(TPixel* to, const TPixel* from, int32_t n) {
+    int32_t x = 0;
+#if JWW_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i factor = _mm_set1_epi16(77);
+    const __m128i white = _mm_set1_epi32(0x00B3B3B3);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    for (; x + 4 <= n; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), factor), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), factor), 8);
+        const __m128i d = _mm_add_epi32(_mm_packus_epi16(lo, hi), white);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(d, alpha));
+    }
+#endif
+    for (; x < n; ++x) to[x] = Dimmed(from[x]);
+}
+
 // Records looked ahead of the one drawn.
 constexpr std::size_t kAhead = 12;
 
@@ -286,6 +310,7 @@ struct TPicture::TBase {
     bool plain = false, listTexts = true;
     double minTextPx = 0;
     std::vector<TPixel> pixels;
+    std::vector<TPixel> moved;  // for a view moved by whole pixels: where they are moved to
     std::vector<TTextItem> texts;
     TBandPlan plan;
     bool all = true;
@@ -493,22 +518,24 @@ bool TPicture::Scroll(const TView& view, const TDrawOptions& o) {
     if (!(std::fabs(rx) < view.width / 2.0 && std::fabs(ry) < view.height / 2.0)) return false;
     const auto dx = static_cast<int32_t>(rx), dy = static_cast<int32_t>(ry);
     const int32_t w = view.width, h = view.height;
-    // The kept pixels, moved: rows taken in the order that reads each before it is written.
-    auto row = [&](int32_t y) {
-        return b.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-    };
+    // The kept pixels, moved into the second buffer on every processor
+    // (what comes in is drawn below), which then holds the picture.
+    b.moved.resize(b.pixels.size());
     const int32_t keep = w - std::abs(dx);
-    auto move = [&](int32_t y) {
-        TPixel* to = row(y);
-        const TPixel* from = row(y - dy);
-        std::memmove(to + std::max(dx, 0), from + std::max(-dx, 0),
-                     static_cast<std::size_t>(keep) * sizeof(TPixel));
-    };
-    if (dy > 0) {
-        for (int32_t y = h - 1; y >= dy; --y) move(y);
-    } else {
-        for (int32_t y = 0; y < h + dy; ++y) move(y);
-    }
+    const int32_t y0 = std::max(dy, 0), y1 = h + std::min(dy, 0);  // rows that stay
+    const int32_t parts = std::clamp(BandCount(o), 1, std::max((y1 - y0) / 64, 1));
+    TBandPlan::RunParts(parts, [&](int32_t part) {
+        const int32_t from = y0 + static_cast<int32_t>(int64_t{y1 - y0} * part / parts);
+        const int32_t to = y0 + static_cast<int32_t>(int64_t{y1 - y0} * (part + 1) / parts);
+        for (int32_t y = from; y < to; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            const std::size_t src = static_cast<std::size_t>(y - dy) * static_cast<std::size_t>(w);
+            std::memcpy(b.moved.data() + at + std::max(dx, 0),
+                        b.pixels.data() + src + std::max(-dx, 0),
+                        static_cast<std::size_t>(keep) * sizeof(TPixel));
+        }
+    });
+    b.pixels.swap(b.moved);
     b.view = view;
     b.all = ShowsAll(view);
     b.visible.clear();
@@ -671,7 +698,7 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
                                  static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width);
             TPixel* to = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
             if (lit) {
-                for (int32_t x = 0; x < view.width; ++x) to[x] = Dimmed(from[x]);
+                DimRow(to, from, view.width);
             } else {
                 std::memcpy(to, from, static_cast<std::size_t>(view.width) * sizeof(TPixel));
             }
