@@ -589,8 +589,11 @@ void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
 
     // The texts left to the toolkit, and every block's name.
     b.texts.clear();
-    auto listText = [&](const TJwwEntText& t, int32_t m) {
+    auto listText = [&](std::vector<TTextItem>& list, const TJwwEntText& t, int32_t m) {
         if (!o.listTexts) return;
+        // The height first: a fitted picture of many texts lists few, and
+        // placing one measures its text.
+        if (!(std::fabs(t.mh) * GroupScale(jg_, t.att.LGrp) * view.scale >= o.minTextPx)) return;
         const TTextPlace p = PlaceText(jg_, t);
         if (!p.valid || p.height * view.scale < o.minTextPx) return;
         TTextItem it;
@@ -609,14 +612,14 @@ void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
         it.colour = style_.Colour(t.att.Col);
         it.text = t.st;
         it.entity = m;
-        b.texts.push_back(it);
+        list.push_back(it);
     };
-    auto listRecord = [&](int32_t kind, const auto& rec, int32_t m) {
+    auto listRecord = [&](std::vector<TTextItem>& list, const auto& rec, int32_t m) {
         using R = std::decay_t<decltype(rec)>;
         if constexpr (std::is_same_v<R, TJwwEntText>) {
-            listText(rec, m);
+            listText(list, rec, m);
         } else if constexpr (std::is_same_v<R, TJwwEntDim>) {
-            listText(rec.txt, m);
+            listText(list, rec.txt, m);
         } else if constexpr (std::is_same_v<R, TJwwEntBlk>) {
             const double x = view.ToX(rec.px), y = view.ToY(rec.py);
             if (!(x >= -kSymbolReachPx && x <= view.width && y >= 0 &&
@@ -631,23 +634,40 @@ void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
             it.colour = style_.Colour(rec.att.Col);
             it.text = rec.nam;
             it.entity = m;
-            b.texts.push_back(it);
+            list.push_back(it);
         }
-        (void)kind;
     };
     if (b.all) {
+        // On every processor, the kinds' records in parts, each part's
+        // texts joined in the order of the kinds and their records.
         EnsureEntryMap();
-        for (int32_t kind : {7, 4, 8}) {
-            const auto& entries = entryOf_[static_cast<std::size_t>(kind)];
-            ForEachRecord(jg_, kind, [&](int32_t k, int32_t i, const auto& rec) {
-                listRecord(k, rec, entries[static_cast<std::size_t>(i)]);
-            });
-        }
+        constexpr std::array<int32_t, 3> kKinds{7, 4, 8};
+        const int32_t parts = BandCount(o);
+        std::vector<std::vector<TTextItem>> lists(kKinds.size() * static_cast<std::size_t>(parts));
+        TBandPlan::RunParts(parts, [&](int32_t part) {
+            for (std::size_t k = 0; k < kKinds.size(); ++k) {
+                const auto& entries = entryOf_[static_cast<std::size_t>(kKinds[k])];
+                std::vector<TTextItem>& list =
+                    lists[k * static_cast<std::size_t>(parts) + static_cast<std::size_t>(part)];
+                jww::VisitKind(jg_, kKinds[k], [&](auto, const auto& arr, int32_t) {
+                    const std::size_t n = entries.size();  // the records the map holds
+                    const std::size_t from =
+                        n * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
+                    const std::size_t to =
+                        n * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts);
+                    for (std::size_t i = from; i < to; ++i) listRecord(list, arr[i], entries[i]);
+                });
+            }
+        });
+        std::size_t total = 0;
+        for (const auto& list : lists) total += list.size();
+        b.texts.reserve(total);
+        for (const auto& list : lists) b.texts.insert(b.texts.end(), list.begin(), list.end());
     } else {
         for (int32_t m : b.visible) {
             const int32_t k = KindOf(jg_, m);
             if (k == 4 || k == 7 || k == 8)
-                VisitEntry(jg_, m, [&](int32_t kk, const auto& rec) { listRecord(kk, rec, m); });
+                VisitEntry(jg_, m, [&](int32_t, const auto& rec) { listRecord(b.texts, rec, m); });
         }
     }
     b.valid = o.drawn == nullptr;
