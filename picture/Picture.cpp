@@ -338,6 +338,7 @@ void TPicture::Invalidate() {
     extent_ = StoreExtent(jg_);
     entryOf_.clear();
     entryMapBuilt_ = false;
+    entryKinds_ = 0;
     index_ = TSpatialIndex();
     symbolIndex_ = TSpatialIndex();
     indexBuilt_ = false;
@@ -372,10 +373,14 @@ bool TPicture::IsHighlighted(int32_t m) const {
 
 TRect TPicture::Bounds(int32_t m) const { return EntryBounds(jg_, m); }
 
-void TPicture::EnsureEntryMap() {
-    if (entryMapBuilt_) return;
-    entryOf_.assign(16, {});
+void TPicture::EnsureEntryMap() { EnsureEntryMap(0xFFFEu); }
+
+void TPicture::EnsureEntryMap(uint32_t kinds) {
+    kinds &= 0xFFFEu & ~entryKinds_;  // kinds 1..15 not mapped yet
+    if (kinds == 0) return;
+    if (entryOf_.size() != 16) entryOf_.assign(16, {});
     for (int32_t kind = 1; kind <= 15; ++kind) {
+        if ((kinds >> kind & 1) == 0) continue;
         jww::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t count) {
             const std::size_t n =
                 count < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(count), arr.size());
@@ -385,12 +390,13 @@ void TPicture::EnsureEntryMap() {
     const int32_t n = std::min<int32_t>(jg_.EntN, static_cast<int32_t>(jg_.EntNo.size()));
     for (int32_t m = 0; m < n; ++m) {
         const TJwwEntNo e = jg_.EntNo[static_cast<std::size_t>(m)];
-        if (e.yn < 1 || e.yn > 15) continue;
+        if (e.yn < 1 || e.yn > 15 || (kinds >> e.yn & 1) == 0) continue;
         auto& v = entryOf_[static_cast<std::size_t>(e.yn)];
         if (e.no >= 0 && static_cast<std::size_t>(e.no) < v.size())
             v[static_cast<std::size_t>(e.no)] = m;
     }
-    entryMapBuilt_ = true;
+    entryKinds_ |= kinds;
+    entryMapBuilt_ = entryKinds_ == 0xFFFEu;
 }
 
 void TPicture::BuildIndex() {
@@ -640,7 +646,7 @@ void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
     if (b.all) {
         // On every processor, the kinds' records in parts, each part's
         // texts joined in the order of the kinds and their records.
-        EnsureEntryMap();
+        EnsureEntryMap(1u << 7 | 1u << 4 | 1u << 8);
         constexpr std::array<int32_t, 3> kKinds{7, 4, 8};
         const int32_t parts = BandCount(o);
         std::vector<std::vector<TTextItem>> lists(kKinds.size() * static_cast<std::size_t>(parts));

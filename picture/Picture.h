@@ -115,6 +115,7 @@ private:
     void DrawArea(const TView& view, const TDrawOptions& o, const std::vector<int32_t>* entries,
                   TPixelArea area);
     void EnsureEntryMap();
+    void EnsureEntryMap(uint32_t kinds);  // bit k: kind k
     bool ShowsAll(const TView& view) const;
     std::vector<int32_t> Visible(const TView& view);
 
@@ -127,6 +128,7 @@ private:
     // Entry of every record, kind by kind.
     std::vector<std::vector<int32_t>> entryOf_;
     bool entryMapBuilt_ = false;
+    uint32_t entryKinds_ = 0;  // bit k: the records of kind k are mapped
     // Shapes of the drawing, and apart from them the symbols of a fixed size
     // on the picture (points, marks, block markers), which are looked for
     // further out from the pointer than the rest.
