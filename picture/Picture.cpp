@@ -91,7 +91,10 @@ double SegmentDistance(double px, double py, double x0, double y0, double x1, do
     const double len2 = dx * dx + dy * dy;
     double t = len2 > 0 ? ((px - x0) * dx + (py - y0) * dy) / len2 : 0;
     t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
+    // Not std::hypot, which guards against what cannot matter here (a
+    // distance too large to square is no hit) at several times the cost.
+    const double ex = px - (x0 + t * dx), ey = py - (y0 + t * dy);
+    return std::sqrt(ex * ex + ey * ey);
 }
 
 // Even-odd: whether (px, py) lies inside the rings.
@@ -409,12 +412,35 @@ void TPicture::BuildIndex() {
     TBandPlan::RunParts(parts, [&](int32_t part) {
         const int32_t from = static_cast<int32_t>(int64_t{n} * part / parts);
         const int32_t to = static_cast<int32_t>(int64_t{n} * (part + 1) / parts);
-        for (int32_t m = from; m < to; ++m)
-            items[static_cast<std::size_t>(m)] = {EntryBounds(jg_, m), m};
+        for (int32_t m = from; m < to; ++m) {
+            TSpatialIndex::TItem& it = items[static_cast<std::size_t>(m)];
+            it.id = m;
+            VisitEntry(jg_, m, [&](int32_t, const auto& rec) {
+                it.box = BoundsOf(jg_, rec);
+                using R = std::decay_t<decltype(rec)>;
+                if constexpr (std::is_same_v<R, TJwwEntLine>)
+                    it.diagonal = (rec.x1 <= rec.x2) == (rec.y1 <= rec.y2)
+                                      ? TSpatialIndex::kRising
+                                      : TSpatialIndex::kFalling;
+                if constexpr (std::is_same_v<R, TJwwEntCircle>) it.diagonal = TSpatialIndex::kRound;
+                if constexpr (std::is_same_v<R, TJwwEntArc>)
+                    if (std::fabs(rec.he) == 1) it.diagonal = TSpatialIndex::kRound;
+            });
+        }
     });
     std::vector<TSpatialIndex::TItem> symbols;
     auto symbol = [this](const TSpatialIndex::TItem& it) { return IsSymbol(KindOf(jg_, it.id)); };
     std::copy_if(items.begin(), items.end(), std::back_inserter(symbols), symbol);
+    // How far from its point the largest symbol reaches: most drawings
+    // hold no mark of the largest size, and the hit test looks for symbols
+    // no further out than that.
+    double reach = kBlockPx / 2.0 + kHighlightWiden + 3;
+    for (int32_t i = 0; i < jg_.EntMarkN && static_cast<std::size_t>(i) < jg_.EntMark.size(); ++i) {
+        double size = kMarkPx * std::fabs(jg_.EntMark[static_cast<std::size_t>(i)].bai);
+        if (!std::isfinite(size) || size == 0) size = kMarkPx;
+        reach = std::max(reach, std::clamp(size, 3.0, 64.0) * 0.5 * 1.4143 + kHighlightWiden + 3);
+    }
+    symbolReachPx_ = std::min(reach, kSymbolReachPx);
     items.erase(std::remove_if(items.begin(), items.end(), symbol), items.end());
     index_.Build(items);
     symbolIndex_.Build(symbols);
@@ -808,9 +834,33 @@ int32_t TPicture::HitTest(const TView& view, double px, double py, double tolera
     };
     // Shapes of the drawing reach as far as their widest line; symbols of a
     // fixed size on the picture are indexed by their point and looked for
-    // further out.
-    index_.Query(around(tolerancePx + kMaxWidthPx + 2), measure);
-    symbolIndex_.Query(around(tolerancePx + kSymbolReachPx), measure);
+    // further out. A line is first measured by its box's diagonal, which is
+    // the line but for the box's rounding to floats: most of those a query
+    // finds near the pointer at a fitted million are not, and are passed
+    // over with no look at their records.
+    const double reachPx = tolerancePx + (kMaxWidthPx - 1) / 2.0 + 1;
+    index_.QueryLeaves(around(tolerancePx + kMaxWidthPx + 2), [&](const TSpatialIndex::TLeaf& l) {
+        if (l.diagonal == TSpatialIndex::kRound) {
+            // The circle the box holds, within the boxes' rounding.
+            const double cx = (l.x0 * 0.5 + l.x1 * 0.5), cy = (l.y0 * 0.5 + l.y1 * 0.5);
+            const double r = l.x1 * 0.5 - l.x0 * 0.5;
+            const double slack =
+                std::max({std::fabs(l.x0), std::fabs(l.x1), std::fabs(l.y0), std::fabs(l.y1)}) *
+                2.4e-7;
+            const double d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+            if (std::fabs(d - r) > reachPx / view.scale + 2 * slack) return;
+        } else if (l.diagonal != TSpatialIndex::kNoDiagonal) {
+            const double x0 = l.x0, x1 = l.x1;
+            const double y0 = l.diagonal == TSpatialIndex::kRising ? l.y0 : l.y1;
+            const double y1 = l.diagonal == TSpatialIndex::kRising ? l.y1 : l.y0;
+            // A float's rounding moves a corner by a part in 2^24 of it.
+            const double slack =
+                std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)}) * 2.4e-7;
+            if (SegmentDistance(x, y, x0, y0, x1, y1) > (reachPx / view.scale) + slack) return;
+        }
+        measure(l.id);
+    });
+    symbolIndex_.Query(around(tolerancePx + symbolReachPx_), measure);
     return best;
 }
 

@@ -134,6 +134,7 @@ private:
     // further out from the pointer than the rest.
     TSpatialIndex index_;
     TSpatialIndex symbolIndex_;
+    double symbolReachPx_ = 48;  // pixels the largest symbol reaches from its point
     bool indexBuilt_ = false;
     std::unique_ptr<TBase> base_;
     std::unique_ptr<TBandPlan> overPlan_;  // the highlighted entries' bands

@@ -242,6 +242,34 @@ TEST(Picture, HitTestFindsTheEntityUnderThePointer) {
     EXPECT_EQ(pic.HitTest(v, v.ToX(300), v.ToY(0) - 5, 3), -1);
 }
 
+TEST(Picture, HitTestFarFromTheOrigin) {
+    // The index holds boxes as floats, a part in 2^24 off: far from the
+    // origin and close in, that is several pixels, and a line or a circle
+    // measured first by its box must still be found on every pixel of it.
+    TJGdata jg;
+    const double ox = 3.3e7, oy = -1.7e7;
+    jg.A_Line(ox, oy, ox + 41.3, oy + 17.9);
+    jg.A_Line(ox + 60, oy + 30, ox + 10.7, oy + 52.1);
+    jg.A_Circle(ox + 80, oy, 12.35);
+    jg.A_Arc(ox + 120, oy + 20, 9.9, 30, 300, 1, 0);
+    TPicture pic(jg);
+    const TView v = ZoomAbout(FitView(pic.Extent(), 900, 600), 450, 300, 3);
+    auto expectFound = [&](int32_t m, double x, double y) {
+        EXPECT_EQ(pic.HitTest(v, v.ToX(x), v.ToY(y), 2), m)
+            << m << " at " << x - ox << "," << y - oy;
+    };
+    for (double t = 0; t <= 1; t += 0.125) {
+        expectFound(0, ox + 41.3 * t, oy + 17.9 * t);
+        expectFound(1, ox + 60 - 49.3 * t, oy + 30 + 22.1 * t);
+        const double pi = 3.14159265358979323846;
+        const double a = 2 * pi * t, b = (30 + 270 * t) * pi / 180;
+        expectFound(2, ox + 80 + 12.35 * std::cos(a), oy + 12.35 * std::sin(a));
+        expectFound(3, ox + 120 + 9.9 * std::cos(b), oy + 20 + 9.9 * std::sin(b));
+    }
+    // And not beyond the tolerance.
+    EXPECT_EQ(pic.HitTest(v, v.ToX(ox + 80), v.ToY(oy), 2), -1);
+}
+
 TEST(Picture, EveryEntityOfAMillionMarksAPixel) {
     for (const auto& [mix, entities] : {std::pair{TGenMix::kPlain, int64_t{1000000}},
                                         std::pair{TGenMix::kVaried, int64_t{300000}}}) {
