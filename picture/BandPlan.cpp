@@ -76,9 +76,12 @@ struct TReacher {
     }
     // False for a text the toolkit draws (no band needs it) or one without a place.
     bool Text(const TJwwEntText& t, TReach& r, bool first) const {
+        // The height first: placing a text measures it.
+        if (o.skipListedTexts &&
+            std::fabs(t.mh) * GroupScale(jg, t.att.LGrp) * v.scale >= o.minTextPx)
+            return false;
         const TTextPlace p = PlaceText(jg, t);
         if (!p.valid) return false;
-        if (o.skipListedTexts && p.height * v.scale >= o.minTextPx) return false;
         const double vx = -p.uy * p.height, vy = p.ux * p.height;
         const double lx = p.ux * p.length, ly = p.uy * p.length;
         const double xs[4] = {p.x, p.x + lx, p.x + lx + vx, p.x + vx};

@@ -63,8 +63,8 @@ void TraceArc(const TEllipse& e, double t0, double sweep, const TBox& box, F&& p
         std::sqrt((e.ax * e.ax + e.ay * e.ay + e.bx * e.bx + e.by * e.by) * 0.5);
     auto near = [&](double x0, double y0, double x1, double y1, double bulge) {
         const double mx = (x0 + x1) * 0.5, my = (y0 + y1) * 0.5;
-        const double dx = x1 - x0, dy = y1 - y0;
-        const double reach = std::sqrt(dx * dx + dy * dy) * 0.5 + bulge;
+        // Half the chord, by |dx| + |dy| (no less, and no square root).
+        const double reach = (std::fabs(x1 - x0) + std::fabs(y1 - y0)) * 0.5 + bulge;
         return mx + reach >= box.x0 && mx - reach <= box.x1 && my + reach >= box.y0 &&
                my - reach <= box.y1;
     };
