@@ -7,6 +7,7 @@
 //   build/bench/picture_bench --benchmark_filter=HitTestVsFirst
 //   build/bench/picture_bench --benchmark_filter=Memory
 //   build/bench/picture_bench --benchmark_filter=RenderVsRewrite
+//   build/bench/picture_bench --benchmark_filter=OtherDrawings
 //
 // Targets (counters): the first picture of the whole drawing, texts
 // included, takes at most the time of loading the file (picture_per_load at
@@ -268,6 +269,108 @@ void HitTestVsFirst(benchmark::State& state) {
 }
 BENCHMARK(HitTestVsFirst)
     ->ArgName("mix")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Drawings unlike the generated ones, made in memory by the adders:
+// (0) 300,000 lines from anywhere to anywhere across the whole drawing and
+// 20,000 circles a tenth of it wide, so that every view crosses thousands;
+// (1) a million tiny circles, arcs and texts packed densely. Each against
+// its own first picture: the first picture, a pan and a zoom frame at the
+// same zoom as PanZoomVsFirst, and a hit test, so that nothing the
+// generated files do not show grows out of bounds.
+std::unique_ptr<TJGdata> OtherDrawing(int64_t which) {
+    auto jg = std::make_unique<TJGdata>();
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, 10000);
+    TJwwEntAttr a;
+    if (which == 0) {
+        for (int32_t i = 0; i < 300000; ++i) {
+            a.Col = 1 + i % 9;
+            a.Ltp = 1 + i % 3;
+            a.Wid = (i % 4) * 30;
+            a.Lay = i % 16;
+            const double x1 = u(rng), y1 = u(rng), x2 = u(rng), y2 = u(rng);
+            jg->A_Line(a, x1, y1, x2, y2);
+        }
+        for (int32_t i = 0; i < 20000; ++i) {
+            a.Col = 1 + i % 9;
+            a.Ltp = 1 + i % 5;
+            const double x = u(rng), y = u(rng), r = 500 + u(rng) * 0.4;
+            jg->A_Circle(a, x, y, r);
+        }
+    } else {
+        for (int32_t i = 0; i < 1000000; ++i) {
+            a.Col = 1 + i % 9;
+            a.Ltp = 1 + i % 6;
+            a.Lay = i % 16;
+            const double x = u(rng), y = u(rng) * 0.6;
+            if (i % 3 == 0)
+                jg->A_Circle(a, x, y, 0.5 + i % 7);
+            else if (i % 3 == 1)
+                jg->A_Arc(a, x, y, 1 + i % 5, 10, 250, 1, 0);
+            else
+                jg->A_Text(0, x, y, 1, 0,
+                           u"寸法" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)));
+        }
+    }
+    return jg;
+}
+
+void OtherDrawingsVsFirst(benchmark::State& state) {
+    const std::unique_ptr<TJGdata> jg = OtherDrawing(state.range(0));
+    TFrame f;
+    TPicture pic(*jg);
+    pic.BuildIndex();
+    std::vector<int32_t> lit;
+    for (int32_t m = 0; m < jg->EntN; m += 17) lit.push_back(m);
+    pic.SetHighlight(lit);
+    const TView fit = picture::FitView(pic.Extent(), kWidth, kHeight);
+    TView v = picture::ZoomAbout(fit, kWidth / 2.0, kHeight / 2.0, 25);
+    pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+    std::mt19937 rng(5);
+    double first = 0, pans = 0, zooms = 0, hits = 0;
+    int64_t frames = 0, tests = 0;
+    for (auto _ : state) {
+        first += FirstPicture(*jg, f);
+        const double t0 = Now();
+        for (int i = 0; i < 10; ++i) {
+            v = picture::Pan(v, i % 2 == 0 ? 7 : -7, 3);
+            pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+        }
+        const double t1 = Now();
+        for (int i = 0; i < 10; ++i) {
+            v = picture::ZoomAbout(v, 900, 500, i % 2 == 0 ? 1.1 : 1 / 1.1);
+            pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+        }
+        const double t2 = Now();
+        for (int i = 0; i < 200; ++i) {
+            const double x = static_cast<double>(rng() % kWidth) + 0.5;
+            const double y = static_cast<double>(rng() % kHeight) + 0.5;
+            benchmark::DoNotOptimize(pic.HitTest(fit, x, y));
+        }
+        hits += Now() - t2;
+        zooms += t2 - t1;
+        pans += t1 - t0;
+        frames += 10;
+        tests += 200;
+    }
+    const double firstAvg = first / static_cast<double>(state.iterations());
+    const double pan = pans / static_cast<double>(frames),
+                 zoom = zooms / static_cast<double>(frames),
+                 hit = hits / static_cast<double>(tests);
+    state.counters["first_ms"] = firstAvg * 1e3;
+    state.counters["pan_frame_ms"] = pan * 1e3;
+    state.counters["zoom_frame_ms"] = zoom * 1e3;
+    state.counters["hit_us"] = hit * 1e6;
+    state.counters["pan_per_first"] = pan / firstAvg;
+    state.counters["zoom_per_first"] = zoom / firstAvg;
+    state.counters["hit_per_first"] = hit / firstAvg;
+}
+BENCHMARK(OtherDrawingsVsFirst)
+    ->ArgName("drawing")
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)

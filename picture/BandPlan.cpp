@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "picture/Bounds.h"
+#include "picture/EntityShapes.h"
 #include "picture/Records.h"
 #include "picture/TextLayout.h"
 
@@ -42,30 +45,43 @@ struct TReacher {
     const TView& v;
     const TPlanOptions& o;
 
-    bool Points(std::initializer_list<double> xy, TReach& r) const {
+    // How far beyond its outline a line of these attributes reaches (a
+    // thin one, as fills are outlined, when `thin`): the pixels of a line
+    // w wide lie within w / 2 of its path, and one more where it is rounded
+    // to a pixel.
+    double Margin(const TJwwEntAttr& a, bool thin = false) const {
+        if (o.shapes == nullptr) return o.marginPx;
+        const int32_t w = (thin ? 1 : o.shapes->WidthOf(a)) + o.widen;
+        return w * 0.5 + 2;
+    }
+    bool Points(std::initializer_list<double> xy, double margin, TReach& r) const {
         const double* p = xy.begin();
         bool first = true;
         for (std::size_t i = 0; i + 1 < xy.size(); i += 2, first = false)
             if (!r.Add(v.ToX(p[i]), v.ToY(p[i + 1]), first)) return false;
-        r.Grow(o.marginPx);
+        r.Grow(margin);
         return true;
     }
-    bool Round(double cx, double cy, double rad, double he, TReach& r) const {
+    bool Round(double cx, double cy, double rad, double he, double margin, TReach& r) const {
         const double reach = std::fabs(rad) * std::max(1.0, std::fabs(he)) * v.scale;
         if (!std::isfinite(reach) || !r.Add(v.ToX(cx), v.ToY(cy), true)) return false;
-        r.Grow(reach + o.marginPx);
+        r.Grow(reach + margin);
         return true;
     }
-    bool Symbol(double x, double y, TReach& r) const {
+    // A symbol of a fixed size on the picture, `half` pixels out from its point.
+    bool Symbol(double x, double y, double half, TReach& r) const {
         if (!r.Add(v.ToX(x), v.ToY(y), true)) return false;
-        r.Grow(kSymbolReachPx);
+        r.Grow(o.shapes == nullptr ? kSymbolReachPx : half + o.widen + 3);
         return true;
     }
     // False for a text the toolkit draws (no band needs it) or one without a place.
     bool Text(const TJwwEntText& t, TReach& r, bool first) const {
+        // The height first: placing a text measures it.
+        if (o.skipListedTexts &&
+            std::fabs(t.mh) * GroupScale(jg, t.att.LGrp) * v.scale >= o.minTextPx)
+            return false;
         const TTextPlace p = PlaceText(jg, t);
         if (!p.valid) return false;
-        if (o.skipListedTexts && p.height * v.scale >= o.minTextPx) return false;
         const double vx = -p.uy * p.height, vy = p.ux * p.height;
         const double lx = p.ux * p.length, ly = p.uy * p.length;
         const double xs[4] = {p.x, p.x + lx, p.x + lx + vx, p.x + vx};
@@ -77,19 +93,26 @@ struct TReacher {
     }
 
     bool operator()(const TJwwEntLine& e, TReach& r) const {
-        return Points({e.x1, e.y1, e.x2, e.y2}, r);
+        return Points({e.x1, e.y1, e.x2, e.y2}, Margin(e.att), r);
     }
     bool operator()(const TJwwEntCircle& e, TReach& r) const {
-        return Round(e.cx, e.cy, e.cr, 1, r);
+        return Round(e.cx, e.cy, e.cr, 1, Margin(e.att), r);
     }
     bool operator()(const TJwwEntArc& e, TReach& r) const {
-        return Round(e.cx, e.cy, e.cr, e.he, r);
+        return Round(e.cx, e.cy, e.cr, e.he, Margin(e.att), r);
     }
     bool operator()(const TJwwEntText& e, TReach& r) const { return Text(e, r, true); }
-    bool operator()(const TJwwEntPnt& e, TReach& r) const { return Symbol(e.px, e.py, r); }
-    bool operator()(const TJwwEntMark& e, TReach& r) const { return Symbol(e.px, e.py, r); }
+    bool operator()(const TJwwEntPnt& e, TReach& r) const {
+        return Symbol(e.px, e.py, (kPointPx + kHighlightDotGrow) / 2.0, r);
+    }
+    bool operator()(const TJwwEntMark& e, TReach& r) const {
+        // Half the symbol's size, its corners turned out to the diagonal.
+        double size = kMarkPx * std::fabs(e.bai);
+        if (!std::isfinite(size) || size == 0) size = kMarkPx;
+        return Symbol(e.px, e.py, std::clamp(size, 3.0, 64.0) * 0.5 * 1.4143, r);
+    }
     bool operator()(const TJwwEntDim& e, TReach& r) const {
-        if (!Points({e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2}, r)) return false;
+        if (!Points({e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2}, Margin(e.lin.att), r)) return false;
         TReach t;
         if (Text(e.txt, t, true)) {
             r.x0 = std::min(r.x0, t.x0);
@@ -99,21 +122,23 @@ struct TReacher {
         }
         return true;
     }
-    bool operator()(const TJwwEntBlk& e, TReach& r) const { return Symbol(e.px, e.py, r); }
+    bool operator()(const TJwwEntBlk& e, TReach& r) const {
+        return Symbol(e.px, e.py, kBlockPx / 2.0, r);
+    }
     bool operator()(const TJwwEntSld2& e, TReach& r) const {
-        return Points({e.x1, e.y1, e.x2, e.y2}, r);
+        return Points({e.x1, e.y1, e.x2, e.y2}, Margin(e.att), r);
     }
     bool operator()(const TJwwEntSld3& e, TReach& r) const {
-        return Points({e.x1, e.y1, e.x2, e.y2, e.x3, e.y3}, r);
+        return Points({e.x1, e.y1, e.x2, e.y2, e.x3, e.y3}, Margin(e.att, true), r);
     }
     bool operator()(const TJwwEntSld4& e, TReach& r) const {
-        return Points({e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4}, r);
+        return Points({e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4}, Margin(e.att, true), r);
     }
     bool operator()(const TJwwEntSldC& e, TReach& r) const {
-        return Round(e.cx, e.cy, e.cr, e.he, r);
+        return Round(e.cx, e.cy, e.cr, e.he, Margin(e.att, true), r);
     }
     bool operator()(const TJwwEntSldD& e, TReach& r) const {
-        return Round(e.cx, e.cy, e.cr, e.he, r);
+        return Round(e.cx, e.cy, e.cr, e.he, Margin(e.att, true), r);
     }
 };
 
@@ -130,11 +155,102 @@ int32_t DrawRank(int32_t kind) {
     return kind >= 1 && kind <= 15 ? ranks[static_cast<std::size_t>(kind)] : 15;
 }
 
+namespace {
+
+// Threads kept from one picture to the next. Starting a thread for every
+// part of every frame cost more than a small frame's drawing: each new
+// thread has its stack and its thread-local buffers laid out afresh (the
+// curved solids' outline alone is half a megabyte), which the kernel gives
+// page by page. One caller at a time has them; another meanwhile starts
+// threads of its own, as does a part that asks for parts itself.
+class TWorkers {
+public:
+    static TWorkers& Get() {
+        static TWorkers w;
+        return w;
+    }
+    ~TWorkers() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    // Runs f(part) for parts 0 .. parts-1, part 0 on the calling thread and
+    // each other on a worker of its own; false, having run nothing, when the
+    // workers are taken.
+    bool Run(int32_t parts, const std::function<void(int32_t)>& f) {
+        if (inWorker_) return false;
+        std::unique_lock<std::mutex> job(jobMutex_, std::try_to_lock);
+        if (!job.owns_lock()) return false;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            while (static_cast<int32_t>(threads_.size()) < parts - 1) {
+                const auto index = static_cast<int32_t>(threads_.size());
+                threads_.emplace_back([this, index] { Loop(index + 1); });
+            }
+            f_ = &f;
+            parts_ = parts;
+            left_ = parts - 1;
+            ++generation_;
+        }
+        wake_.notify_all();
+        f(0);
+        std::unique_lock<std::mutex> lock(m_);
+        done_.wait(lock, [this] { return left_ == 0; });
+        f_ = nullptr;
+        return true;
+    }
+
+private:
+    TWorkers() = default;
+
+    void Loop(int32_t part) {
+        inWorker_ = true;
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            if (stop_) return;
+            seen = generation_;
+            // A job stays until every part of it is done, so a worker that
+            // wakes late still finds the job it was woken for.
+            if (part >= parts_) continue;
+            const std::function<void(int32_t)>* f = f_;
+            lock.unlock();
+            (*f)(part);
+            lock.lock();
+            if (--left_ == 0) done_.notify_one();
+        }
+    }
+
+    static thread_local bool inWorker_;
+    std::mutex jobMutex_;  // held by the caller whose job the workers do
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> threads_;
+    const std::function<void(int32_t)>* f_ = nullptr;
+    int32_t parts_ = 0, left_ = 0;
+    uint64_t generation_ = 0;
+    bool stop_ = false;
+};
+
+thread_local bool TWorkers::inWorker_ = false;
+
+}  // namespace
+
 void TBandPlan::RunParts(int32_t parts, const std::function<void(int32_t)>& f) {
+    if (parts <= 1) {
+        if (parts == 1) f(0);
+        return;
+    }
+    if (TWorkers::Get().Run(parts, f)) return;
     std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(std::max(parts - 1, 0)));
+    threads.reserve(static_cast<std::size_t>(parts - 1));
     for (int32_t p = 1; p < parts; ++p) threads.emplace_back(f, p);
-    if (parts > 0) f(0);
+    f(0);
     for (std::thread& t : threads) t.join();
 }
 
@@ -157,7 +273,7 @@ void TBandPlan::Plan(const TJGdata& jg, const TView& view, const std::vector<int
     area_ = area;
     const int32_t height = area.y1 - area.y0;
     threads_ = std::max(1, o.threads);
-    rows_ = std::max(kMinBandRows, (height + 2 * threads_ - 1) / (2 * threads_));
+    rows_ = std::max(kMinBandRows, (height + threads_ - 1) / threads_);
     bands_ = std::max(1, (height + rows_ - 1) / rows_);
     bins_.resize(static_cast<std::size_t>(threads_) * static_cast<std::size_t>(bands_) *
                  kDrawOrder.size());

@@ -1,16 +1,19 @@
 // Which entities each band of rows draws, worked out once per picture.
 //
-// The buffer is drawn in bands of rows, two for each thread, so that a
-// thread whose bands hold less takes another. Every entity is looked at
-// once, on all processors, for the rows it may touch on the picture, and
-// filed with each band it reaches, in drawing order (the kinds in their
-// order, each kind's records in theirs); a band then draws only what it
-// was given. The threads take bands one after another until none is left.
+// The buffer is drawn in bands of rows, one for each thread. Every entity
+// is looked at once, on all processors, for the rows it may touch on the
+// picture, and filed with each band it reaches, in drawing order (the kinds
+// in their order, each kind's records in theirs); a band then draws only
+// what it was given. The threads take bands one after another until none
+// is left.
 //
-// Why not more bands, each small enough for a processor's nearer cache:
+// Why not more bands, each small enough for a processor's nearer cache, or
+// two a thread, so that a thread whose band holds less takes another:
 // every band an entity reaches costs it the setting up of its shape again,
 // and on a picture of a million entities that costs more than the cache
-// saves (measured: bands of 64 rows took 1.5 times as long as 270).
+// saves (measured: bands of 64 rows took 1.5 times as long as 270), and
+// more than the balance saves (two bands a thread took 15 % more processor
+// time than one, fitted or zoomed in, in the same time on 15 processors).
 #pragma once
 
 #include <array>
@@ -36,9 +39,16 @@ struct TPixelArea {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+struct TShapeContext;
+
 struct TPlanOptions {
     int32_t threads = 1;
-    double marginPx = 0;           // beyond an entity's outline (widest line)
+    double marginPx = 0;  // beyond an entity's outline (widest line)
+    // When given, an entity's margin is its own line's half width and a
+    // little, instead of marginPx: most lines are one pixel wide, and a
+    // margin of the widest filed them with two bands as often as with one.
+    const TShapeContext* shapes = nullptr;
+    int32_t widen = 0;             // pixels every line is widened by (the highlight)
     bool skipListedTexts = false;  // texts the toolkit draws need no band
     double minTextPx = 0;
 };
@@ -85,7 +95,8 @@ public:
     // Runs f(band) for every band on `threads` threads (the calling one
     // among them), each thread taking the next band left.
     static void RunBands(int32_t bands, int32_t threads, const std::function<void(int32_t)>& f);
-    // Runs f(part) for parts 0 .. parts-1, each on a thread of its own.
+    // Runs f(part) for parts 0 .. parts-1, each on a thread of its own (the
+    // calling one and threads kept from one call to the next).
     static void RunParts(int32_t parts, const std::function<void(int32_t)>& f);
 
 private:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "picture/BandPlan.h"
 #include "picture/Records.h"
@@ -83,23 +85,31 @@ TRect EntryBounds(const TJGdata& jg, int32_t m) {
 }
 
 TRect StoreExtent(const TJGdata& jg) {
-    // Two halves of every kind's records at once: a million entities take
-    // a fair part of a load's time.
-    std::array<TRect, 2> part;
-    TBandPlan::RunParts(2, [&](int32_t p) {
-        TRect& r = part[static_cast<std::size_t>(p)];
+    // Parts of every kind's records on every processor: a million entities
+    // take a fair part of a load's time.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const auto parts = static_cast<int32_t>(std::clamp(cores, 1u, 64u));
+    std::vector<TRect> part(static_cast<std::size_t>(parts));
+    TBandPlan::RunParts(parts, [&](int32_t p) {
+        // Each part's own, kept apart from the others' until the end: the
+        // parts' rectangles share a cache line, which a write from one
+        // processor takes from the others.
+        TRect r;
         for (int32_t kind = 1; kind <= kJwwKindCount; ++kind) {
             jww::VisitKind(jg, kind, [&](auto, const auto& arr, int32_t count) {
                 const std::size_t n =
                     count < 0 ? 0
                               : std::min<std::size_t>(static_cast<std::size_t>(count), arr.size());
-                const std::size_t from = n * static_cast<std::size_t>(p) / 2;
-                const std::size_t to = n * static_cast<std::size_t>(p + 1) / 2;
+                const std::size_t from =
+                    n * static_cast<std::size_t>(p) / static_cast<std::size_t>(parts);
+                const std::size_t to =
+                    n * static_cast<std::size_t>(p + 1) / static_cast<std::size_t>(parts);
                 for (std::size_t i = from; i < to; ++i) r.Add(BoundsOf(jg, arr[i]));
             });
         }
+        part[static_cast<std::size_t>(p)] = r;
     });
-    part[0].Add(part[1]);
+    for (std::size_t p = 1; p < part.size(); ++p) part[0].Add(part[p]);
     return part[0];
 }
 

@@ -43,6 +43,9 @@ inline constexpr int32_t kPointPx = 3;
 inline constexpr int32_t kBlockPx = 7;
 inline constexpr double kMarkPx = 8;
 inline constexpr double kBlockNamePx = 12;
+// Pixels a highlighted line is widened by, and a highlighted dot.
+inline constexpr int32_t kHighlightWiden = 1;
+inline constexpr int32_t kHighlightDotGrow = 2;
 
 struct TShapeContext {
     TShapeContext(const TJGdata& j, const TView& v, const TStyle& s, bool p)
@@ -65,11 +68,15 @@ struct TShapeContext {
         p.colour = style.Colour(a.Col);
         if (!plain) {
             p.dash = TStyle::Dash(a.Ltp);
-            const auto g =
-                static_cast<uint32_t>(a.LGrp) < 16 ? static_cast<std::size_t>(a.LGrp) : 16;
-            p.width = TStyle::WidthPx(a.Wid, widthScale[g]);
+            p.width = WidthOf(a);
         }
         return p;
+    }
+    // The pixels a line of these attributes is wide.
+    int32_t WidthOf(const TJwwEntAttr& a) const {
+        if (plain) return 1;
+        const auto g = static_cast<uint32_t>(a.LGrp) < 16 ? static_cast<std::size_t>(a.LGrp) : 16;
+        return TStyle::WidthPx(a.Wid, widthScale[g]);
     }
     TPen ThinPen(TPixel c) const {
         TPen p;
@@ -279,7 +286,7 @@ struct TCurvedOutline {
     void Trace(const TEllipse& e, double t0, double sweep, const TBox& box) {
         Add(e.X(t0), e.Y(t0));
         TraceArc(e, t0, sweep, box,
-                 [&](double, double, double x1, double y1, bool) { Add(x1, y1); });
+                 [&](double, double, double x1, double y1, bool, double) { Add(x1, y1); });
     }
     void EndRing(int32_t from) { rings[static_cast<std::size_t>(ringCount++)] = n - from; }
 };

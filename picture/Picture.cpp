@@ -19,6 +19,10 @@
 #include "picture/TextLayout.h"
 #include "util/Compiler.h"
 
+#if JWW_SSE2
+#include <emmintrin.h>
+#endif
+
 namespace picture {
 
 namespace {
@@ -28,15 +32,11 @@ int32_t KindOf(const TJGdata& jg, int32_t m) { return jg.EntNo[static_cast<std::
 // Points, marks and block markers: drawn at a fixed size on the picture.
 bool IsSymbol(int32_t kind) { return kind == 5 || kind == 6 || kind == 8; }
 
-// Pixels a highlighted line is widened by, and a highlighted dot.
-constexpr int32_t kHighlightWiden = 1;
-constexpr int32_t kHighlightDotGrow = 2;
-
 // Draws shapes into one band.
 struct TRasterOut {
     static constexpr bool kOutlineFills = true;
     const TBand& band;
-    TBox near;  // the band with room for the widest line
+    TBox near;  // the band's rows and columns with room for the widest line
     TBox fill;  // the whole picture with room: fills are traced the same in every band
     bool listTexts = true;
     double minTextPx = 6;
@@ -52,19 +52,25 @@ struct TRasterOut {
     TPixel Adjust(TPixel c) const { return force != 0 ? force : c; }
 
     void Seg(const TPen& pen, double x0, double y0, double x1, double y1, double dashAt) {
-        // Rows first: most segments of a full picture lie in another band.
+        // Rows first: most segments of a full picture lie in another band;
+        // then columns, as the strip a moved view draws is a few wide.
         if ((y0 < near.y0 && y1 < near.y0) || (y0 > near.y1 && y1 > near.y1)) return;
+        if ((x0 < near.x0 && x1 < near.x0) || (x0 > near.x1 && x1 > near.x1)) return;
         wrote |= DrawSegment(band, x0, y0, x1, y1, Adjust(pen), dashAt);
     }
     void Arc(const TPen& pen, const TEllipse& e, double t0, double sweep) {
         const double r = e.MaxRadius();
-        if (!(e.cy + r >= near.y0 && e.cy - r <= near.y1)) return;
+        if (!(e.cy + r >= near.y0 && e.cy - r <= near.y1 && e.cx + r >= near.x0 &&
+              e.cx - r <= near.x1))
+            return;
         const TPen p = Adjust(pen);
-        double dist = 0;
-        TraceArc(e, t0, sweep, near, [&](double x0, double y0, double x1, double y1, bool in) {
-            if (in) wrote |= DrawSegment(band, x0, y0, x1, y1, p, dist);
-            dist += std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
-        });
+        TraceArc(e, t0, sweep, near,
+                 [&](double x0, double y0, double x1, double y1, bool in, double along) {
+                     if (!in || (y0 < near.y0 && y1 < near.y0) || (y0 > near.y1 && y1 > near.y1) ||
+                         (x0 < near.x0 && x1 < near.x0) || (x0 > near.x1 && x1 > near.x1))
+                         return;
+                     wrote |= DrawSegment(band, x0, y0, x1, y1, p, along);
+                 });
     }
     void Fill(TPixel c, const TPoint* pts, const int32_t* rings, int32_t ringCount) {
         wrote |= FillPolygon(band, pts, rings, ringCount, Adjust(c));
@@ -85,7 +91,10 @@ double SegmentDistance(double px, double py, double x0, double y0, double x1, do
     const double len2 = dx * dx + dy * dy;
     double t = len2 > 0 ? ((px - x0) * dx + (py - y0) * dy) / len2 : 0;
     t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
+    // Not std::hypot, which guards against what cannot matter here (a
+    // distance too large to square is no hit) at several times the cost.
+    const double ex = px - (x0 + t * dx), ey = py - (y0 + t * dy);
+    return std::sqrt(ex * ex + ey * ey);
 }
 
 // Even-odd: whether (px, py) lies inside the rings.
@@ -118,9 +127,10 @@ struct THitOut {
         Take(SegmentDistance(px, py, x0, y0, x1, y1) - (pen.width - 1) * 0.5);
     }
     void Arc(const TPen& pen, const TEllipse& e, double t0, double sweep) {
-        TraceArc(e, t0, sweep, near, [&](double x0, double y0, double x1, double y1, bool in) {
-            if (in) Seg(pen, x0, y0, x1, y1, 0);
-        });
+        TraceArc(e, t0, sweep, near,
+                 [&](double x0, double y0, double x1, double y1, bool in, double) {
+                     if (in) Seg(pen, x0, y0, x1, y1, 0);
+                 });
     }
     void Fill(TPixel, const TPoint* pts, const int32_t* rings, int32_t ringCount) {
         if (Inside(px, py, pts, rings, ringCount)) Take(0);
@@ -167,7 +177,8 @@ TBand BandOf(TPixel* pixels, int32_t stride, const TView& v, int32_t y0, int32_t
 
 TRasterOut OutFor(const TBand& b, const TDrawOptions& o) {
     const double m = kMaxWidthPx + kHighlightWiden + 4.0;
-    TRasterOut out{b, {-m, b.y0 - m, b.width + m, b.y1 + m}, {-m, -m, b.width + m, b.height + m}};
+    TRasterOut out{
+        b, {b.x0 - m, b.y0 - m, b.x1 + m, b.y1 + m}, {-m, -m, b.width + m, b.height + m}};
     out.listTexts = o.listTexts;
     out.minTextPx = o.minTextPx;
     return out;
@@ -261,6 +272,26 @@ private:
     int32_t since_ = 0;
 };
 
+// The row `from` dimmed into `to` (n pixels), as Dimmed does it: four
+// pixels at a time where the processor has SSE2, each channel in 16 bits.
+void DimRow(TPixel* to, const TPixel* from, int32_t n) {
+    int32_t x = 0;
+#if JWW_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i factor = _mm_set1_epi16(77);
+    const __m128i white = _mm_set1_epi32(0x00B3B3B3);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    for (; x + 4 <= n; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), factor), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), factor), 8);
+        const __m128i d = _mm_add_epi32(_mm_packus_epi16(lo, hi), white);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(d, alpha));
+    }
+#endif
+    for (; x < n; ++x) to[x] = Dimmed(from[x]);
+}
+
 // Records looked ahead of the one drawn.
 constexpr std::size_t kAhead = 12;
 
@@ -282,6 +313,7 @@ struct TPicture::TBase {
     bool plain = false, listTexts = true;
     double minTextPx = 0;
     std::vector<TPixel> pixels;
+    std::vector<TPixel> moved;  // for a view moved by whole pixels: where they are moved to
     std::vector<TTextItem> texts;
     TBandPlan plan;
     bool all = true;
@@ -309,6 +341,7 @@ void TPicture::Invalidate() {
     extent_ = StoreExtent(jg_);
     entryOf_.clear();
     entryMapBuilt_ = false;
+    entryKinds_ = 0;
     index_ = TSpatialIndex();
     symbolIndex_ = TSpatialIndex();
     indexBuilt_ = false;
@@ -343,10 +376,14 @@ bool TPicture::IsHighlighted(int32_t m) const {
 
 TRect TPicture::Bounds(int32_t m) const { return EntryBounds(jg_, m); }
 
-void TPicture::EnsureEntryMap() {
-    if (entryMapBuilt_) return;
-    entryOf_.assign(16, {});
+void TPicture::EnsureEntryMap() { EnsureEntryMap(0xFFFEu); }
+
+void TPicture::EnsureEntryMap(uint32_t kinds) {
+    kinds &= 0xFFFEu & ~entryKinds_;  // kinds 1..15 not mapped yet
+    if (kinds == 0) return;
+    if (entryOf_.size() != 16) entryOf_.assign(16, {});
     for (int32_t kind = 1; kind <= 15; ++kind) {
+        if ((kinds >> kind & 1) == 0) continue;
         jww::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t count) {
             const std::size_t n =
                 count < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(count), arr.size());
@@ -356,12 +393,13 @@ void TPicture::EnsureEntryMap() {
     const int32_t n = std::min<int32_t>(jg_.EntN, static_cast<int32_t>(jg_.EntNo.size()));
     for (int32_t m = 0; m < n; ++m) {
         const TJwwEntNo e = jg_.EntNo[static_cast<std::size_t>(m)];
-        if (e.yn < 1 || e.yn > 15) continue;
+        if (e.yn < 1 || e.yn > 15 || (kinds >> e.yn & 1) == 0) continue;
         auto& v = entryOf_[static_cast<std::size_t>(e.yn)];
         if (e.no >= 0 && static_cast<std::size_t>(e.no) < v.size())
             v[static_cast<std::size_t>(e.no)] = m;
     }
-    entryMapBuilt_ = true;
+    entryKinds_ |= kinds;
+    entryMapBuilt_ = entryKinds_ == 0xFFFEu;
 }
 
 void TPicture::BuildIndex() {
@@ -374,12 +412,35 @@ void TPicture::BuildIndex() {
     TBandPlan::RunParts(parts, [&](int32_t part) {
         const int32_t from = static_cast<int32_t>(int64_t{n} * part / parts);
         const int32_t to = static_cast<int32_t>(int64_t{n} * (part + 1) / parts);
-        for (int32_t m = from; m < to; ++m)
-            items[static_cast<std::size_t>(m)] = {EntryBounds(jg_, m), m};
+        for (int32_t m = from; m < to; ++m) {
+            TSpatialIndex::TItem& it = items[static_cast<std::size_t>(m)];
+            it.id = m;
+            VisitEntry(jg_, m, [&](int32_t, const auto& rec) {
+                it.box = BoundsOf(jg_, rec);
+                using R = std::decay_t<decltype(rec)>;
+                if constexpr (std::is_same_v<R, TJwwEntLine>)
+                    it.diagonal = (rec.x1 <= rec.x2) == (rec.y1 <= rec.y2)
+                                      ? TSpatialIndex::kRising
+                                      : TSpatialIndex::kFalling;
+                if constexpr (std::is_same_v<R, TJwwEntCircle>) it.diagonal = TSpatialIndex::kRound;
+                if constexpr (std::is_same_v<R, TJwwEntArc>)
+                    if (std::fabs(rec.he) == 1) it.diagonal = TSpatialIndex::kRound;
+            });
+        }
     });
     std::vector<TSpatialIndex::TItem> symbols;
     auto symbol = [this](const TSpatialIndex::TItem& it) { return IsSymbol(KindOf(jg_, it.id)); };
     std::copy_if(items.begin(), items.end(), std::back_inserter(symbols), symbol);
+    // How far from its point the largest symbol reaches: most drawings
+    // hold no mark of the largest size, and the hit test looks for symbols
+    // no further out than that.
+    double reach = kBlockPx / 2.0 + kHighlightWiden + 3;
+    for (int32_t i = 0; i < jg_.EntMarkN && static_cast<std::size_t>(i) < jg_.EntMark.size(); ++i) {
+        double size = kMarkPx * std::fabs(jg_.EntMark[static_cast<std::size_t>(i)].bai);
+        if (!std::isfinite(size) || size == 0) size = kMarkPx;
+        reach = std::max(reach, std::clamp(size, 3.0, 64.0) * 0.5 * 1.4143 + kHighlightWiden + 3);
+    }
+    symbolReachPx_ = std::min(reach, kSymbolReachPx);
     items.erase(std::remove_if(items.begin(), items.end(), symbol), items.end());
     index_.Build(items);
     symbolIndex_.Build(symbols);
@@ -429,6 +490,7 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
     TPlanOptions po;
     po.threads = BandCount(o);
     po.marginPx = kMaxWidthPx + 4.0;
+    po.shapes = &ctx;
     po.skipListedTexts = o.listTexts;
     po.minTextPx = o.minTextPx;
     b.plan.Plan(jg_, view, entries, po, area);
@@ -488,22 +550,24 @@ bool TPicture::Scroll(const TView& view, const TDrawOptions& o) {
     if (!(std::fabs(rx) < view.width / 2.0 && std::fabs(ry) < view.height / 2.0)) return false;
     const auto dx = static_cast<int32_t>(rx), dy = static_cast<int32_t>(ry);
     const int32_t w = view.width, h = view.height;
-    // The kept pixels, moved: rows taken in the order that reads each before it is written.
-    auto row = [&](int32_t y) {
-        return b.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-    };
+    // The kept pixels, moved into the second buffer on every processor
+    // (what comes in is drawn below), which then holds the picture.
+    b.moved.resize(b.pixels.size());
     const int32_t keep = w - std::abs(dx);
-    auto move = [&](int32_t y) {
-        TPixel* to = row(y);
-        const TPixel* from = row(y - dy);
-        std::memmove(to + std::max(dx, 0), from + std::max(-dx, 0),
-                     static_cast<std::size_t>(keep) * sizeof(TPixel));
-    };
-    if (dy > 0) {
-        for (int32_t y = h - 1; y >= dy; --y) move(y);
-    } else {
-        for (int32_t y = 0; y < h + dy; ++y) move(y);
-    }
+    const int32_t y0 = std::max(dy, 0), y1 = h + std::min(dy, 0);  // rows that stay
+    const int32_t parts = std::clamp(BandCount(o), 1, std::max((y1 - y0) / 64, 1));
+    TBandPlan::RunParts(parts, [&](int32_t part) {
+        const int32_t from = y0 + static_cast<int32_t>(int64_t{y1 - y0} * part / parts);
+        const int32_t to = y0 + static_cast<int32_t>(int64_t{y1 - y0} * (part + 1) / parts);
+        for (int32_t y = from; y < to; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            const std::size_t src = static_cast<std::size_t>(y - dy) * static_cast<std::size_t>(w);
+            std::memcpy(b.moved.data() + at + std::max(dx, 0),
+                        b.pixels.data() + src + std::max(-dx, 0),
+                        static_cast<std::size_t>(keep) * sizeof(TPixel));
+        }
+    });
+    b.pixels.swap(b.moved);
     b.view = view;
     b.all = ShowsAll(view);
     b.visible.clear();
@@ -557,8 +621,11 @@ void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
 
     // The texts left to the toolkit, and every block's name.
     b.texts.clear();
-    auto listText = [&](const TJwwEntText& t, int32_t m) {
+    auto listText = [&](std::vector<TTextItem>& list, const TJwwEntText& t, int32_t m) {
         if (!o.listTexts) return;
+        // The height first: a fitted picture of many texts lists few, and
+        // placing one measures its text.
+        if (!(std::fabs(t.mh) * GroupScale(jg_, t.att.LGrp) * view.scale >= o.minTextPx)) return;
         const TTextPlace p = PlaceText(jg_, t);
         if (!p.valid || p.height * view.scale < o.minTextPx) return;
         TTextItem it;
@@ -577,14 +644,14 @@ void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
         it.colour = style_.Colour(t.att.Col);
         it.text = t.st;
         it.entity = m;
-        b.texts.push_back(it);
+        list.push_back(it);
     };
-    auto listRecord = [&](int32_t kind, const auto& rec, int32_t m) {
+    auto listRecord = [&](std::vector<TTextItem>& list, const auto& rec, int32_t m) {
         using R = std::decay_t<decltype(rec)>;
         if constexpr (std::is_same_v<R, TJwwEntText>) {
-            listText(rec, m);
+            listText(list, rec, m);
         } else if constexpr (std::is_same_v<R, TJwwEntDim>) {
-            listText(rec.txt, m);
+            listText(list, rec.txt, m);
         } else if constexpr (std::is_same_v<R, TJwwEntBlk>) {
             const double x = view.ToX(rec.px), y = view.ToY(rec.py);
             if (!(x >= -kSymbolReachPx && x <= view.width && y >= 0 &&
@@ -599,23 +666,40 @@ void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
             it.colour = style_.Colour(rec.att.Col);
             it.text = rec.nam;
             it.entity = m;
-            b.texts.push_back(it);
+            list.push_back(it);
         }
-        (void)kind;
     };
     if (b.all) {
-        EnsureEntryMap();
-        for (int32_t kind : {7, 4, 8}) {
-            const auto& entries = entryOf_[static_cast<std::size_t>(kind)];
-            ForEachRecord(jg_, kind, [&](int32_t k, int32_t i, const auto& rec) {
-                listRecord(k, rec, entries[static_cast<std::size_t>(i)]);
-            });
-        }
+        // On every processor, the kinds' records in parts, each part's
+        // texts joined in the order of the kinds and their records.
+        EnsureEntryMap(1u << 7 | 1u << 4 | 1u << 8);
+        constexpr std::array<int32_t, 3> kKinds{7, 4, 8};
+        const int32_t parts = BandCount(o);
+        std::vector<std::vector<TTextItem>> lists(kKinds.size() * static_cast<std::size_t>(parts));
+        TBandPlan::RunParts(parts, [&](int32_t part) {
+            for (std::size_t k = 0; k < kKinds.size(); ++k) {
+                const auto& entries = entryOf_[static_cast<std::size_t>(kKinds[k])];
+                std::vector<TTextItem>& list =
+                    lists[k * static_cast<std::size_t>(parts) + static_cast<std::size_t>(part)];
+                jww::VisitKind(jg_, kKinds[k], [&](auto, const auto& arr, int32_t) {
+                    const std::size_t n = entries.size();  // the records the map holds
+                    const std::size_t from =
+                        n * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
+                    const std::size_t to =
+                        n * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts);
+                    for (std::size_t i = from; i < to; ++i) listRecord(list, arr[i], entries[i]);
+                });
+            }
+        });
+        std::size_t total = 0;
+        for (const auto& list : lists) total += list.size();
+        b.texts.reserve(total);
+        for (const auto& list : lists) b.texts.insert(b.texts.end(), list.begin(), list.end());
     } else {
         for (int32_t m : b.visible) {
             const int32_t k = KindOf(jg_, m);
             if (k == 4 || k == 7 || k == 8)
-                VisitEntry(jg_, m, [&](int32_t kk, const auto& rec) { listRecord(kk, rec, m); });
+                VisitEntry(jg_, m, [&](int32_t, const auto& rec) { listRecord(b.texts, rec, m); });
         }
     }
     b.valid = o.drawn == nullptr;
@@ -652,11 +736,13 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
     TPlanOptions po;
     po.threads = BandCount(o);
     po.marginPx = kMaxWidthPx + kHighlightWiden + 4.0;
+    const TShapeContext ctx(jg_, view, style_, o.plain);
+    po.shapes = &ctx;
+    po.widen = kHighlightWiden;
     po.skipListedTexts = o.listTexts;
     po.minTextPx = o.minTextPx;
     overPlan_->Plan(jg_, view, &over, po);
 
-    const TShapeContext ctx(jg_, view, style_, o.plain);
     TBandPlan::RunBands(overPlan_->Bands(), po.threads, [&](int32_t band) {
         const int32_t y0 = overPlan_->Rows0(band), y1 = overPlan_->Rows1(band);
         for (int32_t y = y0; y < y1; ++y) {
@@ -664,7 +750,7 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
                                  static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width);
             TPixel* to = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
             if (lit) {
-                for (int32_t x = 0; x < view.width; ++x) to[x] = Dimmed(from[x]);
+                DimRow(to, from, view.width);
             } else {
                 std::memcpy(to, from, static_cast<std::size_t>(view.width) * sizeof(TPixel));
             }
@@ -748,9 +834,33 @@ int32_t TPicture::HitTest(const TView& view, double px, double py, double tolera
     };
     // Shapes of the drawing reach as far as their widest line; symbols of a
     // fixed size on the picture are indexed by their point and looked for
-    // further out.
-    index_.Query(around(tolerancePx + kMaxWidthPx + 2), measure);
-    symbolIndex_.Query(around(tolerancePx + kSymbolReachPx), measure);
+    // further out. A line is first measured by its box's diagonal, which is
+    // the line but for the box's rounding to floats: most of those a query
+    // finds near the pointer at a fitted million are not, and are passed
+    // over with no look at their records.
+    const double reachPx = tolerancePx + (kMaxWidthPx - 1) / 2.0 + 1;
+    index_.QueryLeaves(around(tolerancePx + kMaxWidthPx + 2), [&](const TSpatialIndex::TLeaf& l) {
+        if (l.diagonal == TSpatialIndex::kRound) {
+            // The circle the box holds, within the boxes' rounding.
+            const double cx = (l.x0 * 0.5 + l.x1 * 0.5), cy = (l.y0 * 0.5 + l.y1 * 0.5);
+            const double r = l.x1 * 0.5 - l.x0 * 0.5;
+            const double slack =
+                std::max({std::fabs(l.x0), std::fabs(l.x1), std::fabs(l.y0), std::fabs(l.y1)}) *
+                2.4e-7;
+            const double d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+            if (std::fabs(d - r) > reachPx / view.scale + 2 * slack) return;
+        } else if (l.diagonal != TSpatialIndex::kNoDiagonal) {
+            const double x0 = l.x0, x1 = l.x1;
+            const double y0 = l.diagonal == TSpatialIndex::kRising ? l.y0 : l.y1;
+            const double y1 = l.diagonal == TSpatialIndex::kRising ? l.y1 : l.y0;
+            // A float's rounding moves a corner by a part in 2^24 of it.
+            const double slack =
+                std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)}) * 2.4e-7;
+            if (SegmentDistance(x, y, x0, y0, x1, y1) > (reachPx / view.scale) + slack) return;
+        }
+        measure(l.id);
+    });
+    symbolIndex_.Query(around(tolerancePx + symbolReachPx_), measure);
     return best;
 }
 

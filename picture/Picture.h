@@ -115,6 +115,7 @@ private:
     void DrawArea(const TView& view, const TDrawOptions& o, const std::vector<int32_t>* entries,
                   TPixelArea area);
     void EnsureEntryMap();
+    void EnsureEntryMap(uint32_t kinds);  // bit k: kind k
     bool ShowsAll(const TView& view) const;
     std::vector<int32_t> Visible(const TView& view);
 
@@ -127,11 +128,13 @@ private:
     // Entry of every record, kind by kind.
     std::vector<std::vector<int32_t>> entryOf_;
     bool entryMapBuilt_ = false;
+    uint32_t entryKinds_ = 0;  // bit k: the records of kind k are mapped
     // Shapes of the drawing, and apart from them the symbols of a fixed size
     // on the picture (points, marks, block markers), which are looked for
     // further out from the pointer than the rest.
     TSpatialIndex index_;
     TSpatialIndex symbolIndex_;
+    double symbolReachPx_ = 48;  // pixels the largest symbol reaches from its point
     bool indexBuilt_ = false;
     std::unique_ptr<TBase> base_;
     std::unique_ptr<TBandPlan> overPlan_;  // the highlighted entries' bands

@@ -60,12 +60,13 @@ TSpatialIndex::TBoxF TSpatialIndex::Outward(const TRect& r) {
 
 std::size_t TSpatialIndex::MemoryBytes() const {
     return boxes_.capacity() * sizeof(TBoxF) + ids_.capacity() * sizeof(int32_t) +
-           levels_.capacity() * sizeof(TLevel);
+           diagonals_.capacity() + levels_.capacity() * sizeof(TLevel);
 }
 
 void TSpatialIndex::Build(const std::vector<TItem>& items) {
     boxes_.clear();
     ids_.clear();
+    diagonals_.clear();
     levels_.clear();
     count_ = 0;
     // The centres' extent, to lay the curve over.
@@ -119,10 +120,12 @@ void TSpatialIndex::Build(const std::vector<TItem>& items) {
     }
     boxes_.reserve(total);
     ids_.reserve(n);
+    diagonals_.reserve(n);
     for (uint64_t k : keyed) {
         const TItem& it = items[static_cast<uint32_t>(k)];
         boxes_.push_back(Outward(it.box));
         ids_.push_back(it.id);
+        diagonals_.push_back(it.diagonal);
     }
     keyed = {};
     levels_.push_back({0, count_});

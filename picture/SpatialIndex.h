@@ -19,9 +19,21 @@ namespace picture {
 
 class TSpatialIndex {
 public:
+    // What an item's box says of its shape: a straight piece, and which
+    // corners of the box it joins; or a circle or a part of one, its box
+    // the whole circle's.
+    enum TDiagonal : uint8_t { kNoDiagonal = 0, kRising = 1, kFalling = 2, kRound = 3 };
     struct TItem {
         TRect box;
         int32_t id;
+        TDiagonal diagonal =
+            kNoDiagonal;  // rising: (x0, y0) to (x1, y1); falling: (x0, y1) to (x1, y0)
+    };
+    // An item as the index holds it: its box rounded outwards to floats.
+    struct TLeaf {
+        int32_t id;
+        float x0, y0, x1, y1;
+        TDiagonal diagonal;
     };
     // Items with empty rectangles are left out.
     void Build(const std::vector<TItem>& items);
@@ -32,6 +44,31 @@ public:
     // Calls f(id) for every item whose rectangle meets r (in no particular order).
     template <class F>
     void Query(const TRect& r, F&& f) const {
+        Visit(r, [&](std::size_t i) { f(ids_[i]); });
+    }
+    // The same, f(leaf) with the item's box and diagonal: a test of a
+    // straight piece needs no look at its record.
+    template <class F>
+    void QueryLeaves(const TRect& r, F&& f) const {
+        Visit(r, [&](std::size_t i) {
+            const TBoxF& b = boxes_[i];
+            f(TLeaf{ids_[i], b.x0, b.y0, b.x1, b.y1, static_cast<TDiagonal>(diagonals_[i])});
+        });
+    }
+
+private:
+    static constexpr int32_t kNode = 16;
+    struct TBoxF {
+        float x0, y0, x1, y1;
+    };
+    struct TLevel {
+        int32_t start, count;  // in boxes_
+    };
+    static TBoxF Outward(const TRect& r);
+
+    // Calls leaf(i) for every item i of level 0 whose rectangle meets r.
+    template <class F>
+    void Visit(const TRect& r, F&& leaf) const {
         if (count_ == 0 || r.Empty()) return;
         const TBoxF q = Outward(r);
         // (level, first node) pairs still to look at: a node's children are
@@ -52,26 +89,17 @@ public:
                 const TBoxF& b = boxes_[static_cast<std::size_t>(lv.start + i)];
                 if (b.x0 > q.x1 || b.x1 < q.x0 || b.y0 > q.y1 || b.y1 < q.y0) continue;
                 if (t.level == 0)
-                    f(ids_[static_cast<std::size_t>(i)]);
+                    leaf(static_cast<std::size_t>(i));
                 else
                     stack[top++] = {t.level - 1, i};
             }
         }
     }
 
-private:
-    static constexpr int32_t kNode = 16;
-    struct TBoxF {
-        float x0, y0, x1, y1;
-    };
-    struct TLevel {
-        int32_t start, count;  // in boxes_
-    };
-    static TBoxF Outward(const TRect& r);
-
     int32_t count_ = 0;
     std::vector<TBoxF> boxes_;  // level 0 (the items, in Hilbert order), then each level above
     std::vector<int32_t> ids_;  // of level 0's boxes
+    std::vector<uint8_t> diagonals_;  // of level 0's boxes
     std::vector<TLevel> levels_;
 };
 

@@ -1,10 +1,15 @@
 #include "picture/SvgWriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include "picture/BandPlan.h"
 #include "picture/Bounds.h"
 #include "picture/EntityShapes.h"
 #include "picture/Records.h"
@@ -41,55 +46,67 @@ private:
     bool ok_ = true;
 };
 
-// Numbers to a fixed number of decimals, without trailing zeros.
+// Numbers to a fixed number of decimals, without trailing zeros, the
+// digits formed in a buffer of their own and added to the text at once (a
+// picture of a million entities writes some ten million numbers).
 class TNumbers {
 public:
-    explicit TNumbers(int32_t decimals) : decimals_(decimals), pow_(std::pow(10.0, decimals)) {}
+    explicit TNumbers(int32_t decimals)
+        : decimals_(std::clamp(decimals, 0, 9)), pow_(std::pow(10.0, decimals_)) {}
     void Put(std::string& out, double v) const {
-        const double r = std::nearbyint(v * pow_);
-        if (std::fabs(r) < 9e15) {
-            auto n = static_cast<int64_t>(r);
-            if (n < 0) {
-                out += '-';
-                n = -n;
-            }
-            char digits[24];
-            auto* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-            auto len = static_cast<int32_t>(end - digits);
-            if (decimals_ == 0) {
-                out.append(digits, end);
-                return;
-            }
-            // Leading zeros for values below one.
-            std::string_view d(digits, static_cast<std::size_t>(len));
-            std::string padded;
-            if (len <= decimals_) {
-                padded.assign(static_cast<std::size_t>(decimals_ - len + 1), '0');
-                padded.append(d);
-                d = padded;
-                len = static_cast<int32_t>(d.size());
-            }
-            const std::size_t intLen = static_cast<std::size_t>(len - decimals_);
-            std::size_t fracLen = static_cast<std::size_t>(decimals_);
-            while (fracLen > 0 && d[intLen + fracLen - 1] == '0') --fracLen;
-            out.append(d.substr(0, intLen));
-            if (fracLen > 0) {
-                out += '.';
-                out.append(d.substr(intLen, fracLen));
-            }
-            return;
-        }
-        char buf[32];
-        auto* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-        out.append(buf, end);
+        char buf[kBuf];
+        bool negative = false;
+        const char* p = Format(buf, v, negative);
+        out.append(p, static_cast<std::size_t>(buf + kBuf - p));
     }
     // A number after another in path data: a blank unless a sign parts them.
     void Next(std::string& out, double v) const {
-        if (!(std::nearbyint(v * pow_) < 0)) out += ' ';
-        Put(out, v);
+        char buf[kBuf];
+        bool negative = false;
+        char* p = Format(buf, v, negative);
+        if (!negative) *--p = ' ';
+        out.append(p, static_cast<std::size_t>(buf + kBuf - p));
     }
 
 private:
+    static constexpr int32_t kBuf = 48;
+
+    // The number's text at the end of buf[kBuf], with room for one more
+    // character before it; its start.
+    char* Format(char (&buf)[kBuf], double v, bool& negative) const {
+        char* end = buf + kBuf;
+        const double f = v * pow_;
+        if (!(std::fabs(f) < 9e15)) {
+            // Huge or not finite: the shortest form that reads back the same.
+            char tmp[32];
+            char* e = std::to_chars(tmp, tmp + sizeof tmp, v).ptr;
+            const auto n = static_cast<std::size_t>(e - tmp);
+            std::copy(tmp, e, end - n);
+            negative = f < 0;
+            return end - n;
+        }
+        // To the nearest, halves away from zero.
+        const auto n = static_cast<int64_t>(f >= 0 ? f + 0.5 : f - 0.5);
+        negative = n < 0;
+        auto u = static_cast<uint64_t>(negative ? -n : n);
+        char* p = end;
+        bool any = false;  // a decimal kept: the zeros after it are dropped
+        for (int32_t i = 0; i < decimals_; ++i, u /= 10) {
+            const auto digit = static_cast<char>('0' + u % 10);
+            if (any || digit != '0') {
+                *--p = digit;
+                any = true;
+            }
+        }
+        if (any) *--p = '.';
+        do {
+            *--p = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (negative) *--p = '-';
+        return p;
+    }
+
     int32_t decimals_;
     double pow_;
 };
@@ -148,6 +165,23 @@ std::string DashArray(TDash d) {
     return s;
 }
 
+// Texts of layers written already, emptied and kept with their room for
+// the next layer's: a layer's paths run to megabytes, and room taken anew
+// for each is room the system clears anew, page by page.
+struct TSpare {
+    std::vector<std::string> strings;
+    std::string Take() {
+        if (strings.empty()) return {};
+        std::string t = std::move(strings.back());
+        strings.pop_back();
+        return t;
+    }
+    void Give(std::string& t) {
+        t.clear();
+        strings.push_back(std::move(t));
+    }
+};
+
 // One <path> of a layer: a stroke style or a fill colour, lit or not.
 struct TBatch {
     bool fill = false;
@@ -174,6 +208,8 @@ struct TSvgShapes {
     std::vector<TBatch>& batches;
     bool dimOthers = false;
     bool lit = false;
+    std::size_t last = 0;  // the batch written last
+    TSpare* spare = nullptr;
 
     // Picture pixels with the y axis up (the root group flips it).
     double WX(double px) const { return px; }
@@ -187,12 +223,21 @@ struct TSvgShapes {
             width = 0;
             dash = kSolid;
         }
-        for (TBatch& b : batches) {
-            if (b.fill == fill && b.lit == lit && b.colour == c && b.width == width &&
-                b.dash == dash)
-                return b.d;
+        // Entities one after another mostly share their style: the last
+        // batch first.
+        auto same = [&](const TBatch& b) {
+            return b.fill == fill && b.lit == lit && b.colour == c && b.width == width &&
+                   b.dash == dash;
+        };
+        if (last < batches.size() && same(batches[last])) return batches[last].d;
+        for (std::size_t i = 0; i < batches.size(); ++i) {
+            if (same(batches[i])) {
+                last = i;
+                return batches[i].d;
+            }
         }
-        batches.push_back({fill, lit, c, width, dash, {}});
+        last = batches.size();
+        batches.push_back({fill, lit, c, width, dash, spare->Take()});
         return batches.back().d;
     }
     void Point(std::string& d, char cmd, double wx, double wy) const {
@@ -226,7 +271,7 @@ struct TSvgShapes {
               ry * 1e-12 < rx)) {
             // Flat: the pieces, as the pixel picture takes them.
             TraceArc(e, t0, sweep, TBox{-1e300, -1e300, 1e300, 1e300},
-                     [&](double x0, double y0, double x1, double y1, bool) {
+                     [&](double x0, double y0, double x1, double y1, bool, double) {
                          Seg(p, x0, y0, x1, y1, 0);
                      });
             return;
@@ -329,27 +374,30 @@ struct TWriter {
         s += "</text>";
     }
 
-    std::string& TextBatch(std::vector<TTextBatch>& texts, TPixel colour, bool lit, bool dim) {
+    std::string& TextBatch(TSpare& spare, std::vector<TTextBatch>& texts, TPixel colour, bool lit,
+                           bool dim) const {
         const TPixel c = lit ? kHighlight : dim ? Dimmed(colour) : colour;
         for (TTextBatch& t : texts)
             if (t.colour == c && t.lit == lit) return t.elements;
-        texts.push_back({c, lit, {}});
+        texts.push_back({c, lit, spare.Take()});
         return texts.back().elements;
     }
 
-    void Text(std::vector<TTextBatch>& texts, const TJwwEntText& t, bool lit, bool dim) {
+    void Text(TSpare& spare, std::vector<TTextBatch>& texts, const TJwwEntText& t, bool lit,
+              bool dim) const {
         const TTextPlace p = PlaceText(jg, t);
         if (!p.valid || t.st.empty()) return;
         const TView& v = o.view;
-        PutTextElement(TextBatch(texts, style.Colour(t.att.Col), lit, dim), v.ToX(p.x),
+        PutTextElement(TextBatch(spare, texts, style.Colour(t.att.Col), lit, dim), v.ToX(p.x),
                        v.height - v.ToY(p.y), std::atan2(p.uy, p.ux) * (180 / kPi),
                        p.height * v.scale, p.length * v.scale, t.st);
     }
 
-    void BlockName(std::vector<TTextBatch>& texts, const TJwwEntBlk& b, bool lit, bool dim) {
+    void BlockName(TSpare& spare, std::vector<TTextBatch>& texts, const TJwwEntBlk& b, bool lit,
+                   bool dim) const {
         if (!std::isfinite(b.px) || !std::isfinite(b.py) || b.nam.empty()) return;
         const TView& v = o.view;
-        PutTextElement(TextBatch(texts, style.Colour(b.att.Col), lit, dim),
+        PutTextElement(TextBatch(spare, texts, style.Colour(b.att.Col), lit, dim),
                        v.ToX(b.px) + kBlockPx / 2.0 + 3, v.height - v.ToY(b.py) - kBlockNamePx / 2,
                        0, kBlockNamePx, 0, b.nam);
     }
@@ -424,6 +472,61 @@ struct TWriter {
         s += "</title>\n";
     }
 
+    // What one thread keeps from one layer to the next.
+    struct TLayerWork {
+        std::vector<TBatch> batches;
+        std::vector<TTextBatch> texts;
+        TSpare spare;
+    };
+    // A layer's <g> with its paths and texts, apart for its highlighted entities.
+    struct TLayerText {
+        std::string plain, lit;
+    };
+
+    // Forms the layer of `slot`: the entities order[start[slot]] ..
+    // order[start[slot + 1] - 1].
+    void Layer(TLayerWork& w, const TShapeContext& ctx, const std::vector<int32_t>& order,
+               const std::vector<int32_t>& start, int32_t slot, TLayerText& outText) const {
+        const bool dim = o.highlight != nullptr;
+        for (TBatch& b : w.batches) w.spare.Give(b.d);
+        for (TTextBatch& t : w.texts) w.spare.Give(t.elements);
+        w.batches.clear();
+        w.texts.clear();
+        TSvgShapes shapes{o.view, num, w.batches, dim, false};
+        shapes.spare = &w.spare;
+        const int32_t from = start[static_cast<std::size_t>(slot)];
+        const int32_t to = start[static_cast<std::size_t>(slot) + 1];
+        for (int32_t k = from; k < to; ++k) {
+            const int32_t m = order[static_cast<std::size_t>(k)];
+            shapes.lit = Lit(m);
+            VisitEntry(jg, m, [&](int32_t kind, const auto& rec) {
+                using R = std::decay_t<decltype(rec)>;
+                if (BoundsOf(jg, rec).Empty()) return;  // no place in the drawing
+                TShapeOf<TSvgShapes>{ctx, shapes}(kind, rec);
+                if constexpr (std::is_same_v<R, TJwwEntText>)
+                    Text(w.spare, w.texts, rec, shapes.lit, dim);
+                if constexpr (std::is_same_v<R, TJwwEntDim>)
+                    Text(w.spare, w.texts, rec.txt, shapes.lit, dim);
+                if constexpr (std::is_same_v<R, TJwwEntBlk>)
+                    BlockName(w.spare, w.texts, rec, shapes.lit, dim);
+            });
+        }
+        // Areas under lines, lines under texts.
+        for (bool isLit : {false, true}) {
+            bool any = false;
+            for (const TBatch& b : w.batches) any = any || (b.lit == isLit && !b.d.empty());
+            for (const TTextBatch& t : w.texts)
+                any = any || (t.lit == isLit && !t.elements.empty());
+            if (!any) continue;
+            std::string& dst = isLit ? outText.lit : outText.plain;
+            OpenLayer(dst, slot, isLit ? "-lit" : "");
+            PutBatches(dst, w.batches, true, isLit);
+            PutBatches(dst, w.batches, false, isLit);
+            PutTexts(dst, w.texts, isLit);
+            dst += "</g>\n";
+        }
+    }
+
     bool Run() {
         const TView& v = o.view;
         const bool dim = o.highlight != nullptr;
@@ -484,62 +587,62 @@ struct TWriter {
         const std::string root = "matrix(1 0 0 -1 0 " + std::to_string(v.height) + ")";
         s += "<g id=\"drawing\" transform=\"" + root + "\">\n";
 
+        // The layers' content is formed on every processor, a round of
+        // layers at a time, and written in their order: forming the numbers
+        // and texts is most of the work, and each layer is one of its own.
         const TShapeContext ctx(jg, v, style, o.plain);
-        std::vector<TBatch> batches;
-        std::vector<TTextBatch> texts;
+        std::vector<int32_t> slots;
+        for (int32_t slot = 0; slot <= kOtherSlot; ++slot)
+            if (start[static_cast<std::size_t>(slot)] != start[static_cast<std::size_t>(slot) + 1])
+                slots.push_back(slot);
+        const unsigned cores = std::thread::hardware_concurrency();
+        const int32_t threads = static_cast<int32_t>(std::clamp(cores, 1u, 64u));
+        const std::size_t roundSize = static_cast<std::size_t>(threads);
+        std::vector<TLayerWork> work(static_cast<std::size_t>(threads));
+        std::vector<TLayerText> round(std::min(roundSize, slots.size()));
         // The highlighted entities go to a second set of the same groups,
         // written after all the rest, so that they lie over it.
         std::string lit;
-        for (int32_t g = 0; g <= 16; ++g) {
-            const int32_t first = g < 16 ? g * 16 : kOtherSlot;
-            const int32_t last = g < 16 ? g * 16 + 15 : kOtherSlot;
-            if (start[static_cast<std::size_t>(first)] == start[static_cast<std::size_t>(last) + 1])
-                continue;
-            bool groupOpen = false, litGroupOpen = false;
-            for (int32_t slot = first; slot <= last; ++slot) {
-                const int32_t from = start[static_cast<std::size_t>(slot)];
-                const int32_t to = start[static_cast<std::size_t>(slot) + 1];
-                if (from == to) continue;
-                batches.clear();
-                texts.clear();
-                TSvgShapes shapes{v, num, batches, dim, false};
-                for (int32_t k = from; k < to; ++k) {
-                    const int32_t m = order[static_cast<std::size_t>(k)];
-                    shapes.lit = Lit(m);
-                    VisitEntry(jg, m, [&](int32_t kind, const auto& rec) {
-                        using R = std::decay_t<decltype(rec)>;
-                        if (BoundsOf(jg, rec).Empty()) return;  // no place in the drawing
-                        TShapeOf<TSvgShapes>{ctx, shapes}(kind, rec);
-                        if constexpr (std::is_same_v<R, TJwwEntText>)
-                            Text(texts, rec, shapes.lit, dim);
-                        if constexpr (std::is_same_v<R, TJwwEntDim>)
-                            Text(texts, rec.txt, shapes.lit, dim);
-                        if constexpr (std::is_same_v<R, TJwwEntBlk>)
-                            BlockName(texts, rec, shapes.lit, dim);
-                    });
-                }
-                // Areas under lines, lines under texts.
+        int32_t group = -1, litGroup = -1;  // the layer groups open
+        for (std::size_t r0 = 0; r0 < slots.size(); r0 += roundSize) {
+            const std::size_t count = std::min(roundSize, slots.size() - r0);
+            std::atomic<std::size_t> next{0};
+            std::exception_ptr fault;
+            std::mutex faultMutex;
+            TBandPlan::RunParts(static_cast<int32_t>(std::min<std::size_t>(threads, count)),
+                                [&](int32_t part) {
+                                    try {
+                                        for (std::size_t i = next++; i < count; i = next++)
+                                            Layer(work[static_cast<std::size_t>(part)], ctx, order,
+                                                  start, slots[r0 + i], round[i]);
+                                    } catch (...) {
+                                        std::lock_guard<std::mutex> lock(faultMutex);
+                                        fault = std::current_exception();
+                                        next = count;
+                                    }
+                                });
+            if (fault) std::rethrow_exception(fault);
+            for (std::size_t i = 0; i < count; ++i) {
+                const int32_t slot = slots[r0 + i];
+                const int32_t g = slot == kOtherSlot ? 16 : slot / 16;
                 for (bool isLit : {false, true}) {
-                    bool any = false;
-                    for (const TBatch& b : batches) any = any || (b.lit == isLit && !b.d.empty());
-                    for (const TTextBatch& t : texts)
-                        any = any || (t.lit == isLit && !t.elements.empty());
-                    if (!any) continue;
+                    std::string& text = isLit ? round[i].lit : round[i].plain;
+                    if (text.empty()) continue;
                     std::string& dst = isLit ? lit : s;
-                    bool& open = isLit ? litGroupOpen : groupOpen;
-                    if (!open) OpenGroup(dst, g, isLit ? "-lit" : "");
-                    open = true;
-                    OpenLayer(dst, slot, isLit ? "-lit" : "");
-                    PutBatches(dst, batches, true, isLit);
-                    PutBatches(dst, batches, false, isLit);
-                    PutTexts(dst, texts, isLit);
-                    dst += "</g>\n";
+                    int32_t& open = isLit ? litGroup : group;
+                    if (open != g) {
+                        if (open >= 0) dst += "</g>\n";
+                        OpenGroup(dst, g, isLit ? "-lit" : "");
+                        open = g;
+                    }
+                    dst += text;
+                    text.clear();
                 }
                 if (!out.Spill()) return false;
             }
-            if (groupOpen) s += "</g>\n";
-            if (litGroupOpen) lit += "</g>\n";
         }
+        if (group >= 0) s += "</g>\n";
+        if (litGroup >= 0) lit += "</g>\n";
         if (dim) {
             s += "<g id=\"highlight\" class=\"highlight\">\n";
             s += lit;

@@ -28,7 +28,10 @@ TTextRun MeasureText(std::u16string_view s) {
 TTextPlace PlaceText(const TJGdata& jg, const TJwwEntText& t) {
     TTextPlace p;
     const double scale = GroupScale(jg, t.att.LGrp);
-    const double d = std::hypot(t.x2, t.y2);
+    // The square root of the squares, and std::hypot, several times slower,
+    // only where they would overflow or underflow.
+    const double d2 = t.x2 * t.x2 + t.y2 * t.y2;
+    const double d = d2 > 1e-290 && d2 < 1e290 ? std::sqrt(d2) : std::hypot(t.x2, t.y2);
     p.x = t.x1;
     p.y = t.y1;
     if (d > 0 && std::isfinite(d)) {

@@ -107,20 +107,47 @@ TEST(Picture, FixtureHighlightedLikeReference) {
     ExpectLikeReference(Render(pic, v, o), "fixture_highlight.png");
 }
 
+// Dashed and solid curves of every size, wide and thin, whole and in
+// part, round, flat and turned: a curve is worked out in blocks of pieces,
+// and a band passes over the blocks that cannot reach it.
+void AddCurves(TJGdata& jg) {
+    int32_t k = 0;
+    for (double r : {0.4, 3.0, 17.0, 60.0, 250.0, 900.0}) {
+        for (int32_t ltp : {1, 2, 5, 9}) {
+            TJwwEntAttr a;
+            a.Col = 1 + k % 8;
+            a.Ltp = ltp;
+            a.Wid = k % 3 == 0 ? 0 : 50 * (k % 5);
+            const double x = (k % 6) * 400.0, y = (k / 6) * 300.0;
+            jg.A_Circle(a, x, y, r);
+            jg.A_Arc(a, x + 30, y - 20, r * 0.8, 20.0 + k, 300.0 - k, 1, 0);
+            jg.A_Arc(a, x - 10, y + 15, r * 1.1, 200, 95, 0.35 + 0.1 * (k % 4), 17.0 * k);
+            ++k;
+        }
+    }
+}
+
 TEST(Picture, SamePixelsWhateverTheBands) {
-    TJGdata jg;
-    LoadFixture(jg);
-    TPicture pic(jg);
-    for (const TView& v : {FitView(pic.Extent(), 600, 360),
-                           ZoomAbout(FitView(pic.Extent(), 333, 97), 100, 40, 3.7)}) {
-        TDrawOptions o;
-        o.listTexts = false;
-        o.threads = 1;
-        const png::TImage one = Render(pic, v, o);
-        for (int32_t t : {2, 3, 7}) {
-            o.threads = t;
-            pic.Invalidate();
-            EXPECT_EQ(Render(pic, v, o).pixels, one.pixels) << t << " threads";
+    TJGdata fixture;
+    LoadFixture(fixture);
+    TJGdata curves;
+    AddCurves(curves);
+    for (const TJGdata* jg : {&fixture, &curves}) {
+        TPicture pic(*jg);
+        pic.SetHighlight({1, 4, 9, 16, 25, 33});
+        for (const TView& v : {FitView(pic.Extent(), 600, 360),
+                               ZoomAbout(FitView(pic.Extent(), 333, 97), 100, 40, 3.7),
+                               ZoomAbout(FitView(pic.Extent(), 640, 480), 300, 200, 12),
+                               ZoomAbout(FitView(pic.Extent(), 640, 480), 300, 200, 60)}) {
+            TDrawOptions o;
+            o.listTexts = false;
+            o.threads = 1;
+            const png::TImage one = Render(pic, v, o);
+            for (int32_t t : {2, 3, 7, 16}) {
+                o.threads = t;
+                pic.Invalidate();
+                EXPECT_EQ(Render(pic, v, o).pixels, one.pixels) << t << " threads";
+            }
         }
     }
 }
@@ -213,6 +240,34 @@ TEST(Picture, HitTestFindsTheEntityUnderThePointer) {
     // Within the tolerance of a thin line, not beyond it.
     EXPECT_EQ(pic.HitTest(v, v.ToX(125) + 2, v.ToY(375) + 2, 3), 7);
     EXPECT_EQ(pic.HitTest(v, v.ToX(300), v.ToY(0) - 5, 3), -1);
+}
+
+TEST(Picture, HitTestFarFromTheOrigin) {
+    // The index holds boxes as floats, a part in 2^24 off: far from the
+    // origin and close in, that is several pixels, and a line or a circle
+    // measured first by its box must still be found on every pixel of it.
+    TJGdata jg;
+    const double ox = 3.3e7, oy = -1.7e7;
+    jg.A_Line(ox, oy, ox + 41.3, oy + 17.9);
+    jg.A_Line(ox + 60, oy + 30, ox + 10.7, oy + 52.1);
+    jg.A_Circle(ox + 80, oy, 12.35);
+    jg.A_Arc(ox + 120, oy + 20, 9.9, 30, 300, 1, 0);
+    TPicture pic(jg);
+    const TView v = ZoomAbout(FitView(pic.Extent(), 900, 600), 450, 300, 3);
+    auto expectFound = [&](int32_t m, double x, double y) {
+        EXPECT_EQ(pic.HitTest(v, v.ToX(x), v.ToY(y), 2), m)
+            << m << " at " << x - ox << "," << y - oy;
+    };
+    for (double t = 0; t <= 1; t += 0.125) {
+        expectFound(0, ox + 41.3 * t, oy + 17.9 * t);
+        expectFound(1, ox + 60 - 49.3 * t, oy + 30 + 22.1 * t);
+        const double pi = 3.14159265358979323846;
+        const double a = 2 * pi * t, b = (30 + 270 * t) * pi / 180;
+        expectFound(2, ox + 80 + 12.35 * std::cos(a), oy + 12.35 * std::sin(a));
+        expectFound(3, ox + 120 + 9.9 * std::cos(b), oy + 20 + 9.9 * std::sin(b));
+    }
+    // And not beyond the tolerance.
+    EXPECT_EQ(pic.HitTest(v, v.ToX(ox + 80), v.ToY(oy), 2), -1);
 }
 
 TEST(Picture, EveryEntityOfAMillionMarksAPixel) {
