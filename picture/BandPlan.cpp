@@ -1,5 +1,7 @@
 #include "picture/BandPlan.h"
 
+#include "picture/Scratch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -241,7 +243,12 @@ thread_local bool TWorkers::inWorker_ = false;
 
 }  // namespace
 
-void TBandPlan::RunParts(int32_t parts, const std::function<void(int32_t)>& f) {
+void TBandPlan::RunParts(int32_t parts, const std::function<void(int32_t)>& work) {
+    // Each part with scratch of its own for its span (picture/Scratch.h).
+    const std::function<void(int32_t)> f = [&work](int32_t p) {
+        const TScratchLease lease;
+        work(p);
+    };
     if (parts <= 1) {
         if (parts == 1) f(0);
         return;

@@ -29,6 +29,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "gaibu/JwwGaibu.h"
 #include "picture/Curves.h"
@@ -290,6 +291,10 @@ struct TCurvedOutline {
     }
     void EndRing(int32_t from) { rings[static_cast<std::size_t>(ringCount++)] = n - from; }
 };
+
+// Kept a thread, as it is large: plain memory, so that the thread's end
+// has no destructor to run (picture/Scratch.h tells why that matters).
+static_assert(std::is_trivially_destructible_v<TCurvedOutline>);
 
 template <class Out>
 void CurvedSolidShape(const TShapeContext& c, int32_t kind, const TJwwEntAttr& att, int32_t rgb,

@@ -16,6 +16,7 @@
 #include "picture/Bounds.h"
 #include "picture/EntityShapes.h"
 #include "picture/Records.h"
+#include "picture/Scratch.h"
 #include "picture/TextLayout.h"
 #include "util/Compiler.h"
 
@@ -507,7 +508,7 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
         bd.x1 = a.x1;
         // Drawn last first under a cover: each pixel written once, by the
         // entity that would have been drawn over it last.
-        thread_local std::vector<uint64_t> cover;
+        std::vector<uint64_t>& cover = CurrentScratch().cover;
         bd.coverWords = (static_cast<std::size_t>(view.width) + 63) / 64;
         cover.assign(bd.coverWords * static_cast<std::size_t>(y1 - y0), 0);
         bd.cover = cover.data();
@@ -758,7 +759,7 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
         TBand band0 = BandOf(pixels, stride, view, y0, y1);
         // Every highlighted entity is drawn in the one colour, so in any
         // order: under a cover each pixel is written once.
-        thread_local std::vector<uint64_t> cover;
+        std::vector<uint64_t>& cover = CurrentScratch().cover;
         band0.coverWords = (static_cast<std::size_t>(view.width) + 63) / 64;
         cover.assign(band0.coverWords * static_cast<std::size_t>(y1 - y0), 0);
         band0.cover = cover.data();

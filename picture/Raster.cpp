@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "picture/Scratch.h"
+
 namespace picture {
 
 namespace {
@@ -416,11 +418,10 @@ bool DrawSegment(const TBand& b, double x0, double y0, double x1, double y1, con
 bool FillPolygon(const TBand& b, const TPoint* pts, const int32_t* rings, int32_t ringCount,
                  TPixel colour) {
     // Edges of every ring, closed; the rows they cross.
-    struct TEdge {
-        double x0, y0, x1, y1;
-    };
-    thread_local std::vector<TEdge> edges;
-    thread_local std::vector<double> xs;
+    using TEdge = TPolygonEdge;
+    TScratch& scratch = CurrentScratch();
+    std::vector<TEdge>& edges = scratch.edges;
+    std::vector<double>& xs = scratch.xs;
     edges.clear();
     double ymin = 0, ymax = 0;
     const TPoint* p = pts;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/gen/GenExchange.h"
@@ -149,6 +150,35 @@ TEST(Picture, SamePixelsWhateverTheBands) {
                 EXPECT_EQ(Render(pic, v, o).pixels, one.pixels) << t << " threads";
             }
         }
+    }
+}
+
+TEST(Picture, DrawnFromThreadsThatEnd) {
+    // Each picture drawn on a thread that ends afterwards, and two at once:
+    // the threads' scratch outlives none of them (a thread_local vector
+    // freed twice at a thread's end corrupted the heap under MinGW).
+    TJGdata jg;
+    LoadFixture(jg);
+    TPicture pic(jg), other(jg);
+    const TView v = FitView(pic.Extent(), 300, 180);
+    TDrawOptions o;
+    o.listTexts = false;
+    o.threads = 8;
+    const png::TImage want = Render(pic, v, o);
+    for (int round = 0; round < 100; ++round) {
+        png::TImage a, b;
+        std::thread ta([&] {
+            pic.Invalidate();
+            a = Render(pic, v, o);
+        });
+        std::thread tb([&] {
+            other.Invalidate();
+            b = Render(other, v, o);
+        });
+        ta.join();
+        tb.join();
+        ASSERT_EQ(a.pixels, want.pixels) << round;
+        ASSERT_EQ(b.pixels, want.pixels) << round;
     }
 }
 
