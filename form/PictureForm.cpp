@@ -180,7 +180,6 @@ const picture::TPixel* TPictureForm::Render() {
         picture::TDrawOptions o;
         o.plain = plain_;
         o.marked = vs_.current;
-        o.threads = drawThreads_;
         pic_.Draw(vs_.view, o, pixels_.data(), vs_.view.width, &texts_);
         dirty_ = false;
     }

@@ -144,10 +144,6 @@ protected:
     // Escape: close the window.
     virtual void ClosePicture() = 0;
 
-    // How many threads draw the picture (TDrawOptions::threads); 0, as
-    // at first, one a processor.
-    void SetDrawThreads(int32_t n) { drawThreads_ = n; }
-
 private:
     void Changed();  // the picture must be drawn again
     void Describe(int32_t m);
@@ -162,7 +158,6 @@ private:
     bool sized_ = false;
     int32_t described_ = -1;
     bool dirty_ = true;
-    int32_t drawThreads_ = 0;
     std::vector<picture::TPixel> pixels_;
     std::vector<picture::TTextItem> texts_;
     // The left button: where it went down, where the pointer was last, and

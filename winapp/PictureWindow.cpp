@@ -214,15 +214,6 @@ std::u16string WithCrLf(const std::u16string& s) {
 
 TPictureWindow::TPictureWindow(HINSTANCE instance, HWND owner, const TJGdata& jg, int32_t walked)
     : TPictureForm(jg, walked), instance_(instance), owner_(owner) {
-#if defined(__MINGW32__) && defined(__GNUC__) && !defined(__clang__)
-    // MinGW's GCC keeps thread_local objects in emulated storage that a
-    // thread's end may free before their destructors run, and the freed
-    // block is then freed again: the heap is corrupted, now and then, each
-    // time a thread that used one ends. The picture's band threads keep
-    // scratch vectors so, and end after every picture; drawn on this
-    // thread alone, none is made.
-    SetDrawThreads(1);
-#endif
     static const bool registered = [instance] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
