@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -176,7 +177,7 @@ public:
             std::lock_guard<std::mutex> lock(m_);
             stop_ = true;
         }
-        wake_.notify_all();
+        for (auto& w : wakes_) w->notify_one();
         for (std::thread& t : threads_) t.join();
     }
 
@@ -191,6 +192,7 @@ public:
             std::lock_guard<std::mutex> lock(m_);
             while (static_cast<int32_t>(threads_.size()) < parts - 1) {
                 const auto index = static_cast<int32_t>(threads_.size());
+                wakes_.push_back(std::make_unique<std::condition_variable>());
                 threads_.emplace_back([this, index] { Loop(index + 1); });
             }
             f_ = &f;
@@ -198,7 +200,9 @@ public:
             left_ = parts - 1;
             ++generation_;
         }
-        wake_.notify_all();
+        // Only the workers this job has parts for: a frame of a few parts
+        // wakes no more threads than it uses.
+        for (int32_t w = 0; w < parts - 1; ++w) wakes_[static_cast<std::size_t>(w)]->notify_one();
         f(0);
         std::unique_lock<std::mutex> lock(m_);
         done_.wait(lock, [this] { return left_ == 0; });
@@ -214,7 +218,8 @@ private:
         uint64_t seen = 0;
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
-            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            wakes_[static_cast<std::size_t>(part - 1)]->wait(
+                lock, [&] { return stop_ || generation_ != seen; });
             if (stop_) return;
             seen = generation_;
             // A job stays until every part of it is done, so a worker that
@@ -231,7 +236,8 @@ private:
     static thread_local bool inWorker_;
     std::mutex jobMutex_;  // held by the caller whose job the workers do
     std::mutex m_;
-    std::condition_variable wake_, done_;
+    std::condition_variable done_;
+    std::vector<std::unique_ptr<std::condition_variable>> wakes_;  // one a worker
     std::vector<std::thread> threads_;
     const std::function<void(int32_t)>* f_ = nullptr;
     int32_t parts_ = 0, left_ = 0;
@@ -316,12 +322,15 @@ void TBandPlan::Plan(const TJGdata& jg, const TView& view, const std::vector<int
         });
         return;
     }
+    // A part of a few thousand entries a thread: a moved view's strip or
+    // the highlight of a close view wakes no more threads than it keeps busy.
     const std::size_t n = entries->size();
-    RunParts(threads_, [&](int32_t t) {
-        const std::size_t from =
-            n * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads_);
+    const auto parts = static_cast<int32_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(threads_), n / kPartEntries + 1));
+    RunParts(parts, [&](int32_t t) {
+        const std::size_t from = n * static_cast<std::size_t>(t) / static_cast<std::size_t>(parts);
         const std::size_t to =
-            n * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(threads_);
+            n * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(parts);
         for (std::size_t k = from; k < to; ++k) {
             const int32_t m = (*entries)[k];
             VisitEntry(jg, m, [&](int32_t kind, const auto& rec) {

@@ -490,6 +490,11 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
     const TShapeContext ctx(jg_, view, style_, o.plain);
     TPlanOptions po;
     po.threads = BandCount(o);
+    // A strip that came into a moved view: a band for every few thousand
+    // entities reaching it, as each band sets every entity up again.
+    if (entries != nullptr && area.x1 > area.x0)
+        po.threads = static_cast<int32_t>(std::min<std::size_t>(
+            static_cast<std::size_t>(po.threads), entries->size() / 2048 + 1));
     po.marginPx = kMaxWidthPx + 4.0;
     po.shapes = &ctx;
     po.skipListedTexts = o.listTexts;
