@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <system_error>
+#include <thread>
 
 #include "gaibu/JwwKinds.h"
 
@@ -70,13 +72,19 @@ TEntityRows EntityRows(int32_t yn, const TJwwEntAttr& att) {
     TEntityRows e;
     e.col = KindColumn(yn);
     if (e.col == 0) return e;
-    const int32_t layer = LayerRow(att.LGrp, att.Lay);
-    e.row[0] = layer;
-    e.row[1] = layer != 0 ? att.LGrp + 1 : 0;
-    e.row[2] = ColourRow(att.Col);
-    e.row[3] = LineTypeRow(att.Ltp);
-    e.row[4] = WidthRow(att.Wid);
+    for (int32_t g = 0; g < kGridCount; ++g) e.row[static_cast<std::size_t>(g)] = GridRow(g, att);
     return e;
+}
+
+int32_t GridRow(int32_t grid, const TJwwEntAttr& att) {
+    switch (grid) {
+        case 0: return LayerRow(att.LGrp, att.Lay);
+        case 1: return LayerRow(att.LGrp, att.Lay) != 0 ? att.LGrp + 1 : 0;
+        case 2: return ColourRow(att.Col);
+        case 3: return LineTypeRow(att.Ltp);
+        case 4: return WidthRow(att.Wid);
+        default: return 0;
+    }
 }
 
 const TJwwEntAttr* EntryAttr(const TJGdata& jg, int32_t m, int32_t& yn) {
@@ -162,19 +170,63 @@ TCountSelection TCountSelection::Label(int32_t label) {
     return s;
 }
 
+namespace {
+
+// Entries [from, to) of the order list that `sel` counts, onto `out`: the
+// kind's column first, then only the row of the selection's grid.
+void SelectPart(const std::array<TAttRecords, 16>& kinds, const TJwwEntNo* list, int32_t from,
+                int32_t to, const TCountSelection& sel, std::vector<int32_t>& out) {
+    const bool label = sel.IsLabel();
+    const int32_t grid = sel.Grid();
+    for (int32_t m = from; m < to; ++m) {
+        const TJwwEntNo e = list[m];
+        if (!sel.ColumnSelected(KindColumn(e.yn))) continue;
+        const TJwwEntAttr* att = AttOf(kinds, e);
+        if (att != nullptr && (label || sel.RowSelected(GridRow(grid, *att)))) out.push_back(m);
+    }
+}
+
+// A long list is looked through in parts on several processors (the user
+// waits for a changed highlight); a part is at least this many entries.
+// The walk is bound by reading the records: on a million entries two parts
+// took 0.6 to 1 of one part's time, four 0.55, eight 0.65 and fifteen 1.3,
+// their threads' start costing more than they save.
+constexpr int32_t kEntriesPerPart = 1 << 15;
+constexpr int32_t kMaxParts = 4;
+
+}  // namespace
+
 std::vector<int32_t> SelectEntities(const TJGdata& jg, const TCountSelection& sel, int32_t walked) {
-    std::vector<int32_t> out;
     int32_t last = std::max(jg.EntN, 0);
     last = static_cast<int32_t>(
         std::min<std::size_t>(static_cast<std::size_t>(last), jg.EntNo.size()));
     if (!sel.IsLabel()) last = std::clamp(walked, 0, last);
     const std::array<TAttRecords, 16> kinds = AttRecordsOf(jg);
     const TJwwEntNo* list = jg.EntNo.data();
-    for (int32_t m = 0; m < last; ++m) {
-        const TJwwEntNo e = list[m];
-        if (!sel.ColumnSelected(KindColumn(e.yn))) continue;
-        const TJwwEntAttr* att = AttOf(kinds, e);
-        if (att != nullptr && sel.Counts(EntityRows(e.yn, *att))) out.push_back(m);
+    const int32_t cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const int32_t parts = std::clamp(last / kEntriesPerPart, 1, std::min(cores, kMaxParts));
+    std::vector<std::vector<int32_t>> found(static_cast<std::size_t>(parts));
+    const auto bound = [&](int32_t p) { return static_cast<int32_t>(int64_t{last} * p / parts); };
+    std::vector<std::thread> threads;
+    int32_t started = 1;  // part 0 is the calling thread's
+    try {
+        for (; started < parts; ++started)
+            threads.emplace_back([&, p = started] {
+                SelectPart(kinds, list, bound(p), bound(p + 1), sel,
+                           found[static_cast<std::size_t>(p)]);
+            });
+    } catch (const std::system_error&) {
+        // No more threads to be had: the parts left are this thread's.
     }
+    SelectPart(kinds, list, bound(0), bound(1), sel, found[0]);
+    for (int32_t p = started; p < parts; ++p)
+        SelectPart(kinds, list, bound(p), bound(p + 1), sel, found[static_cast<std::size_t>(p)]);
+    for (std::thread& t : threads) t.join();
+    if (parts == 1) return std::move(found[0]);
+    std::size_t n = 0;
+    for (const auto& f : found) n += f.size();
+    std::vector<int32_t> out;
+    out.reserve(n);
+    for (const auto& f : found) out.insert(out.end(), f.begin(), f.end());
     return out;
 }

@@ -28,6 +28,9 @@ struct TEntityRows {
 
 // For an entity of kind `yn` with these attributes.
 TEntityRows EntityRows(int32_t yn, const TJwwEntAttr& att);
+// Its row in grid `grid` alone (EntityRows(yn, att).row[grid] for a kind
+// that is counted).
+int32_t GridRow(int32_t grid, const TJwwEntAttr& att);
 // The attributes of the record that entry m of the order list names, and
 // the entry's kind in `yn`; null when m is outside the list or the entry
 // names no record.
@@ -80,8 +83,12 @@ public:
     // Whether some selected cell (or the label) counts the entity.
     bool Counts(const TEntityRows& e) const {
         if (!ColumnSelected(e.col)) return false;
-        if (label_ >= 0) return true;
-        const auto r = static_cast<std::size_t>(e.row[static_cast<std::size_t>(grid_)]);
+        return label_ >= 0 || RowSelected(e.row[static_cast<std::size_t>(grid_)]);
+    }
+    // Whether count row `row` of the grid is selected, itself or through
+    // its subtotal or the total.
+    bool RowSelected(int32_t row) const {
+        const auto r = static_cast<std::size_t>(row);
         return r < rowOn_.size() && rowOn_[r] != 0;
     }
 

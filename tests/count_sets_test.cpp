@@ -287,6 +287,39 @@ public:
 
 }  // namespace
 
+TEST(CountSets, ALongListLookedThroughInParts) {
+    // Long enough to be looked through in parts on several threads: the
+    // parts joined in order are what one entity at a time gives.
+    TJGdata jg;
+    LoadGenerated(jg, 300000, TGenMix::kVaried);
+    const TCountPass pass = Count(jg);
+    const int32_t walked = pass.Walked();
+    std::vector<TCountSelection> sels;
+    for (int32_t g = 0; g < kGridCount; ++g) {
+        const int32_t total = TCountGrid(g).RowCount() - 1;
+        sels.push_back(TCountSelection::Cell(g, total, 1));          // a kind's total
+        sels.push_back(TCountSelection::Cells(g, 1, 1, 5, 13));      // a range of rows
+        sels.push_back(TCountSelection::Cells(g, 0, 0, total, 14));  // everything
+    }
+    sels.push_back(TCountSelection::Label(0));
+    sels.push_back(TCountSelection::Label(3));
+    for (const TCountSelection& sel : sels) {
+        std::vector<int32_t> want;
+        for (int32_t m = 0; m < jg.EntN; ++m)
+            if (sel.Counts(EntryRows(jg, m))) want.push_back(m);
+        EXPECT_EQ(SelectEntities(jg, sel, walked), want)
+            << "grid " << sel.Grid() << " label " << sel.LabelIndex();
+    }
+    // A walk stopped part way: only what it looked at.
+    const TCountSelection all = TCountSelection::Cells(0, 0, 0, 300, 14);
+    const std::vector<int32_t> stopped = SelectEntities(jg, all, 123457);
+    ASSERT_FALSE(stopped.empty());
+    EXPECT_LT(stopped.back(), 123457);
+    const std::vector<int32_t> whole = SelectEntities(jg, all);
+    ASSERT_GE(whole.size(), stopped.size());
+    EXPECT_TRUE(std::equal(stopped.begin(), stopped.end(), whole.begin()));
+}
+
 TEST(CountSets, GeneratedDrawingsEveryCellAndLabel) {
     for (TGenMix mix : {TGenMix::kPlain, TGenMix::kVaried}) {
         SCOPED_TRACE(mix == TGenMix::kPlain ? "usual mix" : "varied mix");
