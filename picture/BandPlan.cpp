@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -191,22 +192,36 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_);
             while (static_cast<int32_t>(threads_.size()) < parts - 1) {
+                // The new thread looks at its signal only once this lock is let go.
                 const auto index = static_cast<int32_t>(threads_.size());
-                wakes_.push_back(std::make_unique<std::condition_variable>());
+                auto wake = std::make_unique<std::condition_variable>();
                 threads_.emplace_back([this, index] { Loop(index + 1); });
+                wakes_.push_back(std::move(wake));
             }
             f_ = &f;
             parts_ = parts;
             left_ = parts - 1;
+            fault_ = nullptr;
             ++generation_;
         }
         // Only the workers this job has parts for: a frame of a few parts
         // wakes no more threads than it uses.
         for (int32_t w = 0; w < parts - 1; ++w) wakes_[static_cast<std::size_t>(w)]->notify_one();
-        f(0);
+        // A part that throws (out of memory) is thrown on to the caller once
+        // every part is done, as one thread would have thrown it.
+        std::exception_ptr fault;
+        try {
+            f(0);
+        } catch (...) {
+            fault = std::current_exception();
+        }
         std::unique_lock<std::mutex> lock(m_);
         done_.wait(lock, [this] { return left_ == 0; });
         f_ = nullptr;
+        if (!fault) fault = fault_;
+        fault_ = nullptr;
+        lock.unlock();
+        if (fault) std::rethrow_exception(fault);
         return true;
     }
 
@@ -227,8 +242,14 @@ private:
             if (part >= parts_) continue;
             const std::function<void(int32_t)>* f = f_;
             lock.unlock();
-            (*f)(part);
+            std::exception_ptr fault;
+            try {
+                (*f)(part);
+            } catch (...) {
+                fault = std::current_exception();
+            }
             lock.lock();
+            if (fault && !fault_) fault_ = fault;
             if (--left_ == 0) done_.notify_one();
         }
     }
@@ -240,6 +261,7 @@ private:
     std::vector<std::unique_ptr<std::condition_variable>> wakes_;  // one a worker
     std::vector<std::thread> threads_;
     const std::function<void(int32_t)>* f_ = nullptr;
+    std::exception_ptr fault_;  // the first a worker's part threw
     int32_t parts_ = 0, left_ = 0;
     uint64_t generation_ = 0;
     bool stop_ = false;
@@ -260,11 +282,23 @@ void TBandPlan::RunParts(int32_t parts, const std::function<void(int32_t)>& work
         return;
     }
     if (TWorkers::Get().Run(parts, f)) return;
+    // The workers are taken: threads of this call's own, a part's exception
+    // thrown on as the workers throw it.
+    std::vector<std::exception_ptr> faults(static_cast<std::size_t>(parts));
+    auto part = [&](int32_t p) {
+        try {
+            f(p);
+        } catch (...) {
+            faults[static_cast<std::size_t>(p)] = std::current_exception();
+        }
+    };
     std::vector<std::thread> threads;
     threads.reserve(static_cast<std::size_t>(parts - 1));
-    for (int32_t p = 1; p < parts; ++p) threads.emplace_back(f, p);
-    f(0);
+    for (int32_t p = 1; p < parts; ++p) threads.emplace_back(part, p);
+    part(0);
     for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& e : faults)
+        if (e) std::rethrow_exception(e);
 }
 
 void TBandPlan::RunBands(int32_t bands, int32_t threads, const std::function<void(int32_t)>& f) {

@@ -97,7 +97,8 @@ public:
     // among them), each thread taking the next band left.
     static void RunBands(int32_t bands, int32_t threads, const std::function<void(int32_t)>& f);
     // Runs f(part) for parts 0 .. parts-1, each on a thread of its own (the
-    // calling one and threads kept from one call to the next).
+    // calling one and threads kept from one call to the next); what a part
+    // throws is thrown on once every part is done.
     static void RunParts(int32_t parts, const std::function<void(int32_t)>& f);
 
 private:

@@ -6,15 +6,19 @@
 // that are malformed or extreme.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/gen/GenExchange.h"
 #include "count/CountSets.h"
+#include "picture/BandPlan.h"
 #include "picture/Picture.h"
 #include "picture/ViewState.h"
 #include "tests/PngFile.h"
@@ -180,6 +184,47 @@ TEST(Picture, DrawnFromThreadsThatEnd) {
         ASSERT_EQ(a.pixels, want.pixels) << round;
         ASSERT_EQ(b.pixels, want.pixels) << round;
     }
+}
+
+TEST(Picture, PartsRunOnThreadsKeptBetweenCalls) {
+    // Every part runs once, on a thread of its own, call after call; two
+    // callers at once (the second on threads of its own) and nested calls
+    // both finish; a part that throws is thrown on to the caller once every
+    // part is done, and the next call runs as before.
+    auto run = [](int32_t parts) {
+        std::vector<std::atomic<int32_t>> ran(static_cast<std::size_t>(parts));
+        std::vector<std::thread::id> ids(static_cast<std::size_t>(parts));
+        TBandPlan::RunParts(parts, [&](int32_t p) {
+            ran[static_cast<std::size_t>(p)]++;
+            ids[static_cast<std::size_t>(p)] = std::this_thread::get_id();
+        });
+        for (const auto& r : ran) EXPECT_EQ(r.load(), 1);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << parts << " parts";
+    };
+    for (int32_t parts : {1, 2, 7, 3, 16, 5}) run(parts);
+    std::thread other([&] {
+        for (int32_t k = 0; k < 50; ++k) run(4);
+    });
+    for (int32_t k = 0; k < 50; ++k) run(6);
+    other.join();
+    std::atomic<int32_t> inner{0};
+    TBandPlan::RunParts(3, [&](int32_t) { TBandPlan::RunParts(4, [&](int32_t) { ++inner; }); });
+    EXPECT_EQ(inner.load(), 12);
+    std::atomic<int32_t> done{0};
+    EXPECT_THROW(TBandPlan::RunParts(8,
+                                     [&](int32_t p) {
+                                         if (p == 3) throw std::runtime_error("part 3");
+                                         ++done;
+                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(done.load(), 7);
+    EXPECT_THROW(TBandPlan::RunParts(2,
+                                     [](int32_t p) {
+                                         if (p == 0) throw std::runtime_error("part 0");
+                                     }),
+                 std::runtime_error);
+    run(8);
 }
 
 TEST(Picture, PanByWholePixelsGivesTheSamePicture) {
