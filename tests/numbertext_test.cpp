@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Exact halves at the fifteenth digit go to the even digit.
         RealCase{123456789012344.5, "123456789012344"},
         RealCase{123456789012345.5, "123456789012346"},
-        RealCase{-123456789012344.5, "-123456789012344"},
-        RealCase{1000000000000005.0, "1E15"}, RealCase{1000000000000015.0, "1.00000000000002E15"},
+        RealCase{-123456789012344.5, "-123456789012344"}, RealCase{1000000000000005.0, "1E15"},
+        RealCase{1000000000000015.0, "1.00000000000002E15"},
         RealCase{123456789012345678901.0, "1.23456789012346E20"},
         RealCase{std::numeric_limits<double>::max(), "1.79769313486232E308"},
         RealCase{std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},

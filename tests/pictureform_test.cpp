@@ -306,7 +306,9 @@ TEST_F(PictureForm, SavesWholeOrNotAtAll) {
     w.PictureResized(300, 200);
     w.Select(TCountSelection::Cell(2, 268, 2));
     const std::filesystem::path dir = testdir::Make("pictureform_");
-    const auto name = [&](const char* n) { return FromUtf8(testdir::Utf8Name(dir / testdir::Utf8Path(n))); };
+    const auto name = [&](const char* n) {
+        return FromUtf8(testdir::Utf8Name(dir / testdir::Utf8Path(n)));
+    };
 
     ASSERT_TRUE(w.SaveAs(name("図.svg"), [] { return std::string("never asked"); }));
     const std::string svg = ReadAll(dir / testdir::Utf8Path("図.svg"));
