@@ -18,15 +18,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/FormLook.h"
 #include "form/CountForm.h"
 #include "form/FormDesign.h"
 #include "picture/TextLayout.h"
 
 namespace {
-
-QString Q(std::u16string_view s) {
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // What the window says when a file could not be written; nothing of it is
 // left under the name.
@@ -225,18 +222,7 @@ TPictureWindow::~TPictureWindow() = default;
 void TPictureWindow::BuildControls() {
     setObjectName(QStringLiteral("PictureWindow"));
     setWindowTitle(Q(kPictureTitle));
-    // The main window's font and colour.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setFamilies(
-        {font.family(), QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK")});
-    font.setPixelSize(kFontPixels);
-    setFont(font);
-    const QColor moneyGreen(kMoneyGreen.r, kMoneyGreen.g, kMoneyGreen.b);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, moneyGreen);
-    pal.setColor(QPalette::Button, moneyGreen);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    ApplyFormLook(*this);  // the main window's font and colour
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

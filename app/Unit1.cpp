@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMouseEvent>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,15 +14,12 @@
 
 #include <algorithm>
 
+#include "app/FormLook.h"
 #include "app/PictureWindow.h"
 #include "form/FormDesign.h"
 #include "form/PictureDesign.h"
 
 namespace {
-
-QString Q(std::u16string_view s) {
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 QRect QRectOf(const TDesignRect& r) { return QRect(r.left, r.top, r.width, r.height); }
 
@@ -57,20 +53,7 @@ TForm1::~TForm1() {
 void TForm1::BuildControls() {
     setWindowTitle(Q(kFormTitle));
 
-    // The platform's UI font at the design's size, with a Japanese face
-    // behind it for every character it lacks.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setFamilies(
-        {font.family(), QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK")});
-    font.setPixelSize(kFontPixels);
-    setFont(font);
-
-    const QColor moneyGreen(kMoneyGreen.r, kMoneyGreen.g, kMoneyGreen.b);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, moneyGreen);
-    pal.setColor(QPalette::Button, moneyGreen);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    ApplyFormLook(*this);
 
     auto* outer = new QVBoxLayout(this);
     // The window takes any size from the smallest that the placement applied

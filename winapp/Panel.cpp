@@ -159,6 +159,18 @@ HBRUSH MoneyGreenBrush() {
     return brush;
 }
 
+void RegisterFormClass(HINSTANCE instance, WNDPROC proc, const wchar_t* name) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = MoneyGreenBrush();
+    wc.lpszClassName = name;
+    RegisterClassExW(&wc);
+}
+
 void RegisterPanelClass(HINSTANCE instance) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;

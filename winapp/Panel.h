@@ -13,6 +13,10 @@
 // Registers the window class once per process.
 void RegisterPanelClass(HINSTANCE instance);
 
+// Registers a top-level window class of q418: money green, the arrow
+// cursor, the application's icon.
+void RegisterFormClass(HINSTANCE instance, WNDPROC proc, const wchar_t* name);
+
 // Creates a panel as a child of `parent`. With `bevel` it has a raised
 // one-pixel edge; `caption` (may be empty) is drawn centred with `font`.
 // A panel that `scrolls` shows a vertical scroll bar whenever its controls

@@ -215,15 +215,7 @@ std::u16string WithCrLf(const std::u16string& s) {
 TPictureWindow::TPictureWindow(HINSTANCE instance, HWND owner, const TJGdata& jg, int32_t walked)
     : TPictureForm(jg, walked), instance_(instance), owner_(owner) {
     static const bool registered = [instance] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = instance;
-        wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = MoneyGreenBrush();
-        wc.lpszClassName = kPictureClass;
-        RegisterClassExW(&wc);
+        RegisterFormClass(instance, Proc, kPictureClass);
         WNDCLASSEXW box{};
         box.cbSize = sizeof box;
         box.lpfnWndProc = BoxProc;

@@ -49,15 +49,7 @@ bool IsUsable(HWND h) { return h && IsWindowVisible(h) && IsWindowEnabled(h); }
 TForm1::TForm1(HINSTANCE instance, std::u16string exePath)
     : TCountForm(std::move(exePath)), instance_(instance) {
     static const bool registered = [instance] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = instance;
-        wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = MoneyGreenBrush();
-        wc.lpszClassName = kFormClass;
-        RegisterClassExW(&wc);
+        RegisterFormClass(instance, Proc, kFormClass);
         RegisterPanelClass(instance);
         TCountGridView::Register(instance);
         return true;
