@@ -54,14 +54,18 @@ inline int ExitStatus(int raw) {
 // Runs a shell command line; its exit status, -1 when it did not end normally.
 inline int System(const std::string& cmd) {
 #if defined(_WIN32)
-    return ExitStatus(::_wsystem(Wide(ShellLine(cmd)).c_str()));
+    // -1: the shell could not be started (see Capture); tried again.
+    int status = -1;
+    for (int attempt = 0; attempt < 5 && status == -1; ++attempt)
+        status = ExitStatus(::_wsystem(Wide(ShellLine(cmd)).c_str()));
+    return status;
 #else
     return ExitStatus(std::system(cmd.c_str()));
 #endif
 }
 
 // Runs a command line and collects what it writes to its standard output.
-inline int Capture(const std::string& cmd, std::string& out) {
+inline int CaptureOnce(const std::string& cmd, std::string& out) {
 #if defined(_WIN32)
     FILE* p = ::_wpopen(Wide(ShellLine(cmd)).c_str(), L"rb");
 #else
@@ -75,6 +79,21 @@ inline int Capture(const std::string& cmd, std::string& out) {
     return ExitStatus(::_pclose(p));
 #else
     return ExitStatus(::pclose(p));
+#endif
+}
+
+inline int Capture(const std::string& cmd, std::string& out) {
+#if defined(_WIN32)
+    // On Windows -1 is no exit status of a program (a crash gives its
+    // exception code): the shell could not be started or waited for, which
+    // Wine does now and then on a busy machine. Such a run is tried again;
+    // a run that printed anything is never.
+    for (int attempt = 1;; ++attempt) {
+        const int status = CaptureOnce(cmd, out);
+        if (status != -1 || !out.empty() || attempt == 5) return status;
+    }
+#else
+    return CaptureOnce(cmd, out);
 #endif
 }
 
