@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "gaibu/JwwKinds.h"
+#include "util/platform/Processors.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ std::vector<int32_t> SelectEntities(const TJGdata& jg, const TCountSelection& se
     if (!sel.IsLabel()) last = std::clamp(walked, 0, last);
     const std::array<TAttRecords, 16> kinds = AttRecordsOf(jg);
     const TJwwEntNo* list = jg.EntNo.data();
-    const int32_t cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const auto cores = static_cast<int32_t>(jww::platform::UsableProcessors());
     const int32_t parts = std::clamp(last / kEntriesPerPart, 1, std::min(cores, kMaxParts));
     std::vector<std::vector<int32_t>> found(static_cast<std::size_t>(parts));
     const auto bound = [&](int32_t p) { return static_cast<int32_t>(int64_t{last} * p / parts); };

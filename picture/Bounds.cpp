@@ -9,6 +9,7 @@
 #include "picture/BandPlan.h"
 #include "picture/Records.h"
 #include "picture/TextLayout.h"
+#include "util/platform/Processors.h"
 
 namespace picture {
 
@@ -87,7 +88,7 @@ TRect EntryBounds(const TJGdata& jg, int32_t m) {
 TRect StoreExtent(const TJGdata& jg) {
     // Parts of every kind's records on every processor: a million entities
     // take a fair part of a load's time.
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = jww::platform::UsableProcessors();
     const auto parts = static_cast<int32_t>(std::clamp(cores, 1u, 64u));
     std::vector<TRect> part(static_cast<std::size_t>(parts));
     TBandPlan::RunParts(parts, [&](int32_t p) {

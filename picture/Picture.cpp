@@ -19,6 +19,7 @@
 #include "picture/Scratch.h"
 #include "picture/TextLayout.h"
 #include "util/Compiler.h"
+#include "util/platform/Processors.h"
 
 #if JWW_SSE2
 #include <emmintrin.h>
@@ -159,7 +160,7 @@ struct THitOut {
 
 int32_t BandCount(const TDrawOptions& o) {
     if (o.threads > 0) return o.threads;
-    const unsigned n = std::thread::hardware_concurrency();
+    const unsigned n = jww::platform::UsableProcessors();
     return n == 0 ? 1 : static_cast<int32_t>(std::min(n, 64u));
 }
 

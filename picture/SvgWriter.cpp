@@ -16,6 +16,7 @@
 #include "picture/Style.h"
 #include "picture/TextLayout.h"
 #include "util/CodePage.h"
+#include "util/platform/Processors.h"
 
 namespace picture {
 
@@ -595,7 +596,7 @@ struct TWriter {
         for (int32_t slot = 0; slot <= kOtherSlot; ++slot)
             if (start[static_cast<std::size_t>(slot)] != start[static_cast<std::size_t>(slot) + 1])
                 slots.push_back(slot);
-        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned cores = jww::platform::UsableProcessors();
         const int32_t threads = static_cast<int32_t>(std::clamp(cores, 1u, 64u));
         const std::size_t roundSize = static_cast<std::size_t>(threads);
         std::vector<TLayerWork> work(static_cast<std::size_t>(threads));

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "util/platform/Processors.h"
+
 namespace jww::detail {
 
 namespace {
@@ -17,7 +19,7 @@ std::size_t g_blockBytes = TLinePipeline::kBlockBytes;
 // the converting with the applying thread's idle time), one for each
 // processor beyond the applying one's on a larger machine, at most four.
 std::size_t ThreadCount() {
-    const unsigned n = std::thread::hardware_concurrency();
+    const unsigned n = jww::platform::UsableProcessors();
     return n <= 3 ? 2 : std::min<std::size_t>(n - 1, 4);
 }
 
