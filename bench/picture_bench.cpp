@@ -180,6 +180,25 @@ BENCHMARK(HighlightVsFirst)
 // on: panned a few pixels between frames (the pixels that stay are moved,
 // the strips that come in drawn), and zoomed in and out a little (each a
 // whole new picture).
+// Frames the user waits for while moving about a close view: kFramesEach
+// pans of a few pixels to and fro, then as many zooms by 1.1 in and out;
+// their times are added to `pans` and `zooms`.
+constexpr int64_t kFramesEach = 10;
+void PanAndZoom(TPicture& pic, TView& v, TFrame& f, double& pans, double& zooms) {
+    const double t0 = Now();
+    for (int i = 0; i < kFramesEach; ++i) {
+        v = picture::Pan(v, i % 2 == 0 ? 7 : -7, 3);
+        pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+    }
+    const double t1 = Now();
+    for (int i = 0; i < kFramesEach; ++i) {
+        v = picture::ZoomAbout(v, 900, 500, i % 2 == 0 ? 1.1 : 1 / 1.1);
+        pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+    }
+    pans += t1 - t0;
+    zooms += Now() - t1;
+}
+
 void PanZoomVsFirst(benchmark::State& state) {
     const int64_t mix = state.range(0);
     if (!Ready(state, mix)) return;
@@ -201,19 +220,8 @@ void PanZoomVsFirst(benchmark::State& state) {
     int64_t frames = 0;
     for (auto _ : state) {
         first += FirstPicture(jg, f);
-        const double t0 = Now();
-        for (int i = 0; i < 10; ++i) {
-            v = picture::Pan(v, i % 2 == 0 ? 7 : -7, 3);
-            pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
-        }
-        const double t1 = Now();
-        for (int i = 0; i < 10; ++i) {
-            v = picture::ZoomAbout(v, 900, 500, i % 2 == 0 ? 1.1 : 1 / 1.1);
-            pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
-        }
-        zooms += Now() - t1;
-        pans += t1 - t0;
-        frames += 10;
+        PanAndZoom(pic, v, f, pans, zooms);
+        frames += kFramesEach;
     }
     const double firstAvg = first / static_cast<double>(state.iterations());
     const double pan = pans / static_cast<double>(frames),
@@ -335,16 +343,7 @@ void OtherDrawingsVsFirst(benchmark::State& state) {
     int64_t frames = 0, tests = 0;
     for (auto _ : state) {
         first += FirstPicture(*jg, f);
-        const double t0 = Now();
-        for (int i = 0; i < 10; ++i) {
-            v = picture::Pan(v, i % 2 == 0 ? 7 : -7, 3);
-            pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
-        }
-        const double t1 = Now();
-        for (int i = 0; i < 10; ++i) {
-            v = picture::ZoomAbout(v, 900, 500, i % 2 == 0 ? 1.1 : 1 / 1.1);
-            pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
-        }
+        PanAndZoom(pic, v, f, pans, zooms);
         const double t2 = Now();
         for (int i = 0; i < 200; ++i) {
             const double x = static_cast<double>(rng() % kWidth) + 0.5;
@@ -352,9 +351,7 @@ void OtherDrawingsVsFirst(benchmark::State& state) {
             benchmark::DoNotOptimize(pic.HitTest(fit, x, y));
         }
         hits += Now() - t2;
-        zooms += t2 - t1;
-        pans += t1 - t0;
-        frames += 10;
+        frames += kFramesEach;
         tests += 200;
     }
     const double firstAvg = first / static_cast<double>(state.iterations());

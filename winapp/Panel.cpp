@@ -79,14 +79,12 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             RECT r;
             GetClientRect(hwnd, &r);
             if (data && data->bevel) DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
-            const int len = GetWindowTextLengthW(hwnd);
-            if (len > 0) {
-                std::wstring text(static_cast<std::size_t>(len) + 1, L'\0');
-                text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), len + 1)));
+            const std::u16string text = TextOf(hwnd);
+            if (!text.empty()) {
                 HGDIOBJ old = data && data->font ? SelectObject(dc, data->font) : nullptr;
                 SetBkMode(dc, TRANSPARENT);
                 SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-                DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                DrawTextW(dc, W(text), static_cast<int>(text.size()), &r,
                           DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
                 if (old) SelectObject(dc, old);
             }
@@ -141,6 +139,15 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+std::u16string TextOf(HWND h) {
+    const int len = GetWindowTextLengthW(h);
+    if (len <= 0) return {};
+    std::u16string s(static_cast<std::size_t>(len) + 1, u'\0');
+    s.resize(
+        static_cast<std::size_t>(GetWindowTextW(h, reinterpret_cast<wchar_t*>(s.data()), len + 1)));
+    return s;
+}
 
 LRESULT MoneyGreenControl(HDC dc) {
     SetBkColor(dc, kMoneyGreenRef);

@@ -39,6 +39,9 @@ LRESULT MoneyGreenControl(HDC dc);
 // font linking supplies the Japanese glyphs that Tahoma lacks.
 HFONT CreateFormFont();
 
+// A window's text, whole, as UTF-16.
+std::u16string TextOf(HWND h);
+
 // The wide-character form of a UTF-16 text, for the W APIs.
 inline const wchar_t* W(const std::u16string& s) {
     return reinterpret_cast<const wchar_t*>(s.c_str());

@@ -15,15 +15,6 @@ namespace {
 constexpr wchar_t kFormClass[] = L"Q418Form";
 constexpr UINT_PTR kTimer1Id = 1;
 
-std::u16string TextOf(HWND h) {
-    const int len = GetWindowTextLengthW(h);
-    if (len <= 0) return {};
-    std::u16string s(static_cast<std::size_t>(len) + 1, u'\0');
-    s.resize(
-        static_cast<std::size_t>(GetWindowTextW(h, reinterpret_cast<wchar_t*>(s.data()), len + 1)));
-    return s;
-}
-
 BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     MONITORINFO mi{};
     mi.cbSize = sizeof mi;

@@ -35,21 +35,13 @@
 
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
+#include "winapp/Panel.h"
 #include "winapp/PictureWindow.h"
 #include "winapp/Unit1.h"
 
 namespace {
 
 std::u16string U(const wchar_t* s) { return std::u16string(reinterpret_cast<const char16_t*>(s)); }
-
-std::u16string TextOf(HWND h) {
-    const int len = GetWindowTextLengthW(h);
-    if (len <= 0) return {};
-    std::u16string s(static_cast<std::size_t>(len) + 1, u'\0');
-    s.resize(
-        static_cast<std::size_t>(GetWindowTextW(h, reinterpret_cast<wchar_t*>(s.data()), len + 1)));
-    return s;
-}
 
 bool WriteFile(const std::u16string& name, const std::string& bytes) {
     FILE* f = _wfopen(reinterpret_cast<const wchar_t*>(name.c_str()), L"wb");
