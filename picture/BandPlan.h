@@ -91,6 +91,13 @@ public:
             }
         }
     }
+    // The records filed with band b, of every kind.
+    std::size_t Filed(int32_t band) const {
+        std::size_t n = 0;
+        for (int32_t t = 0; t < threads_; ++t)
+            for (std::size_t r = 0; r < kDrawOrder.size(); ++r) n += Bin(t, band, r).size();
+        return n;
+    }
     std::size_t MemoryBytes() const;
 
     // Runs f(band) for every band on `threads` threads (the calling one

@@ -214,6 +214,16 @@ void MarkShape(const TShapeContext& c, const TJwwEntMark& e, Out& out) {
 
 template <class Out>
 void DimShape(const TShapeContext& c, const TJwwEntDim& e, Out& out) {
+    // The text over the line, where their colours differ: drawn under a
+    // cover (Raster.h), where what is drawn first keeps a pixel, the text
+    // goes first.
+    if constexpr (requires { out.FirstKeeps(); }) {
+        if (out.FirstKeeps()) {
+            TextShape(c, e.txt, out);
+            LineShape(c, e.lin, out);
+            return;
+        }
+    }
     LineShape(c, e.lin, out);
     TextShape(c, e.txt, out);
 }

@@ -82,6 +82,7 @@ struct TRasterOut {
     }
     void Symbol(double, double, double) {}
     bool Listed(double heightPx) const { return listTexts && heightPx >= minTextPx; }
+    bool FirstKeeps() const { return band.cover != nullptr; }
     void TextBox(const TPen& pen, const TPoint (&q)[4]) {
         for (int i = 0; i < 4; ++i) Seg(pen, q[i].x, q[i].y, q[(i + 1) % 4].x, q[(i + 1) % 4].y, 0);
     }
@@ -292,6 +293,15 @@ void DimRow(TPixel* to, const TPixel* from, int32_t n) {
     }
 #endif
     for (; x < n; ++x) to[x] = Dimmed(from[x]);
+}
+
+// Whether a band of `filed` entities over the columns of `a` and rows
+// [y0, y1) is crowded enough for a cover to pay: there most pixels are
+// written many times over, and whole entities fall under what is drawn.
+bool Crowded(std::size_t filed, const TPixelArea& a, int32_t y0, int32_t y1) {
+    constexpr double k = 8;  // pixels an entity; measured: 4 to 16 alike
+    const auto pixels = static_cast<double>(a.x1 - a.x0) * static_cast<double>(y1 - y0);
+    return static_cast<double>(filed) * k >= pixels;
 }
 
 // Records looked ahead of the one drawn.
@@ -512,13 +522,28 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
         TBand bd = BandOf(b.pixels.data(), view.width, view, y0, y1);
         bd.x0 = a.x0;
         bd.x1 = a.x1;
+        TRasterOut out = OutFor(bd, o);
+        if (!Crowded(b.plan.Filed(band), a, y0, y1) && o.drawn == nullptr) {
+            // Few entities for the band's pixels (a close view's long
+            // lines): drawn in order straight into the pixels, where each
+            // step of a line would pay a look at the cover and save no write.
+            b.plan.ForEach(band, [&](int32_t kind, const std::vector<uint32_t>& records) {
+                jww::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t) {
+                    const std::size_t n = records.size();
+                    for (std::size_t k = 0; k < n; ++k) {
+                        if (k + kAhead < n) Prefetch(&arr[records[k + kAhead]]);
+                        DrawRecord(ctx, out, kind, arr[records[k]]);
+                    }
+                });
+            });
+            return;
+        }
         // Drawn last first under a cover: each pixel written once, by the
         // entity that would have been drawn over it last.
         std::vector<uint64_t>& cover = CurrentScratch().cover;
         bd.coverWords = (static_cast<std::size_t>(view.width) + 63) / 64;
         cover.assign(bd.coverWords * static_cast<std::size_t>(y1 - y0), 0);
         bd.cover = cover.data();
-        TRasterOut out = OutFor(bd, o);
         // Entities wholly under what is drawn already are passed over (not
         // when each entity's own pixels are asked for).
         TTaken taken(bd);
@@ -764,11 +789,14 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
         }
         TBand band0 = BandOf(pixels, stride, view, y0, y1);
         // Every highlighted entity is drawn in the one colour, so in any
-        // order: under a cover each pixel is written once.
-        std::vector<uint64_t>& cover = CurrentScratch().cover;
-        band0.coverWords = (static_cast<std::size_t>(view.width) + 63) / 64;
-        cover.assign(band0.coverWords * static_cast<std::size_t>(y1 - y0), 0);
-        band0.cover = cover.data();
+        // order: under a cover, where they crowd, each pixel is written once.
+        const bool crowded = Crowded(overPlan_->Filed(band), TPixelArea{0, y0, view.width, y1}, y0, y1);
+        if (crowded) {
+            std::vector<uint64_t>& cover = CurrentScratch().cover;
+            band0.coverWords = (static_cast<std::size_t>(view.width) + 63) / 64;
+            cover.assign(band0.coverWords * static_cast<std::size_t>(y1 - y0), 0);
+            band0.cover = cover.data();
+        }
         TRasterOut out = OutFor(band0, o);
         out.force = kHighlight;
         out.widen = kHighlightWiden;
@@ -778,7 +806,7 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
                 const std::size_t n = records.size();
                 for (std::size_t k = 0; k < n; ++k) {
                     if (k + kAhead < n) Prefetch(&arr[records[k + kAhead]]);
-                    if (!taken.Hides(view, arr[records[k]]))
+                    if (!crowded || !taken.Hides(view, arr[records[k]]))
                         DrawRecord(ctx, out, kind, arr[records[k]]);
                 }
             });

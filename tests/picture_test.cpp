@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -153,6 +155,49 @@ TEST(Picture, SamePixelsWhateverTheBands) {
                 pic.Invalidate();
                 EXPECT_EQ(Render(pic, v, o).pixels, one.pixels) << t << " threads";
             }
+        }
+    }
+}
+
+TEST(Picture, SamePixelsWhetherCrowdedOrNot) {
+    // A band that holds many entities for its pixels is drawn last entity
+    // first under a cover, a sparse one first entity first: the same
+    // picture either way, where entities overlap in other colours too (a
+    // dimension's text over its own line among them).
+    std::ifstream in(kDir + "fixture.txt", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    text += "lg0\nly0\nlc3\nlt1\nlw0\nmsg\n100 320 900 320\nlc5\ncn3\ncs 300 305 1 0 \"重なる寸法\"\n";
+    const std::filesystem::path dir = testdir::Make("picture_crowded_");
+    const std::filesystem::path file = dir / "JWC_TEMP.TXT";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << text;
+    }
+    TJGdata sparse, crowded;
+    ASSERT_TRUE(sparse.OpenTempFile(FromUtf8(testdir::Utf8Name(file))));
+    ASSERT_TRUE(crowded.OpenTempFile(FromUtf8(testdir::Utf8Name(file))));
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(sparse.EntDimN, 2);
+    // The crowd: many short lines on one spot in a corner, drawn over the rest.
+    for (int32_t i = 0; i < 40000; ++i) crowded.A_Line(990, 590, 990.5, 590.5);
+    const TView v = FitView(TPicture(sparse).Extent(), 600, 360);
+    const double cx = v.ToX(990), cy = v.ToY(590);
+    for (bool plain : {false, true}) {
+        for (int32_t threads : {1, 3}) {
+            TDrawOptions o;
+            o.listTexts = false;
+            o.plain = plain;
+            o.threads = threads;
+            TPicture a(sparse), b(crowded);
+            const png::TImage few = Render(a, v, o), many = Render(b, v, o);
+            int32_t differ = 0;
+            for (int32_t y = 0; y < v.height; ++y)
+                for (int32_t x = 0; x < v.width; ++x)
+                    if (std::fabs(x - cx) > 8 || std::fabs(y - cy) > 8)
+                        differ += few.pixels[static_cast<std::size_t>(y * v.width + x)] !=
+                                  many.pixels[static_cast<std::size_t>(y * v.width + x)];
+            EXPECT_EQ(differ, 0) << (plain ? "plain, " : "") << threads << " threads";
         }
     }
 }
