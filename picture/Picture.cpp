@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include "picture/BandPlan.h"
 #include "picture/Bounds.h"
@@ -307,6 +307,11 @@ bool Crowded(std::size_t filed, const TPixelArea& a, int32_t y0, int32_t y1) {
 // Records looked ahead of the one drawn.
 constexpr std::size_t kAhead = 12;
 
+// An area of at most so many pixels is drawn by runs of entities
+// (DrawApart), each run at least so many entities.
+constexpr int64_t kApartPixels = int64_t{1} << 17;
+constexpr std::size_t kApartEntries = 256;
+
 // A hint that `p` is read soon; nothing where the compiler has no word for it.
 inline void Prefetch(const void* p) { jww::detail::PrefetchRead(p); }
 
@@ -328,6 +333,8 @@ struct TPicture::TBase {
     std::vector<TPixel> moved;  // for a view moved by whole pixels: where they are moved to
     std::vector<TTextItem> texts;
     TBandPlan plan;
+    std::vector<int32_t> apartOrder;         // a small area's entries in drawing order
+    std::vector<std::vector<TPixel>> apart;  // and a buffer of the area's for each run of them
     bool all = true;
     std::vector<int32_t> visible;  // when not all: the entries shown, in drawing order
 
@@ -498,6 +505,11 @@ std::vector<int32_t> TPicture::Visible(const TView& view) {
 void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
                         const std::vector<int32_t>* entries, TPixelArea area) {
     TBase& b = *base_;
+    if (entries != nullptr && area.x1 > area.x0 && area.y1 > area.y0 &&
+        static_cast<int64_t>(area.x1 - area.x0) * (area.y1 - area.y0) <= kApartPixels) {
+        DrawApart(view, o, *entries, area);
+        return;
+    }
     const TShapeContext ctx(jg_, view, style_, o.plain);
     TPlanOptions po;
     po.threads = BandCount(o);
@@ -563,6 +575,80 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
                 }
             });
         });
+    });
+}
+
+// A small area (a strip that came into a moved view), drawn by runs of its
+// entities rather than by bands of its rows: every line that crosses a
+// strip would be set up again in every band it reaches, and a strip a few
+// rows high is one band. The entities in drawing order are split into a
+// run for each thread, each run drawn in order into a buffer of the
+// area's own that starts unwritten (0: every colour drawn is opaque); a
+// pixel of the area is then the last run's that wrote it, else the
+// background. The same pixels as bands give.
+void TPicture::DrawApart(const TView& view, const TDrawOptions& o,
+                         const std::vector<int32_t>& entries, TPixelArea a) {
+    TBase& b = *base_;
+    const TShapeContext ctx(jg_, view, style_, o.plain);
+    // The kinds in their order, each kind's entries in the list's.
+    std::array<std::size_t, kDrawOrder.size() + 1> at{};
+    for (int32_t m : entries) ++at[static_cast<std::size_t>(DrawRank(KindOf(jg_, m)))];
+    std::size_t sum = 0;
+    for (std::size_t& n : at) sum += std::exchange(n, sum);
+    std::vector<int32_t>& order = b.apartOrder;
+    order.resize(entries.size());
+    for (int32_t m : entries) order[at[static_cast<std::size_t>(DrawRank(KindOf(jg_, m)))]++] = m;
+    const std::size_t n = at[kDrawOrder.size() - 1];  // those of no kind are last, and left out
+    const int32_t runs = static_cast<int32_t>(std::min<std::size_t>(
+        static_cast<std::size_t>(std::max(BandCount(o), 1)), n / kApartEntries + 1));
+    const int32_t w = a.x1 - a.x0, h = a.y1 - a.y0;
+    const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (b.apart.size() < static_cast<std::size_t>(runs))
+        b.apart.resize(static_cast<std::size_t>(runs));
+    TBandPlan::RunParts(runs, [&](int32_t run) {
+        std::vector<TPixel>& buffer = b.apart[static_cast<std::size_t>(run)];
+        buffer.assign(pixels, 0);
+        TBand bd = BandOf(buffer.data(), w, view, a.y0, a.y1);
+        bd.originX = a.x0;
+        bd.originY = a.y0;
+        bd.x0 = a.x0;
+        bd.x1 = a.x1;
+        TRasterOut out = OutFor(bd, o);
+        const std::size_t from = n * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
+        const std::size_t to =
+            n * static_cast<std::size_t>(run + 1) / static_cast<std::size_t>(runs);
+        for (std::size_t k = from; k < to; ++k) {
+            // The order list's entry a little ahead, and its record nearer.
+            if (k + 2 * kAhead < to)
+                Prefetch(&jg_.EntNo[static_cast<std::size_t>(order[k + 2 * kAhead])]);
+            if (k + kAhead < to)
+                VisitEntry(jg_, order[k + kAhead],
+                           [](int32_t, const auto& rec) { Prefetch(&rec); });
+            VisitEntry(jg_, order[k],
+                       [&](int32_t kind, const auto& rec) { DrawRecord(ctx, out, kind, rec); });
+        }
+    });
+    TBandPlan::RunParts(std::clamp(h / 16, 1, runs), [&](int32_t part) {
+        const int32_t parts = std::clamp(h / 16, 1, runs);
+        const int32_t y0 = h * part / parts, y1 = h * (part + 1) / parts;
+        for (int32_t y = y0; y < y1; ++y) {
+            TPixel* row =
+                b.pixels.data() +
+                static_cast<std::size_t>(a.y0 + y) * static_cast<std::size_t>(view.width) + a.x0;
+            const std::size_t first = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            for (int32_t x = 0; x < w; ++x) {
+                TPixel c = kBackground;
+                for (int32_t r = runs; r-- > 0;) {
+                    const TPixel v =
+                        b.apart[static_cast<std::size_t>(r)][first + static_cast<std::size_t>(x)];
+                    if (v != 0) {
+                        c = v;
+                        break;
+                    }
+                }
+                row[x] = c;
+            }
+        }
     });
 }
 
@@ -790,7 +876,8 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
         TBand band0 = BandOf(pixels, stride, view, y0, y1);
         // Every highlighted entity is drawn in the one colour, so in any
         // order: under a cover, where they crowd, each pixel is written once.
-        const bool crowded = Crowded(overPlan_->Filed(band), TPixelArea{0, y0, view.width, y1}, y0, y1);
+        const bool crowded =
+            Crowded(overPlan_->Filed(band), TPixelArea{0, y0, view.width, y1}, y0, y1);
         if (crowded) {
             std::vector<uint64_t>& cover = CurrentScratch().cover;
             band0.coverWords = (static_cast<std::size_t>(view.width) + 63) / 64;

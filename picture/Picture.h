@@ -114,6 +114,8 @@ private:
     bool Scroll(const TView& view, const TDrawOptions& o);
     void DrawArea(const TView& view, const TDrawOptions& o, const std::vector<int32_t>* entries,
                   TPixelArea area);
+    void DrawApart(const TView& view, const TDrawOptions& o, const std::vector<int32_t>& entries,
+                   TPixelArea area);
     void EnsureEntryMap();
     void EnsureEntryMap(uint32_t kinds);  // bit k: kind k
     bool ShowsAll(const TView& view) const;

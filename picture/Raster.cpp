@@ -76,6 +76,11 @@ struct TSteps {
     int64_t dash = 0, dashStep = 0;
 };
 
+// Where pixel (x, y) of the picture lies in the band's buffer.
+inline std::ptrdiff_t Offset(const TBand& b, int32_t x, int32_t y) {
+    return static_cast<std::ptrdiff_t>(y - b.originY) * b.stride + (x - b.originX);
+}
+
 // One pixel, unless the band keeps a cover and the pixel is taken.
 template <bool kCover>
 inline void Put(const TBand& b, TPixel* at, int32_t x, int32_t y, TPixel c) {
@@ -93,10 +98,11 @@ inline void Put(const TBand& b, TPixel* at, int32_t x, int32_t y, TPixel c) {
 // a word of bits at a time, each new pixel written once.
 template <bool kCover>
 inline void Span(const TBand& b, int32_t y, int32_t x0, int32_t x1, TPixel c) {
-    TPixel* row = b.pixels + static_cast<std::ptrdiff_t>(y) * b.stride;
     if constexpr (!kCover) {
-        std::fill(row + x0, row + x1 + 1, c);
+        TPixel* at = b.pixels + Offset(b, x0, y);
+        std::fill(at, at + (x1 - x0 + 1), c);
     } else {
+        TPixel* row = b.pixels + Offset(b, 0, y);  // a band under a cover has its origin at 0, 0
         uint64_t* words = b.cover + static_cast<std::size_t>(y - b.y0) * b.coverWords;
         for (int32_t x = x0; x <= x1;) {
             const auto wi = static_cast<uint32_t>(x) >> 6;
@@ -214,10 +220,10 @@ bool RunThin(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TP
                 wrote = true;
             }
             const auto m = static_cast<int32_t>(minor >> 32);
-            Put<kCover>(b, b.pixels + static_cast<std::ptrdiff_t>(m) * b.stride + i, i, m, c);
+            Put<kCover>(b, b.pixels + Offset(b, i, m), i, m, c);
         }
     } else {
-        TPixel* row = b.pixels + static_cast<std::ptrdiff_t>(from) * b.stride;
+        std::ptrdiff_t row = Offset(b, 0, from);
         for (int32_t i = from; i <= to; ++i, minor += s.slope, row += b.stride) {
             if constexpr (!kSolidDash) {
                 const bool on = DashOn(pen.dash, dash, absStep);
@@ -226,7 +232,7 @@ bool RunThin(const TBand& b, const TSteps& s, int32_t from, int32_t to, const TP
                 wrote = true;
             }
             const auto m = static_cast<int32_t>(minor >> 32);
-            Put<kCover>(b, row + m, m, i, c);
+            Put<kCover>(b, b.pixels + (row + m), m, i, c);
         }
     }
     return wrote;

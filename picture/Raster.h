@@ -23,8 +23,12 @@
 namespace picture {
 
 struct TBand {
-    TPixel* pixels = nullptr;  // row 0, column 0 of the whole buffer
-    int32_t stride = 0;        // pixels from one row to the next
+    // Pixel (x, y) of the picture is pixels[(y - originY) * stride + x - originX]:
+    // the whole buffer has its origin at 0, 0; a small area drawn into a
+    // buffer of its own has the area's corner there (and no cover).
+    TPixel* pixels = nullptr;
+    int32_t originX = 0, originY = 0;
+    int32_t stride = 0;  // pixels from one row to the next
     int32_t width = 0, height = 0;
     int32_t y0 = 0, y1 = 0;  // the band's rows [y0, y1)
     int32_t x0 = 0, x1 = 0;  // and columns [x0, x1): the picture's width, or less
