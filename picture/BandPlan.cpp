@@ -4,16 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "picture/Bounds.h"
 #include "picture/EntityShapes.h"
 #include "picture/Records.h"
 #include "picture/TextLayout.h"
+#include "picture/Workers.h"
 
 namespace picture {
 
@@ -159,118 +158,6 @@ int32_t DrawRank(int32_t kind) {
     return kind >= 1 && kind <= 15 ? ranks[static_cast<std::size_t>(kind)] : 15;
 }
 
-namespace {
-
-// Threads kept from one picture to the next. Starting a thread for every
-// part of every frame cost more than a small frame's drawing: each new
-// thread has its stack and its thread-local buffers laid out afresh (the
-// curved solids' outline alone is half a megabyte), which the kernel gives
-// page by page. One caller at a time has them; another meanwhile starts
-// threads of its own, as does a part that asks for parts itself.
-class TWorkers {
-public:
-    static TWorkers& Get() {
-        static TWorkers w;
-        return w;
-    }
-    ~TWorkers() {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            stop_ = true;
-        }
-        for (auto& w : wakes_) w->notify_one();
-        for (std::thread& t : threads_) t.join();
-    }
-
-    // Runs f(part) for parts 0 .. parts-1, part 0 on the calling thread and
-    // each other on a worker of its own; false, having run nothing, when the
-    // workers are taken.
-    bool Run(int32_t parts, const std::function<void(int32_t)>& f) {
-        if (inWorker_) return false;
-        std::unique_lock<std::mutex> job(jobMutex_, std::try_to_lock);
-        if (!job.owns_lock()) return false;
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            while (static_cast<int32_t>(threads_.size()) < parts - 1) {
-                // The new thread looks at its signal only once this lock is let go.
-                const auto index = static_cast<int32_t>(threads_.size());
-                auto wake = std::make_unique<std::condition_variable>();
-                threads_.emplace_back([this, index] { Loop(index + 1); });
-                wakes_.push_back(std::move(wake));
-            }
-            f_ = &f;
-            parts_ = parts;
-            left_ = parts - 1;
-            fault_ = nullptr;
-            ++generation_;
-        }
-        // Only the workers this job has parts for: a frame of a few parts
-        // wakes no more threads than it uses.
-        for (int32_t w = 0; w < parts - 1; ++w) wakes_[static_cast<std::size_t>(w)]->notify_one();
-        // A part that throws (out of memory) is thrown on to the caller once
-        // every part is done, as one thread would have thrown it.
-        std::exception_ptr fault;
-        try {
-            f(0);
-        } catch (...) {
-            fault = std::current_exception();
-        }
-        std::unique_lock<std::mutex> lock(m_);
-        done_.wait(lock, [this] { return left_ == 0; });
-        f_ = nullptr;
-        if (!fault) fault = fault_;
-        fault_ = nullptr;
-        lock.unlock();
-        if (fault) std::rethrow_exception(fault);
-        return true;
-    }
-
-private:
-    TWorkers() = default;
-
-    void Loop(int32_t part) {
-        inWorker_ = true;
-        uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(m_);
-        for (;;) {
-            wakes_[static_cast<std::size_t>(part - 1)]->wait(
-                lock, [&] { return stop_ || generation_ != seen; });
-            if (stop_) return;
-            seen = generation_;
-            // A job stays until every part of it is done, so a worker that
-            // wakes late still finds the job it was woken for.
-            if (part >= parts_) continue;
-            const std::function<void(int32_t)>* f = f_;
-            lock.unlock();
-            std::exception_ptr fault;
-            try {
-                (*f)(part);
-            } catch (...) {
-                fault = std::current_exception();
-            }
-            lock.lock();
-            if (fault && !fault_) fault_ = fault;
-            if (--left_ == 0) done_.notify_one();
-        }
-    }
-
-    static thread_local bool inWorker_;
-    std::mutex jobMutex_;  // held by the caller whose job the workers do
-    std::mutex m_;
-    std::condition_variable done_;
-    std::vector<std::unique_ptr<std::condition_variable>> wakes_;  // one a worker
-    std::vector<std::thread> threads_;
-    const std::function<void(int32_t)>* f_ = nullptr;
-    std::exception_ptr fault_;  // the first a worker's part threw
-    int32_t parts_ = 0, left_ = 0;
-    uint64_t generation_ = 0;
-    bool stop_ = false;
-};
-
-thread_local bool TWorkers::inWorker_ = false;
-
-}  // namespace
-
 void TBandPlan::RunParts(int32_t parts, const std::function<void(int32_t)>& work) {
     // Each part with scratch of its own for its span (picture/Scratch.h).
     const std::function<void(int32_t)> f = [&work](int32_t p) {
@@ -281,7 +168,7 @@ void TBandPlan::RunParts(int32_t parts, const std::function<void(int32_t)>& work
         if (parts == 1) f(0);
         return;
     }
-    if (TWorkers::Get().Run(parts, f)) return;
+    if (RunOnWorkers(parts, f)) return;
     // The workers are taken: threads of this call's own, a part's exception
     // thrown on as the workers throw it.
     std::vector<std::exception_ptr> faults(static_cast<std::size_t>(parts));

@@ -1,22 +1,44 @@
 #include "picture/Scratch.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace picture {
 
 namespace {
 
+// A lock held for a few instructions, which every part of a job takes at
+// its start and end at once: a thread that finds it held tries again at
+// once rather than sleep in the kernel (a mutex so contended cost tens of
+// microseconds a job), and lets others run after a while.
+class TSpinLock {
+public:
+    void lock() {
+        for (uint32_t i = 1; held_.exchange(true, std::memory_order_acquire); ++i) {
+            while (held_.load(std::memory_order_relaxed)) {
+                if (i++ % 1024 == 0) std::this_thread::yield();
+            }
+        }
+    }
+    void unlock() { held_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> held_{false};
+};
+
 // Every scratch ever made, owned here until the program ends, and those
 // free to lease. At most as many as parts ever ran at once (and threads
 // that drew outside a part).
 struct TPool {
-    std::mutex m;
+    TSpinLock m;
     std::vector<std::unique_ptr<TScratch>> all;
     std::vector<TScratch*> free;
 
     TScratch* Take() {
-        std::lock_guard<std::mutex> lock(m);
+        std::lock_guard<TSpinLock> lock(m);
         if (!free.empty()) {
             TScratch* s = free.back();
             free.pop_back();
@@ -26,7 +48,7 @@ struct TPool {
         return all.back().get();
     }
     void Give(TScratch* s) {
-        std::lock_guard<std::mutex> lock(m);
+        std::lock_guard<TSpinLock> lock(m);
         free.push_back(s);
     }
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -248,6 +249,18 @@ TEST(Picture, PartsRunOnThreadsKeptBetweenCalls) {
         EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << parts << " parts";
     };
     for (int32_t parts : {1, 2, 7, 3, 16, 5}) run(parts);
+    // Workers that have gone to sleep between calls, and a caller that
+    // sleeps while a long part runs, are woken: whichever way each wait ends.
+    for (int32_t k = 0; k < 3; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        run(6);
+        std::atomic<int32_t> slow{0};
+        TBandPlan::RunParts(4, [&](int32_t p) {
+            if (p == 2) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ++slow;
+        });
+        EXPECT_EQ(slow.load(), 4);
+    }
     std::thread other([&] {
         for (int32_t k = 0; k < 50; ++k) run(4);
     });
