@@ -34,11 +34,6 @@ inline constexpr std::array<int32_t, 15> kDrawOrder{9, 10, 11, 12, 13, 14, 15, 1
 // The place of a kind in the drawing order, 0 .. 14; 15 for no kind.
 int32_t DrawRank(int32_t kind);
 
-// A rectangle of the picture's pixels, [x0, x1) x [y0, y1).
-struct TPixelArea {
-    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
 struct TShapeContext;
 
 struct TPlanOptions {

@@ -471,6 +471,7 @@ std::size_t TPicture::IndexMemoryBytes() const {
                         highlight_.capacity() * sizeof(int32_t) +
                         highlightBits_.capacity() * sizeof(uint64_t);
     for (const auto& v : entryOf_) bytes += v.capacity() * sizeof(int32_t);
+    for (const auto& v : marks_) bytes += v.capacity() * sizeof(uint64_t);
     if (!base_->all) bytes += base_->visible.capacity() * sizeof(int32_t);
     return bytes;
 }
@@ -482,22 +483,78 @@ bool TPicture::ShowsAll(const TView& view) const {
 }
 
 std::vector<int32_t> TPicture::Visible(const TView& view) {
+    std::vector<int32_t> out;
+    Collect(view, {}, &out, nullptr);
+    return out;
+}
+
+void TPicture::Collect(const TView& view, const std::array<TPixelArea, 2>& areas,
+                       std::vector<int32_t>* shown, std::array<std::vector<int32_t>, 2>* strips) {
     BuildIndex();
-    // Marked in a bitmap, read back in the order of the list.
-    const auto n = static_cast<std::size_t>(std::max(jg_.EntN, 0));
-    std::vector<uint64_t> bits((n + 63) / 64, 0);
-    auto mark = [&](int32_t m) {
+    // Marked in bitmaps kept from one call to the next, read back in the
+    // order of the list (and cleared as they are read).
+    const std::size_t words = (static_cast<std::size_t>(std::max(jg_.EntN, 0)) + 63) / 64;
+    for (auto& bits : marks_)
+        if (bits.size() != words) bits.assign(words, 0);
+    auto mark = [](std::vector<uint64_t>& bits, int32_t m) {
         bits[static_cast<std::size_t>(m) / 64] |= uint64_t{1} << (m % 64);
     };
-    index_.Query(view.Shown(kMaxWidthPx + 4), mark);
-    symbolIndex_.Query(view.Shown(kSymbolReachPx), mark);
-    std::vector<int32_t> out;
-    for (std::size_t w = 0; w < bits.size(); ++w) {
-        for (uint64_t b = bits[w]; b != 0; b &= b - 1)
-            out.push_back(
-                static_cast<int32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(b))));
+    // The strips as drawing rectangles, as far out as a shape of the
+    // drawing reaches them (its widest line), and as a symbol does.
+    std::array<TRect, 2> near{}, far{};
+    for (std::size_t k = 0; k < areas.size(); ++k) {
+        const TPixelArea& a = areas[k];
+        if (strips == nullptr || a.x1 <= a.x0 || a.y1 <= a.y0) continue;
+        const TRect r{view.FromX(a.x0), view.FromY(a.y1), view.FromX(a.x1), view.FromY(a.y0)};
+        const double wide = (kMaxWidthPx + 4) / view.scale, sym = kSymbolReachPx / view.scale;
+        near[k] = TRect{r.x0 - wide, r.y0 - wide, r.x1 + wide, r.y1 + wide};
+        far[k] = TRect{r.x0 - sym, r.y0 - sym, r.x1 + sym, r.y1 + sym};
     }
-    return out;
+    if (shown != nullptr) {
+        // One walk down each tree for the view, the strips lying within it.
+        auto file = [&](int32_t m, uint32_t within) {
+            mark(marks_[0], m);
+            if ((within & 1) != 0) mark(marks_[1], m);
+            if ((within & 2) != 0) mark(marks_[2], m);
+        };
+        index_.QueryWithin(view.Shown(kMaxWidthPx + 4), near, file);
+        symbolIndex_.QueryWithin(view.Shown(kSymbolReachPx), far, file);
+    } else {
+        for (std::size_t k = 0; k < near.size(); ++k) {
+            if (near[k].Empty()) continue;
+            auto file = [&](int32_t m) { mark(marks_[k + 1], m); };
+            index_.Query(near[k], file);
+            symbolIndex_.Query(far[k], file);
+        }
+    }
+    auto put = [](std::vector<int32_t>& out, std::size_t w, uint64_t bits) {
+        for (; bits != 0; bits &= bits - 1)
+            out.push_back(
+                static_cast<int32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+    };
+    std::vector<int32_t> none;
+    std::vector<int32_t>& strip0 = strips != nullptr ? (*strips)[0] : none;
+    std::vector<int32_t>& strip1 = strips != nullptr ? (*strips)[1] : none;
+    strip0.clear();
+    strip1.clear();
+    if (shown != nullptr) shown->clear();
+    if (shown != nullptr) {
+        // What reaches a strip is shown too: one pass over the words of
+        // what is shown.
+        for (std::size_t w = 0; w < words; ++w) {
+            if (marks_[0][w] == 0) continue;
+            put(*shown, w, std::exchange(marks_[0][w], 0));
+            put(strip0, w, std::exchange(marks_[1][w], 0));
+            put(strip1, w, std::exchange(marks_[2][w], 0));
+        }
+        return;
+    }
+    for (std::size_t k = 0; k < 2; ++k) {
+        std::vector<int32_t>& strip = k == 0 ? strip0 : strip1;
+        std::vector<uint64_t>& bits = marks_[k + 1];
+        for (std::size_t w = 0; w < words; ++w)
+            if (bits[w] != 0) put(strip, w, std::exchange(bits[w], 0));
+    }
 }
 
 // Draws the entities planned for an area of the base picture, which is
@@ -689,29 +746,18 @@ bool TPicture::Scroll(const TView& view, const TDrawOptions& o) {
     b.view = view;
     b.all = ShowsAll(view);
     b.visible.clear();
-    if (!b.all) b.visible = Visible(view);
-    // The rows that came in, then the columns that came in beside the rest.
-    const TPixelArea rows = dy > 0 ? TPixelArea{0, 0, w, dy} : TPixelArea{0, h + dy, w, h};
-    const TPixelArea cols = dx > 0 ? TPixelArea{0, std::max(dy, 0), dx, h + std::min(dy, 0)}
-                                   : TPixelArea{w + dx, std::max(dy, 0), w, h + std::min(dy, 0)};
-    for (const TPixelArea& a : {rows, cols}) {
-        if (a.x1 <= a.x0 || a.y1 <= a.y0) continue;
-        // What reaches the strip, from the index.
-        BuildIndex();
-        std::vector<int32_t> strip;
-        const TRect r{view.FromX(a.x0), view.FromY(a.y1), view.FromX(a.x1), view.FromY(a.y0)};
-        std::vector<uint64_t> bits((static_cast<std::size_t>(std::max(jg_.EntN, 0)) + 63) / 64, 0);
-        auto mark = [&](int32_t m) {
-            bits[static_cast<std::size_t>(m) / 64] |= uint64_t{1} << (m % 64);
-        };
-        const double wide = (kMaxWidthPx + 4) / view.scale, far = kSymbolReachPx / view.scale;
-        index_.Query(TRect{r.x0 - wide, r.y0 - wide, r.x1 + wide, r.y1 + wide}, mark);
-        symbolIndex_.Query(TRect{r.x0 - far, r.y0 - far, r.x1 + far, r.y1 + far}, mark);
-        for (std::size_t i = 0; i < bits.size(); ++i)
-            for (uint64_t v = bits[i]; v != 0; v &= v - 1)
-                strip.push_back(
-                    static_cast<int32_t>(i * 64 + static_cast<std::size_t>(std::countr_zero(v))));
-        DrawArea(view, o, &strip, a);
+    // The rows that came in, then the columns that came in beside the rest,
+    // and what reaches them, from the index (with what the view shows,
+    // when not all).
+    const std::array<TPixelArea, 2> areas{
+        dy > 0 ? TPixelArea{0, 0, w, dy} : TPixelArea{0, h + dy, w, h},
+        dx > 0 ? TPixelArea{0, std::max(dy, 0), dx, h + std::min(dy, 0)}
+               : TPixelArea{w + dx, std::max(dy, 0), w, h + std::min(dy, 0)}};
+    std::array<std::vector<int32_t>, 2> strips;
+    Collect(view, areas, b.all ? nullptr : &b.visible, &strips);
+    for (std::size_t k = 0; k < areas.size(); ++k) {
+        const TPixelArea& a = areas[k];
+        if (a.x1 > a.x0 && a.y1 > a.y0) DrawArea(view, o, &strips[k], a);
     }
     return true;
 }

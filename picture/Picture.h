@@ -25,6 +25,7 @@
 // (Invalidate after a change); one thread uses a picture at a time.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -120,6 +121,8 @@ private:
     void EnsureEntryMap(uint32_t kinds);  // bit k: kind k
     bool ShowsAll(const TView& view) const;
     std::vector<int32_t> Visible(const TView& view);
+    void Collect(const TView& view, const std::array<TPixelArea, 2>& areas,
+                 std::vector<int32_t>* shown, std::array<std::vector<int32_t>, 2>* strips);
 
     const TJGdata& jg_;
     TStyle style_;
@@ -138,6 +141,7 @@ private:
     TSpatialIndex symbolIndex_;
     double symbolReachPx_ = 48;  // pixels the largest symbol reaches from its point
     bool indexBuilt_ = false;
+    std::array<std::vector<uint64_t>, 3> marks_;  // a bit an entry, all clear between queries
     std::unique_ptr<TBase> base_;
     std::unique_ptr<TBandPlan> overPlan_;  // the highlighted entries' bands
 };

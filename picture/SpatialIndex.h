@@ -9,6 +9,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -56,6 +58,29 @@ public:
         });
     }
 
+    // Calls f(id, within) for every item whose rectangle meets r, where bit
+    // k of `within` is set when it meets inner[k] too (each as Query would
+    // find it): one walk down the tree for a view and the strips in it.
+    template <std::size_t N, class F>
+    void QueryWithin(const TRect& r, const std::array<TRect, N>& inner, F&& f) const {
+        std::array<TBoxF, N> q{};
+        uint32_t asked = 0;  // the inner rectangles that are not empty
+        for (std::size_t k = 0; k < N; ++k) {
+            if (inner[k].Empty()) continue;
+            q[k] = Outward(inner[k]);
+            asked |= 1u << k;
+        }
+        Visit(r, [&](std::size_t i) {
+            const TBoxF& b = boxes_[i];
+            uint32_t within = 0;
+            for (std::size_t k = 0; k < N; ++k)
+                if ((asked >> k & 1) != 0 &&
+                    !(b.x0 > q[k].x1 || b.x1 < q[k].x0 || b.y0 > q[k].y1 || b.y1 < q[k].y0))
+                    within |= 1u << k;
+            f(ids_[i], within);
+        });
+    }
+
 private:
     static constexpr int32_t kNode = 16;
     struct TBoxF {
@@ -85,9 +110,18 @@ private:
             const TLevel& lv = levels_[static_cast<std::size_t>(t.level)];
             const int32_t first = t.node * kNode;
             const int32_t last = std::min(first + kNode, lv.count);
-            for (int32_t i = first; i < last; ++i) {
-                const TBoxF& b = boxes_[static_cast<std::size_t>(lv.start + i)];
-                if (b.x0 > q.x1 || b.x1 < q.x0 || b.y0 > q.y1 || b.y1 < q.y0) continue;
+            // The node's boxes that meet q as bits, with no branch a box:
+            // which of a node's boxes meet a query is as good as random,
+            // and a branch on each was mispredicted half the time.
+            const TBoxF* boxes = boxes_.data() + lv.start + first;
+            uint32_t meets = 0;
+            for (int32_t i = 0; i < last - first; ++i) {
+                const TBoxF& b = boxes[i];
+                const bool m = (b.x0 <= q.x1) & (b.x1 >= q.x0) & (b.y0 <= q.y1) & (b.y1 >= q.y0);
+                meets |= static_cast<uint32_t>(m) << i;
+            }
+            for (; meets != 0; meets &= meets - 1) {
+                const int32_t i = first + std::countr_zero(meets);
                 if (t.level == 0)
                     leaf(static_cast<std::size_t>(i));
                 else

@@ -15,6 +15,11 @@ struct TRect {
     void Add(const TRect& r);
 };
 
+// A rectangle of the picture's pixels, [x0, x1) x [y0, y1).
+struct TPixelArea {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 struct TView {
     double cx = 0, cy = 0;  // the drawing point at the picture's centre
     double scale = 1;       // pixels per drawing unit
