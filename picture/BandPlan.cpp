@@ -13,10 +13,13 @@
 #include "picture/Records.h"
 #include "picture/TextLayout.h"
 #include "picture/Workers.h"
+#include "util/Compiler.h"
 
 namespace picture {
 
 namespace {
+
+constexpr std::size_t kAhead = 8;  // entries looked ahead of the one filed
 
 // The picture rectangle an entity may touch, before margins; false when
 // it has no place or cannot show.
@@ -253,6 +256,15 @@ void TBandPlan::Plan(const TJGdata& jg, const TView& view, const std::vector<int
         const std::size_t to =
             n * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(parts);
         for (std::size_t k = from; k < to; ++k) {
+            // The entries lie apart in the order list and their records in
+            // their arrays: the entry a little ahead asked for, and the
+            // record of one nearer, so that the reads overlap.
+            if (k + 2 * kAhead < to)
+                jww::detail::PrefetchRead(
+                    &jg.EntNo[static_cast<std::size_t>((*entries)[k + 2 * kAhead])]);
+            if (k + kAhead < to)
+                VisitEntry(jg, (*entries)[k + kAhead],
+                           [](int32_t, const auto& rec) { jww::detail::PrefetchRead(&rec); });
             const int32_t m = (*entries)[k];
             VisitEntry(jg, m, [&](int32_t kind, const auto& rec) {
                 const auto no = static_cast<uint32_t>(jg.EntNo[static_cast<std::size_t>(m)].no);

@@ -51,7 +51,7 @@ struct TPlanOptions {
 class TBandPlan {
 public:
     static constexpr int32_t kMinBandRows = 32;
-    static constexpr std::size_t kPartEntries = 4096;  // given entries filed by one thread
+    static constexpr std::size_t kPartEntries = 1024;  // given entries filed by one thread
 
     // Every record of the store (entries == null) or the given entries of
     // the order list, in drawing order, for the bands of `area`'s rows (the

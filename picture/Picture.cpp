@@ -482,14 +482,15 @@ bool TPicture::ShowsAll(const TView& view) const {
     return s.x0 <= extent_.x0 && s.x1 >= extent_.x1 && s.y0 <= extent_.y0 && s.y1 >= extent_.y1;
 }
 
-std::vector<int32_t> TPicture::Visible(const TView& view) {
+std::vector<int32_t> TPicture::Visible(const TView& view, int32_t threads) {
     std::vector<int32_t> out;
-    Collect(view, {}, &out, nullptr);
+    Collect(view, {}, &out, nullptr, threads);
     return out;
 }
 
 void TPicture::Collect(const TView& view, const std::array<TPixelArea, 2>& areas,
-                       std::vector<int32_t>* shown, std::array<std::vector<int32_t>, 2>* strips) {
+                       std::vector<int32_t>* shown, std::array<std::vector<int32_t>, 2>* strips,
+                       int32_t threads) {
     BuildIndex();
     // Marked in bitmaps kept from one call to the next, read back in the
     // order of the list (and cleared as they are read).
@@ -498,6 +499,10 @@ void TPicture::Collect(const TView& view, const std::array<TPixelArea, 2>& areas
         if (bits.size() != words) bits.assign(words, 0);
     auto mark = [](std::vector<uint64_t>& bits, int32_t m) {
         bits[static_cast<std::size_t>(m) / 64] |= uint64_t{1} << (m % 64);
+    };
+    auto markShared = [](std::vector<uint64_t>& bits, int32_t m) {
+        std::atomic_ref<uint64_t>(bits[static_cast<std::size_t>(m) / 64])
+            .fetch_or(uint64_t{1} << (m % 64), std::memory_order_relaxed);
     };
     // The strips as drawing rectangles, as far out as a shape of the
     // drawing reaches them (its widest line), and as a symbol does.
@@ -510,35 +515,50 @@ void TPicture::Collect(const TView& view, const std::array<TPixelArea, 2>& areas
         near[k] = TRect{r.x0 - wide, r.y0 - wide, r.x1 + wide, r.y1 + wide};
         far[k] = TRect{r.x0 - sym, r.y0 - sym, r.x1 + sym, r.y1 + sym};
     }
-    if (shown != nullptr) {
-        // One walk down each tree for the view, the strips lying within it.
-        auto file = [&](int32_t m, uint32_t within) {
-            mark(marks_[0], m);
-            if ((within & 1) != 0) mark(marks_[1], m);
-            if ((within & 2) != 0) mark(marks_[2], m);
-        };
-        index_.QueryWithin(view.Shown(kMaxWidthPx + 4), near, file);
-        symbolIndex_.QueryWithin(view.Shown(kSymbolReachPx), far, file);
-    } else {
-        for (std::size_t k = 0; k < near.size(); ++k) {
-            if (near[k].Empty()) continue;
-            auto file = [&](int32_t m) { mark(marks_[k + 1], m); };
-            index_.Query(near[k], file);
-            symbolIndex_.Query(far[k], file);
-        }
-    }
-    auto put = [](std::vector<int32_t>& out, std::size_t w, uint64_t bits) {
-        for (; bits != 0; bits &= bits - 1)
-            out.push_back(
-                static_cast<int32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
-    };
     std::vector<int32_t> none;
     std::vector<int32_t>& strip0 = strips != nullptr ? (*strips)[0] : none;
     std::vector<int32_t>& strip1 = strips != nullptr ? (*strips)[1] : none;
     strip0.clear();
     strip1.clear();
-    if (shown != nullptr) shown->clear();
-    if (shown != nullptr) {
+    auto put = [](std::vector<int32_t>& out, std::size_t w, uint64_t bits) {
+        for (; bits != 0; bits &= bits - 1)
+            out.push_back(
+                static_cast<int32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+    };
+    if (shown == nullptr) {
+        for (std::size_t k = 0; k < near.size(); ++k) {
+            if (near[k].Empty()) continue;
+            auto file = [&](int32_t m) { mark(marks_[k + 1], m); };
+            index_.Query(near[k], file);
+            symbolIndex_.Query(far[k], file);
+            std::vector<uint64_t>& bits = marks_[k + 1];
+            std::vector<int32_t>& strip = k == 0 ? strip0 : strip1;
+            for (std::size_t w = 0; w < words; ++w)
+                if (bits[w] != 0) put(strip, w, std::exchange(bits[w], 0));
+        }
+        return;
+    }
+    shown->clear();
+    // One walk down each tree for the view, the strips lying within it;
+    // split among the threads from the groups of nodes a few levels down,
+    // where the view shows many entities (a close view of long lines finds
+    // a fair part of its entities a frame, of a million in all).
+    const TRect inView = view.Shown(kMaxWidthPx + 4);
+    const std::vector<TSpatialIndex::TStart> starts =
+        index_.Starts(inView, 16 * static_cast<std::size_t>(std::max(threads, 1)));
+    const int32_t parts =
+        std::clamp(static_cast<int32_t>(starts.size() / 16), 1, std::max(threads, 1));
+    auto walk = [&](auto&& markOne, std::size_t from, std::size_t to, bool symbols) {
+        auto file = [&](int32_t m, uint32_t within) {
+            markOne(marks_[0], m);
+            if ((within & 1) != 0) markOne(marks_[1], m);
+            if ((within & 2) != 0) markOne(marks_[2], m);
+        };
+        index_.QueryWithinFrom(starts.data() + from, to - from, inView, near, file);
+        if (symbols) symbolIndex_.QueryWithin(view.Shown(kSymbolReachPx), far, file);
+    };
+    if (parts == 1) {
+        walk(mark, 0, starts.size(), true);
         // What reaches a strip is shown too: one pass over the words of
         // what is shown.
         for (std::size_t w = 0; w < words; ++w) {
@@ -549,11 +569,27 @@ void TPicture::Collect(const TView& view, const std::array<TPixelArea, 2>& areas
         }
         return;
     }
-    for (std::size_t k = 0; k < 2; ++k) {
-        std::vector<int32_t>& strip = k == 0 ? strip0 : strip1;
-        std::vector<uint64_t>& bits = marks_[k + 1];
-        for (std::size_t w = 0; w < words; ++w)
-            if (bits[w] != 0) put(strip, w, std::exchange(bits[w], 0));
+    const auto np = static_cast<std::size_t>(parts);
+    TBandPlan::RunParts(parts, [&](int32_t part) {
+        const auto p = static_cast<std::size_t>(part);
+        walk(markShared, starts.size() * p / np, starts.size() * (p + 1) / np, part == 0);
+    });
+    // Read back on every thread, each a range of the words, then joined in order.
+    std::vector<std::array<std::vector<int32_t>, 3>> lists(np);
+    TBandPlan::RunParts(parts, [&](int32_t part) {
+        const auto p = static_cast<std::size_t>(part);
+        auto& mine = lists[p];
+        for (std::size_t w = words * p / np; w < words * (p + 1) / np; ++w) {
+            if (marks_[0][w] == 0) continue;
+            put(mine[0], w, std::exchange(marks_[0][w], 0));
+            put(mine[1], w, std::exchange(marks_[1][w], 0));
+            put(mine[2], w, std::exchange(marks_[2][w], 0));
+        }
+    });
+    for (const auto& mine : lists) {
+        shown->insert(shown->end(), mine[0].begin(), mine[0].end());
+        strip0.insert(strip0.end(), mine[1].begin(), mine[1].end());
+        strip1.insert(strip1.end(), mine[2].begin(), mine[2].end());
     }
 }
 
@@ -754,7 +790,7 @@ bool TPicture::Scroll(const TView& view, const TDrawOptions& o) {
         dx > 0 ? TPixelArea{0, std::max(dy, 0), dx, h + std::min(dy, 0)}
                : TPixelArea{w + dx, std::max(dy, 0), w, h + std::min(dy, 0)}};
     std::array<std::vector<int32_t>, 2> strips;
-    Collect(view, areas, b.all ? nullptr : &b.visible, &strips);
+    Collect(view, areas, b.all ? nullptr : &b.visible, &strips, BandCount(o));
     for (std::size_t k = 0; k < areas.size(); ++k) {
         const TPixelArea& a = areas[k];
         if (a.x1 > a.x0 && a.y1 > a.y0) DrawArea(view, o, &strips[k], a);
@@ -775,7 +811,7 @@ void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
                         static_cast<std::size_t>(view.height));
         b.all = ShowsAll(view);
         b.visible.clear();
-        if (!b.all) b.visible = Visible(view);
+        if (!b.all) b.visible = Visible(view, BandCount(o));
         if (o.drawn != nullptr) {
             o.drawn->assign(static_cast<std::size_t>(std::max(jg_.EntN, 0)), 0);
             EnsureEntryMap();

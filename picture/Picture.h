@@ -120,9 +120,10 @@ private:
     void EnsureEntryMap();
     void EnsureEntryMap(uint32_t kinds);  // bit k: kind k
     bool ShowsAll(const TView& view) const;
-    std::vector<int32_t> Visible(const TView& view);
+    std::vector<int32_t> Visible(const TView& view, int32_t threads);
     void Collect(const TView& view, const std::array<TPixelArea, 2>& areas,
-                 std::vector<int32_t>* shown, std::array<std::vector<int32_t>, 2>* strips);
+                 std::vector<int32_t>* shown, std::array<std::vector<int32_t>, 2>* strips,
+                 int32_t threads);
 
     const TJGdata& jg_;
     TStyle style_;

@@ -63,6 +63,36 @@ public:
     // find it): one walk down the tree for a view and the strips in it.
     template <std::size_t N, class F>
     void QueryWithin(const TRect& r, const std::array<TRect, N>& inner, F&& f) const {
+        const TStart root = Root();
+        QueryWithinFrom(&root, 1, r, inner, f);
+    }
+
+    // A query split into parts: the groups of nodes of one level that meet
+    // r, where there are at least `atLeast` (or the level of the items is
+    // reached); a query started from each of them in turn finds what one
+    // from the root finds, each item once.
+    struct TStart {
+        int32_t level, group;  // the boxes [group * 16, group * 16 + 16) of the level
+    };
+    std::vector<TStart> Starts(const TRect& r, std::size_t atLeast) const {
+        std::vector<TStart> now, next;
+        if (count_ == 0 || r.Empty()) return now;
+        const TBoxF q = Outward(r);
+        now.push_back(Root());
+        while (now.size() < atLeast && now.front().level > 0) {
+            next.clear();
+            for (const TStart& t : now)
+                for (uint32_t meets = Meets(q, t); meets != 0; meets &= meets - 1)
+                    next.push_back({t.level - 1, t.group * kNode + std::countr_zero(meets)});
+            now.swap(next);
+            if (now.empty()) break;
+        }
+        return now;
+    }
+    // QueryWithin from the n starts at `starts`.
+    template <std::size_t N, class F>
+    void QueryWithinFrom(const TStart* starts, std::size_t n, const TRect& r,
+                         const std::array<TRect, N>& inner, F&& f) const {
         std::array<TBoxF, N> q{};
         uint32_t asked = 0;  // the inner rectangles that are not empty
         for (std::size_t k = 0; k < N; ++k) {
@@ -70,7 +100,7 @@ public:
             q[k] = Outward(inner[k]);
             asked |= 1u << k;
         }
-        Visit(r, [&](std::size_t i) {
+        VisitFrom(starts, n, r, [&](std::size_t i) {
             const TBoxF& b = boxes_[i];
             uint32_t within = 0;
             for (std::size_t k = 0; k < N; ++k)
@@ -92,40 +122,49 @@ private:
     static TBoxF Outward(const TRect& r);
 
     // Calls leaf(i) for every item i of level 0 whose rectangle meets r.
+    TStart Root() const { return {static_cast<int32_t>(levels_.size()) - 1, 0}; }
+
+    // Which boxes of group t meet q, as bits, with no branch a box: which of
+    // a group's boxes meet a query is as good as random, and a branch on
+    // each was mispredicted half the time.
+    uint32_t Meets(const TBoxF& q, const TStart& t) const {
+        const TLevel& lv = levels_[static_cast<std::size_t>(t.level)];
+        const int32_t first = t.group * kNode;
+        const int32_t n = std::min(first + kNode, lv.count) - first;
+        const TBoxF* boxes = boxes_.data() + lv.start + first;
+        uint32_t meets = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const TBoxF& b = boxes[i];
+            const bool m = (b.x0 <= q.x1) & (b.x1 >= q.x0) & (b.y0 <= q.y1) & (b.y1 >= q.y0);
+            meets |= static_cast<uint32_t>(m) << i;
+        }
+        return meets;
+    }
+
     template <class F>
     void Visit(const TRect& r, F&& leaf) const {
+        const TStart root = Root();
+        VisitFrom(&root, 1, r, leaf);
+    }
+    template <class F>
+    void VisitFrom(const TStart* starts, std::size_t n, const TRect& r, F&& leaf) const {
         if (count_ == 0 || r.Empty()) return;
         const TBoxF q = Outward(r);
-        // (level, first node) pairs still to look at: a node's children are
-        // the nodes of the level below.
-        struct TTodo {
-            int32_t level, node;
-        };
-        TTodo stack[64 * kNode];
-        int32_t top = 0;
-        const int32_t rootLevel = static_cast<int32_t>(levels_.size()) - 1;
-        stack[top++] = {rootLevel, 0};
-        while (top > 0) {
-            const TTodo t = stack[--top];
-            const TLevel& lv = levels_[static_cast<std::size_t>(t.level)];
-            const int32_t first = t.node * kNode;
-            const int32_t last = std::min(first + kNode, lv.count);
-            // The node's boxes that meet q as bits, with no branch a box:
-            // which of a node's boxes meet a query is as good as random,
-            // and a branch on each was mispredicted half the time.
-            const TBoxF* boxes = boxes_.data() + lv.start + first;
-            uint32_t meets = 0;
-            for (int32_t i = 0; i < last - first; ++i) {
-                const TBoxF& b = boxes[i];
-                const bool m = (b.x0 <= q.x1) & (b.x1 >= q.x0) & (b.y0 <= q.y1) & (b.y1 >= q.y0);
-                meets |= static_cast<uint32_t>(m) << i;
-            }
-            for (; meets != 0; meets &= meets - 1) {
-                const int32_t i = first + std::countr_zero(meets);
-                if (t.level == 0)
-                    leaf(static_cast<std::size_t>(i));
-                else
-                    stack[top++] = {t.level - 1, i};
+        // Groups still to look at: a box's children are a group of the
+        // level below. Depth first, at most 16 a level.
+        TStart stack[64 * kNode];
+        for (std::size_t k = 0; k < n; ++k) {
+            int32_t top = 0;
+            stack[top++] = starts[k];
+            while (top > 0) {
+                const TStart t = stack[--top];
+                for (uint32_t meets = Meets(q, t); meets != 0; meets &= meets - 1) {
+                    const int32_t i = t.group * kNode + std::countr_zero(meets);
+                    if (t.level == 0)
+                        leaf(static_cast<std::size_t>(i));
+                    else
+                        stack[top++] = {t.level - 1, i};
+                }
             }
         }
     }
