@@ -209,7 +209,8 @@ public:
         : b_(b),
           tileRows_((b.y1 - b.y0 + 7) / 8),
           words_(b.coverWords),
-          full_(static_cast<std::size_t>(tileRows_) * words_, 0) {}
+          full_(static_cast<std::size_t>(tileRows_) * words_, 0),
+          every_(std::max<int64_t>(kEvery, static_cast<int64_t>(full_.size()) / 2)) {}
 
     bool Hides(const TView& v, const TJwwEntLine& e) {
         return Hidden(std::min(v.ToX(e.x1), v.ToX(e.x2)), std::min(v.ToY(e.y1), v.ToY(e.y2)),
@@ -223,7 +224,11 @@ public:
     }
 
 private:
-    static constexpr int32_t kEvery = 512;  // entities between looks at the cover
+    // Entities between looks at the cover: 512, or half the band's tiles
+    // where it has more. A look reads the 8 rows of every tile not yet
+    // taken, and a tall band (one or two threads) has thousands: looked at
+    // every 512 entities, they cost a fifth of a fitted million's picture.
+    static constexpr int64_t kEvery = 512;
     static constexpr double kReach = kMaxWidthPx / 2.0 + kHighlightWiden + 2;
 
     bool Round(const TView& v, double cx, double cy, double r, double he) {
@@ -235,7 +240,7 @@ private:
     // Whether every tile the rectangle (grown by the widest line) meets
     // within the band is taken.
     bool Hidden(double x0, double y0, double x1, double y1) {
-        if (++since_ >= kEvery) Refresh();
+        if (++since_ >= every_) Refresh();
         if (!(x0 - kReach >= b_.x0 && x1 + kReach < b_.x1 && y0 == y0 && y1 == y1)) return false;
         const double top = std::max(y0 - kReach, static_cast<double>(b_.y0));
         const double bottom = std::min(y1 + kReach, static_cast<double>(b_.y1 - 1));
@@ -272,7 +277,8 @@ private:
     int32_t tileRows_;
     std::size_t words_;
     std::vector<uint8_t> full_;
-    int32_t since_ = 0;
+    int64_t every_;
+    int64_t since_ = 0;
 };
 
 // The row `from` dimmed into `to` (n pixels), as Dimmed does it: four
