@@ -317,6 +317,11 @@ constexpr std::size_t kAhead = 12;
 // (DrawApart), each run at least so many entities.
 constexpr int64_t kApartPixels = int64_t{1} << 17;
 constexpr std::size_t kApartEntries = 256;
+// Whether an area is small so (an empty one too).
+bool Small(const TPixelArea& a) {
+    return a.x1 <= a.x0 || a.y1 <= a.y0 ||
+           static_cast<int64_t>(a.x1 - a.x0) * (a.y1 - a.y0) <= kApartPixels;
+}
 
 // A hint that `p` is read soon; nothing where the compiler has no word for it.
 inline void Prefetch(const void* p) { jww::detail::PrefetchRead(p); }
@@ -339,7 +344,7 @@ struct TPicture::TBase {
     std::vector<TPixel> moved;  // for a view moved by whole pixels: where they are moved to
     std::vector<TTextItem> texts;
     TBandPlan plan;
-    std::vector<int32_t> apartOrder;         // a small area's entries in drawing order
+    std::array<std::vector<int32_t>, 2> apartOrder;  // small areas' entries in drawing order
     std::vector<std::vector<TPixel>> apart;  // and a buffer of the area's for each run of them
     bool all = true;
     std::vector<int32_t> visible;  // when not all: the entries shown, in drawing order
@@ -604,9 +609,8 @@ void TPicture::Collect(const TView& view, const std::array<TPixelArea, 2>& areas
 void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
                         const std::vector<int32_t>* entries, TPixelArea area) {
     TBase& b = *base_;
-    if (entries != nullptr && area.x1 > area.x0 && area.y1 > area.y0 &&
-        static_cast<int64_t>(area.x1 - area.x0) * (area.y1 - area.y0) <= kApartPixels) {
-        DrawApart(view, o, *entries, area);
+    if (entries != nullptr && area.x1 > area.x0 && area.y1 > area.y0 && Small(area)) {
+        DrawApart(view, o, {entries, nullptr}, {area, TPixelArea{}});
         return;
     }
     const TShapeContext ctx(jg_, view, style_, o.plain);
@@ -686,67 +690,92 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
 // pixel of the area is then the last run's that wrote it, else the
 // background. The same pixels as bands give.
 void TPicture::DrawApart(const TView& view, const TDrawOptions& o,
-                         const std::vector<int32_t>& entries, TPixelArea a) {
+                         const std::array<const std::vector<int32_t>*, 2>& entries,
+                         const std::array<TPixelArea, 2>& areas) {
     TBase& b = *base_;
     const TShapeContext ctx(jg_, view, style_, o.plain);
-    // The kinds in their order, each kind's entries in the list's.
-    std::array<std::size_t, kDrawOrder.size() + 1> at{};
-    for (int32_t m : entries) ++at[static_cast<std::size_t>(DrawRank(KindOf(jg_, m)))];
-    std::size_t sum = 0;
-    for (std::size_t& n : at) sum += std::exchange(n, sum);
-    std::vector<int32_t>& order = b.apartOrder;
-    order.resize(entries.size());
-    for (int32_t m : entries) order[at[static_cast<std::size_t>(DrawRank(KindOf(jg_, m)))]++] = m;
-    const std::size_t n = at[kDrawOrder.size() - 1];  // those of no kind are last, and left out
+    constexpr std::size_t kAreas = 2;
+    // Each area's entries in drawing order: the kinds in their order, each
+    // kind's entries in the list's (those of no kind left out).
+    std::array<std::size_t, kAreas> count{}, pixels{};
+    std::size_t all = 0;
+    for (std::size_t i = 0; i < kAreas; ++i) {
+        std::vector<int32_t>& order = b.apartOrder[i];
+        order.clear();
+        const TPixelArea& a = areas[i];
+        if (entries[i] == nullptr || a.x1 <= a.x0 || a.y1 <= a.y0) continue;
+        pixels[i] = static_cast<std::size_t>(a.x1 - a.x0) * static_cast<std::size_t>(a.y1 - a.y0);
+        std::array<std::size_t, kDrawOrder.size() + 1> at{};
+        for (int32_t m : *entries[i]) ++at[static_cast<std::size_t>(DrawRank(KindOf(jg_, m)))];
+        std::size_t sum = 0;
+        for (std::size_t& n : at) sum += std::exchange(n, sum);
+        order.resize(entries[i]->size());
+        for (int32_t m : *entries[i])
+            order[at[static_cast<std::size_t>(DrawRank(KindOf(jg_, m)))]++] = m;
+        count[i] = at[kDrawOrder.size() - 1];
+        all += count[i];
+    }
     const int32_t runs = static_cast<int32_t>(std::min<std::size_t>(
-        static_cast<std::size_t>(std::max(BandCount(o), 1)), n / kApartEntries + 1));
-    const int32_t w = a.x1 - a.x0, h = a.y1 - a.y0;
-    const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    if (b.apart.size() < static_cast<std::size_t>(runs))
-        b.apart.resize(static_cast<std::size_t>(runs));
+        static_cast<std::size_t>(std::max(BandCount(o), 1)), all / kApartEntries + 1));
+    const auto nr = static_cast<std::size_t>(runs);
+    if (b.apart.size() < nr * kAreas) b.apart.resize(nr * kAreas);
     TBandPlan::RunParts(runs, [&](int32_t run) {
-        std::vector<TPixel>& buffer = b.apart[static_cast<std::size_t>(run)];
-        buffer.assign(pixels, 0);
-        TBand bd = BandOf(buffer.data(), w, view, a.y0, a.y1);
-        bd.originX = a.x0;
-        bd.originY = a.y0;
-        bd.x0 = a.x0;
-        bd.x1 = a.x1;
-        TRasterOut out = OutFor(bd, o);
-        const std::size_t from = n * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs);
-        const std::size_t to =
-            n * static_cast<std::size_t>(run + 1) / static_cast<std::size_t>(runs);
-        for (std::size_t k = from; k < to; ++k) {
-            // The order list's entry a little ahead, and its record nearer.
-            if (k + 2 * kAhead < to)
-                Prefetch(&jg_.EntNo[static_cast<std::size_t>(order[k + 2 * kAhead])]);
-            if (k + kAhead < to)
-                VisitEntry(jg_, order[k + kAhead],
-                           [](int32_t, const auto& rec) { Prefetch(&rec); });
-            VisitEntry(jg_, order[k],
-                       [&](int32_t kind, const auto& rec) { DrawRecord(ctx, out, kind, rec); });
+        const auto r = static_cast<std::size_t>(run);
+        for (std::size_t i = 0; i < kAreas; ++i) {
+            if (pixels[i] == 0) continue;
+            const TPixelArea& a = areas[i];
+            std::vector<TPixel>& buffer = b.apart[r * kAreas + i];
+            buffer.assign(pixels[i], 0);
+            TBand bd = BandOf(buffer.data(), a.x1 - a.x0, view, a.y0, a.y1);
+            bd.originX = a.x0;
+            bd.originY = a.y0;
+            bd.x0 = a.x0;
+            bd.x1 = a.x1;
+            TRasterOut out = OutFor(bd, o);
+            const std::vector<int32_t>& order = b.apartOrder[i];
+            const std::size_t from = count[i] * r / nr, to = count[i] * (r + 1) / nr;
+            for (std::size_t k = from; k < to; ++k) {
+                // The order list's entry a little ahead, and its record nearer.
+                if (k + 2 * kAhead < to)
+                    Prefetch(&jg_.EntNo[static_cast<std::size_t>(order[k + 2 * kAhead])]);
+                if (k + kAhead < to)
+                    VisitEntry(jg_, order[k + kAhead],
+                               [](int32_t, const auto& rec) { Prefetch(&rec); });
+                VisitEntry(jg_, order[k],
+                           [&](int32_t kind, const auto& rec) { DrawRecord(ctx, out, kind, rec); });
+            }
         }
     });
-    TBandPlan::RunParts(std::clamp(h / 16, 1, runs), [&](int32_t part) {
-        const int32_t parts = std::clamp(h / 16, 1, runs);
-        const int32_t y0 = h * part / parts, y1 = h * (part + 1) / parts;
-        for (int32_t y = y0; y < y1; ++y) {
+    // The areas' pixels one after the other, in a range for each thread.
+    const std::size_t total = pixels[0] + pixels[1];
+    const auto parts = static_cast<int32_t>(std::min<std::size_t>(nr, total / 4096 + 1));
+    TBandPlan::RunParts(parts, [&](int32_t part) {
+        const auto p = static_cast<std::size_t>(part), np = static_cast<std::size_t>(parts);
+        const std::size_t from = total * p / np, to = total * (p + 1) / np;
+        for (std::size_t g = from; g < to;) {
+            const std::size_t i = g < pixels[0] ? 0 : 1;
+            const std::size_t first = i == 0 ? 0 : pixels[0];
+            const TPixelArea& a = areas[i];
+            const auto w = static_cast<std::size_t>(a.x1 - a.x0);
+            // The rest of this row of the area, or of the range.
+            const std::size_t at = g - first, y = at / w, x = at % w;
+            const std::size_t n = std::min(w - x, to - g);
             TPixel* row =
                 b.pixels.data() +
-                static_cast<std::size_t>(a.y0 + y) * static_cast<std::size_t>(view.width) + a.x0;
-            const std::size_t first = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-            for (int32_t x = 0; x < w; ++x) {
+                (static_cast<std::size_t>(a.y0) + y) * static_cast<std::size_t>(view.width) +
+                static_cast<std::size_t>(a.x0) + x;
+            for (std::size_t k = 0; k < n; ++k) {
                 TPixel c = kBackground;
-                for (int32_t r = runs; r-- > 0;) {
-                    const TPixel v =
-                        b.apart[static_cast<std::size_t>(r)][first + static_cast<std::size_t>(x)];
+                for (std::size_t r = nr; r-- > 0;) {
+                    const TPixel v = b.apart[r * kAreas + i][at + k];
                     if (v != 0) {
                         c = v;
                         break;
                     }
                 }
-                row[x] = c;
+                row[k] = c;
             }
+            g += n;
         }
     });
 }
@@ -797,9 +826,13 @@ bool TPicture::Scroll(const TView& view, const TDrawOptions& o) {
                : TPixelArea{w + dx, std::max(dy, 0), w, h + std::min(dy, 0)}};
     std::array<std::vector<int32_t>, 2> strips;
     Collect(view, areas, b.all ? nullptr : &b.visible, &strips, BandCount(o));
-    for (std::size_t k = 0; k < areas.size(); ++k) {
-        const TPixelArea& a = areas[k];
-        if (a.x1 > a.x0 && a.y1 > a.y0) DrawArea(view, o, &strips[k], a);
+    if (Small(areas[0]) && Small(areas[1])) {
+        DrawApart(view, o, {&strips[0], &strips[1]}, areas);  // both at once
+    } else {
+        for (std::size_t k = 0; k < areas.size(); ++k) {
+            const TPixelArea& a = areas[k];
+            if (a.x1 > a.x0 && a.y1 > a.y0) DrawArea(view, o, &strips[k], a);
+        }
     }
     return true;
 }

@@ -115,8 +115,9 @@ private:
     bool Scroll(const TView& view, const TDrawOptions& o);
     void DrawArea(const TView& view, const TDrawOptions& o, const std::vector<int32_t>* entries,
                   TPixelArea area);
-    void DrawApart(const TView& view, const TDrawOptions& o, const std::vector<int32_t>& entries,
-                   TPixelArea area);
+    void DrawApart(const TView& view, const TDrawOptions& o,
+                   const std::array<const std::vector<int32_t>*, 2>& entries,
+                   const std::array<TPixelArea, 2>& areas);
     void EnsureEntryMap();
     void EnsureEntryMap(uint32_t kinds);  // bit k: kind k
     bool ShowsAll(const TView& view) const;
