@@ -13,7 +13,9 @@
 // The first and the second result may differ: the first keeps attribute
 // commands written for entities that the writer then leaves out (blocks,
 // degenerate geometry, solid codes it does not write), which no entity
-// follows in the second; and the closing layer group and layer are those
+// follows in the second, and a polyline's "pl" and "#" around nothing when
+// its lines were all degenerate (the two are written whatever comes
+// between), which the second no longer has; and the closing layer group and layer are those
 // of the file read, the input for the first, the first result (whose
 // first layer commands are its first entity's) for the second. So the
 // records read back from the two may differ in attributes their kind does
@@ -90,7 +92,7 @@ std::string_view Body(std::string_view bytes) {
 }
 
 // The lines of a result that are not attribute commands: the entities,
-// "pl" and "#", "bz", "hq".
+// "pl" and "#" (but for a "pl" and "#" with nothing between), "bz", "hq".
 std::string EntityLines(std::string_view r) {
     static constexpr std::string_view kAttr[] = {"lg", "ly", "lc", "lt", "lw", "cn", "cc",
                                                  "z1", "z2", "z3", "z4", "z5", "pn"};
@@ -102,7 +104,10 @@ std::string EntityLines(std::string_view r) {
         const std::string_view line = r.substr(at, end - at);
         bool attr = false;
         for (std::string_view k : kAttr) attr = attr || line.starts_with(k);
-        if (!attr) {
+        if (line == "#" && out.ends_with("pl\r\n") &&
+            (out.size() == 4 || out.ends_with("\npl\r\n"))) {
+            out.resize(out.size() - 4);  // a polyline of nothing
+        } else if (!attr) {
             out += line;
             out += "\r\n";
         }
