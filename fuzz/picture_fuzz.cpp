@@ -150,6 +150,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const int32_t hit = pic.HitTest(v, s.U8() % (v.width + 1), s.U8() % (v.height + 1));
         FUZZ_CHECK(hit >= -1 && hit < d.EntN, "the hit test answers an entry or none");
     }
+    // The zoomed view, then the same moved by whole pixels: the kept
+    // pixels are moved and only the strips that come in are drawn.
+    {
+        std::vector<picture::TPixel> pixels(static_cast<std::size_t>(w) *
+                                            static_cast<std::size_t>(h));
+        picture::TDrawOptions o;
+        o.plain = plain;
+        o.threads = 3;
+        pic.Invalidate();
+        pic.Draw(views[1], o, pixels.data(), w);
+        pic.Draw(views[2], o, pixels.data(), w, &texts);
+        for (const picture::TTextItem& t : texts)
+            FUZZ_CHECK(t.entity >= 0 && t.entity < d.EntN, "a moved view's text names an entry");
+    }
     picture::TViewState vs;
     vs.Resize(w, h);
     vs.Fit(pic);
