@@ -13,7 +13,6 @@
 #include "picture/Records.h"
 #include "picture/TextLayout.h"
 #include "picture/Workers.h"
-#include "util/Compiler.h"
 
 namespace picture {
 
@@ -206,7 +205,7 @@ std::size_t TBandPlan::MemoryBytes() const {
 
 void TBandPlan::Plan(const TJGdata& jg, const TView& view, const std::vector<int32_t>* entries,
                      const TPlanOptions& o, TPixelArea area) {
-    if (area.x1 <= area.x0 || area.y1 <= area.y0) area = {0, 0, view.width, view.height};
+    if (area.Empty()) area = {0, 0, view.width, view.height};
     area_ = area;
     const int32_t height = area.y1 - area.y0;
     threads_ = std::max(1, o.threads);
@@ -256,15 +255,7 @@ void TBandPlan::Plan(const TJGdata& jg, const TView& view, const std::vector<int
         const std::size_t to =
             n * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(parts);
         for (std::size_t k = from; k < to; ++k) {
-            // The entries lie apart in the order list and their records in
-            // their arrays: the entry a little ahead asked for, and the
-            // record of one nearer, so that the reads overlap.
-            if (k + 2 * kAhead < to)
-                jww::detail::PrefetchRead(
-                    &jg.EntNo[static_cast<std::size_t>((*entries)[k + 2 * kAhead])]);
-            if (k + kAhead < to)
-                VisitEntry(jg, (*entries)[k + kAhead],
-                           [](int32_t, const auto& rec) { jww::detail::PrefetchRead(&rec); });
+            PrefetchAhead(jg, *entries, k, to, kAhead);
             const int32_t m = (*entries)[k];
             VisitEntry(jg, m, [&](int32_t kind, const auto& rec) {
                 const auto no = static_cast<uint32_t>(jg.EntNo[static_cast<std::size_t>(m)].no);

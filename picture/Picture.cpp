@@ -301,13 +301,12 @@ void DimRow(TPixel* to, const TPixel* from, int32_t n) {
     for (; x < n; ++x) to[x] = Dimmed(from[x]);
 }
 
-// Whether a band of `filed` entities over the columns of `a` and rows
-// [y0, y1) is crowded enough for a cover to pay: there most pixels are
-// written many times over, and whole entities fall under what is drawn.
-bool Crowded(std::size_t filed, const TPixelArea& a, int32_t y0, int32_t y1) {
+// Whether a band of `filed` entities over `columns` and `rows` of pixels is
+// crowded enough for a cover to pay: there most pixels are written many
+// times over, and whole entities fall under what is drawn.
+bool Crowded(std::size_t filed, int32_t columns, int32_t rows) {
     constexpr double k = 8;  // pixels an entity; measured: 4 to 16 alike
-    const auto pixels = static_cast<double>(a.x1 - a.x0) * static_cast<double>(y1 - y0);
-    return static_cast<double>(filed) * k >= pixels;
+    return static_cast<double>(filed) * k >= static_cast<double>(columns) * rows;
 }
 
 // Records looked ahead of the one drawn.
@@ -319,8 +318,7 @@ constexpr int64_t kApartPixels = int64_t{1} << 17;
 constexpr std::size_t kApartEntries = 256;
 // Whether an area is small so (an empty one too).
 bool Small(const TPixelArea& a) {
-    return a.x1 <= a.x0 || a.y1 <= a.y0 ||
-           static_cast<int64_t>(a.x1 - a.x0) * (a.y1 - a.y0) <= kApartPixels;
+    return a.Empty() || static_cast<int64_t>(a.x1 - a.x0) * (a.y1 - a.y0) <= kApartPixels;
 }
 
 // A hint that `p` is read soon; nothing where the compiler has no word for it.
@@ -520,7 +518,7 @@ void TPicture::Collect(const TView& view, const std::array<TPixelArea, 2>& areas
     std::array<TRect, 2> near{}, far{};
     for (std::size_t k = 0; k < areas.size(); ++k) {
         const TPixelArea& a = areas[k];
-        if (strips == nullptr || a.x1 <= a.x0 || a.y1 <= a.y0) continue;
+        if (strips == nullptr || a.Empty()) continue;
         const TRect r{view.FromX(a.x0), view.FromY(a.y1), view.FromX(a.x1), view.FromY(a.y0)};
         const double wide = (kMaxWidthPx + 4) / view.scale, sym = kSymbolReachPx / view.scale;
         near[k] = TRect{r.x0 - wide, r.y0 - wide, r.x1 + wide, r.y1 + wide};
@@ -535,6 +533,18 @@ void TPicture::Collect(const TView& view, const std::array<TPixelArea, 2>& areas
         for (; bits != 0; bits &= bits - 1)
             out.push_back(
                 static_cast<int32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+    };
+    // The words [w0, w1) of what is shown and of the strips read back and
+    // cleared: what reaches a strip is shown too, so only the words where
+    // something is shown are looked at.
+    auto readBack = [&](std::size_t w0, std::size_t w1, std::vector<int32_t>& inView,
+                        std::vector<int32_t>& in0, std::vector<int32_t>& in1) {
+        for (std::size_t w = w0; w < w1; ++w) {
+            if (marks_[0][w] == 0) continue;
+            put(inView, w, std::exchange(marks_[0][w], 0));
+            put(in0, w, std::exchange(marks_[1][w], 0));
+            put(in1, w, std::exchange(marks_[2][w], 0));
+        }
     };
     if (shown == nullptr) {
         for (std::size_t k = 0; k < near.size(); ++k) {
@@ -570,14 +580,7 @@ void TPicture::Collect(const TView& view, const std::array<TPixelArea, 2>& areas
     };
     if (parts == 1) {
         walk(mark, 0, starts.size(), true);
-        // What reaches a strip is shown too: one pass over the words of
-        // what is shown.
-        for (std::size_t w = 0; w < words; ++w) {
-            if (marks_[0][w] == 0) continue;
-            put(*shown, w, std::exchange(marks_[0][w], 0));
-            put(strip0, w, std::exchange(marks_[1][w], 0));
-            put(strip1, w, std::exchange(marks_[2][w], 0));
-        }
+        readBack(0, words, *shown, strip0, strip1);
         return;
     }
     const auto np = static_cast<std::size_t>(parts);
@@ -590,12 +593,7 @@ void TPicture::Collect(const TView& view, const std::array<TPixelArea, 2>& areas
     TBandPlan::RunParts(parts, [&](int32_t part) {
         const auto p = static_cast<std::size_t>(part);
         auto& mine = lists[p];
-        for (std::size_t w = words * p / np; w < words * (p + 1) / np; ++w) {
-            if (marks_[0][w] == 0) continue;
-            put(mine[0], w, std::exchange(marks_[0][w], 0));
-            put(mine[1], w, std::exchange(marks_[1][w], 0));
-            put(mine[2], w, std::exchange(marks_[2][w], 0));
-        }
+        readBack(words * p / np, words * (p + 1) / np, mine[0], mine[1], mine[2]);
     });
     for (const auto& mine : lists) {
         shown->insert(shown->end(), mine[0].begin(), mine[0].end());
@@ -609,7 +607,7 @@ void TPicture::Collect(const TView& view, const std::array<TPixelArea, 2>& areas
 void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
                         const std::vector<int32_t>* entries, TPixelArea area) {
     TBase& b = *base_;
-    if (entries != nullptr && area.x1 > area.x0 && area.y1 > area.y0 && Small(area)) {
+    if (entries != nullptr && !area.Empty() && Small(area)) {
         DrawApart(view, o, {entries, nullptr}, {area, TPixelArea{}});
         return;
     }
@@ -638,7 +636,7 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
         bd.x0 = a.x0;
         bd.x1 = a.x1;
         TRasterOut out = OutFor(bd, o);
-        if (!Crowded(b.plan.Filed(band), a, y0, y1) && o.drawn == nullptr) {
+        if (!Crowded(b.plan.Filed(band), a.x1 - a.x0, y1 - y0) && o.drawn == nullptr) {
             // Few entities for the band's pixels (a close view's long
             // lines): drawn in order straight into the pixels, where each
             // step of a line would pay a look at the cover and save no write.
@@ -703,7 +701,7 @@ void TPicture::DrawApart(const TView& view, const TDrawOptions& o,
         std::vector<int32_t>& order = b.apartOrder[i];
         order.clear();
         const TPixelArea& a = areas[i];
-        if (entries[i] == nullptr || a.x1 <= a.x0 || a.y1 <= a.y0) continue;
+        if (entries[i] == nullptr || a.Empty()) continue;
         pixels[i] = static_cast<std::size_t>(a.x1 - a.x0) * static_cast<std::size_t>(a.y1 - a.y0);
         std::array<std::size_t, kDrawOrder.size() + 1> at{};
         for (int32_t m : *entries[i]) ++at[static_cast<std::size_t>(DrawRank(KindOf(jg_, m)))];
@@ -735,12 +733,7 @@ void TPicture::DrawApart(const TView& view, const TDrawOptions& o,
             const std::vector<int32_t>& order = b.apartOrder[i];
             const std::size_t from = count[i] * r / nr, to = count[i] * (r + 1) / nr;
             for (std::size_t k = from; k < to; ++k) {
-                // The order list's entry a little ahead, and its record nearer.
-                if (k + 2 * kAhead < to)
-                    Prefetch(&jg_.EntNo[static_cast<std::size_t>(order[k + 2 * kAhead])]);
-                if (k + kAhead < to)
-                    VisitEntry(jg_, order[k + kAhead],
-                               [](int32_t, const auto& rec) { Prefetch(&rec); });
+                PrefetchAhead(jg_, order, k, to, kAhead);
                 VisitEntry(jg_, order[k],
                            [&](int32_t kind, const auto& rec) { DrawRecord(ctx, out, kind, rec); });
             }
@@ -831,7 +824,7 @@ bool TPicture::Scroll(const TView& view, const TDrawOptions& o) {
     } else {
         for (std::size_t k = 0; k < areas.size(); ++k) {
             const TPixelArea& a = areas[k];
-            if (a.x1 > a.x0 && a.y1 > a.y0) DrawArea(view, o, &strips[k], a);
+            if (!a.Empty()) DrawArea(view, o, &strips[k], a);
         }
     }
     return true;
@@ -997,8 +990,7 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
         TBand band0 = BandOf(pixels, stride, view, y0, y1);
         // Every highlighted entity is drawn in the one colour, so in any
         // order: under a cover, where they crowd, each pixel is written once.
-        const bool crowded =
-            Crowded(overPlan_->Filed(band), TPixelArea{0, y0, view.width, y1}, y0, y1);
+        const bool crowded = Crowded(overPlan_->Filed(band), view.width, y1 - y0);
         if (crowded) {
             std::vector<uint64_t>& cover = CurrentScratch().cover;
             band0.coverWords = (static_cast<std::size_t>(view.width) + 63) / 64;

@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <vector>
+
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/JwwKinds.h"
+#include "util/Compiler.h"
 
 namespace picture {
 
@@ -24,6 +27,20 @@ bool VisitEntry(const TJGdata& jg, int32_t m, F&& f) {
         f(e.yn, arr[static_cast<std::size_t>(e.no)]);
     });
     return found;
+}
+
+// Asks for what a walk down `list` reads a little ahead of position k
+// (positions below `to`): the order-list entry 2 * `ahead` on, and the
+// record of the one `ahead` on, whose entry was asked for before. A list's
+// entries lie apart in the order list and their records apart in their
+// arrays; asked for ahead, the reads overlap.
+inline void PrefetchAhead(const TJGdata& jg, const std::vector<int32_t>& list, std::size_t k,
+                          std::size_t to, std::size_t ahead) {
+    if (k + 2 * ahead < to)
+        jww::detail::PrefetchRead(&jg.EntNo[static_cast<std::size_t>(list[k + 2 * ahead])]);
+    if (k + ahead < to)
+        VisitEntry(jg, list[k + ahead],
+                   [](int32_t, const auto& rec) { jww::detail::PrefetchRead(&rec); });
 }
 
 // Every record of every kind, kind by kind: f(kind, index, record).

@@ -17,11 +17,9 @@ namespace {
 class TSpinLock {
 public:
     void lock() {
-        for (uint32_t i = 1; held_.exchange(true, std::memory_order_acquire); ++i) {
-            while (held_.load(std::memory_order_relaxed)) {
-                if (i++ % 1024 == 0) std::this_thread::yield();
-            }
-        }
+        for (uint32_t spins = 0; held_.exchange(true, std::memory_order_acquire);)
+            while (held_.load(std::memory_order_relaxed))
+                if (++spins % 1024 == 0) std::this_thread::yield();
     }
     void unlock() { held_.store(false, std::memory_order_release); }
 

@@ -104,9 +104,7 @@ public:
             const TBoxF& b = boxes_[i];
             uint32_t within = 0;
             for (std::size_t k = 0; k < N; ++k)
-                if ((asked >> k & 1) != 0 &&
-                    !(b.x0 > q[k].x1 || b.x1 < q[k].x0 || b.y0 > q[k].y1 || b.y1 < q[k].y0))
-                    within |= 1u << k;
+                if ((asked >> k & 1) != 0 && Meet(b, q[k])) within |= 1u << k;
             f(ids_[i], within);
         });
     }
@@ -121,7 +119,6 @@ private:
     };
     static TBoxF Outward(const TRect& r);
 
-    // Calls leaf(i) for every item i of level 0 whose rectangle meets r.
     TStart Root() const { return {static_cast<int32_t>(levels_.size()) - 1, 0}; }
 
     // Which boxes of group t meet q, as bits, with no branch a box: which of
@@ -133,14 +130,15 @@ private:
         const int32_t n = std::min(first + kNode, lv.count) - first;
         const TBoxF* boxes = boxes_.data() + lv.start + first;
         uint32_t meets = 0;
-        for (int32_t i = 0; i < n; ++i) {
-            const TBoxF& b = boxes[i];
-            const bool m = (b.x0 <= q.x1) & (b.x1 >= q.x0) & (b.y0 <= q.y1) & (b.y1 >= q.y0);
-            meets |= static_cast<uint32_t>(m) << i;
-        }
+        for (int32_t i = 0; i < n; ++i) meets |= static_cast<uint32_t>(Meet(boxes[i], q)) << i;
         return meets;
     }
+    // Whether box b meets box q (edges touching count), with no branch.
+    static bool Meet(const TBoxF& b, const TBoxF& q) {
+        return (b.x0 <= q.x1) & (b.x1 >= q.x0) & (b.y0 <= q.y1) & (b.y1 >= q.y0);
+    }
 
+    // Calls leaf(i) for every item i of level 0 whose rectangle meets r.
     template <class F>
     void Visit(const TRect& r, F&& leaf) const {
         const TStart root = Root();

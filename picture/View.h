@@ -18,6 +18,7 @@ struct TRect {
 // A rectangle of the picture's pixels, [x0, x1) x [y0, y1).
 struct TPixelArea {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
 };
 
 struct TView {
