@@ -15,12 +15,13 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix/usr" >/dev/null
 
-# The package holds the public headers, the library and its config, and no
-# header of the library's own.
+# The package holds the public headers, the library and its config, the
+# licence, and no header of the library's own.
 test -f "$prefix/usr/include/gaibu/JwwGaibu.h"
 test -f "$prefix/usr/include/util/CodePage.h"
 ls "$prefix"/usr/lib*/libJwwGaibu.a >/dev/null
 ls "$prefix"/usr/lib*/cmake/JwwGaibu/JwwGaibuConfig.cmake >/dev/null
+cmp "$src/LICENSE" "$prefix/usr/share/doc/JwwGaibu/LICENSE"
 installed="$(cd "$prefix/usr/include" && find . -type f | sort | tr '\n' ' ')"
 wanted="./gaibu/DynArray.h ./gaibu/JwwFields.h ./gaibu/JwwGaibu.h ./gaibu/JwwKinds.h ./gaibu/JwwRecords.h ./gaibu/TextLines.h ./util/CodePage.h ./util/KeyState.h ./util/MyFunc.h "
 if [ "$installed" != "$wanted" ]; then
