@@ -12,7 +12,8 @@
 // again, where it wants its fields (the concept FieldRecord tells one).
 // Const and non-const records alike; f may change the members it is given.
 //
-// A member added to a record in JwwRecords.h is added to its list here.
+// A member added to a record in JwwRecords.h is added to its list here; the
+// library's build fails until it is (gaibu/store/FieldListCheck.cpp).
 #pragma once
 
 #include <type_traits>

@@ -1,6 +1,7 @@
 // The entity records of the drawing data store, plain value types. Their
 // fields, by name, for a program that goes through all of them, are listed in
-// JwwFields.h: a member added here is added there too.
+// JwwFields.h: a member added here is added there too, or the library does
+// not build.
 #pragma once
 
 #include <cstdint>
