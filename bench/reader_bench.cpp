@@ -32,7 +32,7 @@ BENCHMARK_CAPTURE(BM_Tokenize, Text, u"ch -1234.5 678.25 1 0 \"部屋 A = 12 m²
 BENCHMARK_CAPTURE(BM_Tokenize, Keyword, u"lc5");
 BENCHMARK_CAPTURE(BM_Tokenize, ColourTable, [] {
     std::u16string s = u"hrgb";
-    for (int k = 0; k < 356; ++k) s += Widen(" " + std::to_string(k * 47));
+    for (int k = 0; k < 356; ++k) (s += u' ') += Widen(std::to_string(k * 47));
     return s;
 }());
 

@@ -17,7 +17,7 @@ namespace {
 class TProgressText {
 public:
     explicit TProgressText(int32_t entN)
-        : text_(ProgressText(1, entN)), tail_(std::u16string(u"／") + IntToText(entN)) {
+        : text_(ProgressText(1, entN)), tail_(std::u16string(u"／").append(IntToText(entN))) {
         len_ = 1;
         at_ = text_.size() - tail_.size() - len_;
     }

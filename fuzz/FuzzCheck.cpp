@@ -211,7 +211,7 @@ private:
         if (!array_.empty()) {
             m += " of ";
             m += array_;
-            m += "[" + std::to_string(index_) + "]";
+            ((m += '[') += std::to_string(index_)) += ']';
         }
         Fail(__FILE__, __LINE__, "the stores differ", m);
     }

@@ -473,7 +473,7 @@ std::string RandomBytes(std::size_t n, uint32_t seed) {
 
 TEST_F(DumpTool, HostileFilesGiveValidJson) {
     std::string tokens = "hrgb";
-    for (int k = 0; k < 10000; ++k) tokens += " " + std::to_string(k * 7);
+    for (int k = 0; k < 10000; ++k) (tokens += ' ') += std::to_string(k * 7);
     std::string plainTokens;
     for (int k = 0; k < 10000; ++k) plainTokens += std::to_string(k) + ".5 ";
     std::string random = RandomBytes(1u << 20, 1);

@@ -23,9 +23,9 @@ std::string Replay(const std::u16string& path, bool& ok, TTextEncoding& enc) {
     const std::optional<bool> read =
         ReadTakenLines(path, enc, [&seen](const TTakenLine& t, std::u16string_view text) {
             seen += std::to_string(static_cast<int>(t.kind));
-            if (t.kind == TTakenLine::TKind::Segment) seen += " " + std::to_string(t.v[0]);
+            if (t.kind == TTakenLine::TKind::Segment) (seen += ' ') += std::to_string(t.v[0]);
             if (t.kind == TTakenLine::TKind::Text || t.kind == TTakenLine::TKind::Other)
-                seen += " " + ToUtf8(text.substr(t.textAt, t.textLen));
+                (seen += ' ') += ToUtf8(text.substr(t.textAt, t.textLen));
             seen += "\n";
         });
     EXPECT_TRUE(read.has_value());

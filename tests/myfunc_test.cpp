@@ -31,7 +31,12 @@
 namespace {
 
 // Prints UTF-16 texts readably in failure messages.
-std::string Show(std::u16string_view s) { return "\"" + ToUtf8(s) + "\""; }
+std::string Show(std::u16string_view s) {
+    std::string shown = "\"";
+    shown += ToUtf8(s);
+    shown += '"';
+    return shown;
+}
 
 // ---------------------------------------------------------------- TextToInt
 
@@ -184,7 +189,7 @@ TEST(TextToReal, CorrectlyRoundedLikeFromChars) {
             for (int d = pick(0, 12); d > 0; --d) text += static_cast<char>('0' + pick(0, 9));
         }
         if (text.find_first_of("0123456789") == std::string::npos) text += '7';
-        if (pick(0, 3) == 0) text += "e" + std::to_string(pick(-40, 40));
+        if (pick(0, 3) == 0) (text += 'e') += std::to_string(pick(-40, 40));
         double expected = 0.0;
         const auto res = std::from_chars(text.data(), text.data() + text.size(), expected);
         ASSERT_EQ(res.ec, std::errc{}) << text;

@@ -114,7 +114,7 @@ std::string Csv(const TCountPass& pass, bool bom) {
         const TCountGrid& grid = pass.Grid(g);
         for (const auto& r : ListedRows(grid)) {
             out += CsvField(ToUtf8(grid.Name())) + "," + std::to_string(r.row);
-            for (const auto& cell : r.cells) out += "," + CsvField(ToUtf8(cell));
+            for (const auto& cell : r.cells) (out += ',') += CsvField(ToUtf8(cell));
             out += "\r\n";
         }
     }

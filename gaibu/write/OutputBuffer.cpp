@@ -36,7 +36,10 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
     const std::size_t n = t_MemN > 0 ? std::min(static_cast<std::size_t>(t_MemN), t_Mem.size()) : 0;
     TLinesWriter out(fn, MojiCode);
     if (n == 0) {
-        if (!out.Add(u"hq")) return false;
+        // A view of known length: the line is read sixteen units at a time,
+        // and a literal measured at run time would leave GCC unsure of it.
+        static constexpr std::u16string_view kEmptyResult = u"hq";
+        if (!out.Add(kEmptyResult)) return false;
     }
     for (std::size_t i = 0; i < n; ++i) {
         if (!out.Add(t_Mem[i])) return false;
