@@ -9,11 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "count/TallyKey.h"
+#include "gaibu/DynArray.h"
 #include "gaibu/JwwGaibu.h"
 
 namespace jww::tally {
@@ -50,7 +52,7 @@ public:
     // The order-list indices of a group's entities, ascending.
     std::span<const int32_t> Members(std::size_t group) const;
     // The entities in some group.
-    int32_t Entities() const { return static_cast<int32_t>(members_.size()); }
+    int32_t Entities() const { return entities_; }
     // Over every group.
     bool HasLength() const { return hasLength_; }
     bool HasArea() const { return hasArea_; }
@@ -62,7 +64,10 @@ public:
 private:
     TTallyOptions options_;
     std::vector<TTallyGroup> groups_;
-    std::vector<int32_t> members_;
+    // Shared by copies: it never changes. The store's kind of array, whose
+    // large ones are pages of their own.
+    std::shared_ptr<const TDynArray<int32_t>> members_;
+    int32_t entities_ = 0;
     std::u16string texts_;  // the groups' key texts, one after another
     bool hasLength_ = false, hasArea_ = false;
     double length_ = 0, area_ = 0;

@@ -6,6 +6,7 @@
 
 #include "count/CountGrid.h"
 #include "count/CountSets.h"
+#include "count/TallyMeasure.h"
 #include "count/TallyRecords.h"
 
 namespace jww::tally {
@@ -126,7 +127,7 @@ std::size_t KeyHash(const TTallyKey& k) {
 }
 
 bool EntryKey(const TJGdata& jg, int32_t m, const TTallyOptions& o, TTallyKey& key,
-              std::u16string& scratch) {
+              std::u16string& scratch, TMeasure* measure) {
     key = TTallyKey{};
     const std::optional<TTallyBy> entityKey = EntityKeyOf(o);
     bool in = false;
@@ -167,7 +168,7 @@ bool EntryKey(const TJGdata& jg, int32_t m, const TTallyOptions& o, TTallyKey& k
                 case TTallyBy::Length:
                     if constexpr (std::is_same_v<R, TJwwEntLine>) {
                         in = true;
-                        const double len = std::hypot(rec.x2 - rec.x1, rec.y2 - rec.y1);
+                        const double len = SegmentLength(rec.x2 - rec.x1, rec.y2 - rec.y1);
                         key.measured = Units(len, o.precision, key.a);
                     }
                     break;
@@ -175,7 +176,9 @@ bool EntryKey(const TJGdata& jg, int32_t m, const TTallyOptions& o, TTallyKey& k
             }
             if (!key.measured) key.a = key.b = 0;
         }
-        if (in) GridParts(o, yn, rec.att, key);
+        if (!in) return;
+        GridParts(o, yn, rec.att, key);
+        if (measure) *measure = MeasureRecord(yn, rec);
     });
     return in;
 }

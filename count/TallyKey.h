@@ -23,6 +23,8 @@
 
 namespace jww::tally {
 
+struct TMeasure;  // TallyMeasure.h
+
 enum class TTallyBy : int32_t {
     Block,
     Text,
@@ -74,8 +76,10 @@ std::size_t KeyHash(const TTallyKey& k);
 // Whether entry m of the order list is in a tally of these options, and its
 // key. A folded text is formed in `scratch`, which the key's text then
 // views.
+// With `measure`, what the entity measures too (TallyMeasure.h), from the
+// same look at its record.
 bool EntryKey(const TJGdata& jg, int32_t m, const TTallyOptions& o, TTallyKey& key,
-              std::u16string& scratch);
+              std::u16string& scratch, TMeasure* measure = nullptr);
 
 // The key's texts, one for each of o.by: a name or text as it is, a number
 // with `precision` decimals ("12.500", elliptic "12.500×6.250"), a grid

@@ -170,9 +170,15 @@ double PolygonArea(const double* xy, int32_t corners) {
     return std::fabs(twice) / 2;
 }
 
-double LengthOf(const TJwwEntLine& e) {
-    if (!Finite({e.x1, e.y1, e.x2, e.y2})) return kNaN;
-    return std::hypot(e.x2 - e.x1, e.y2 - e.y1);
+double LengthOf(const TJwwEntLine& e) { return SegmentLength(e.x2 - e.x1, e.y2 - e.y1); }
+
+double SegmentLength(double dx, double dy) {
+    // The plain square root is many times faster than hypot; hypot where
+    // the squares would overflow or lose their digits below the normal
+    // doubles.
+    const double l = std::sqrt(dx * dx + dy * dy);
+    if (l > 1e-150 && l < 1e150) return l;
+    return std::isfinite(dx) && std::isfinite(dy) ? std::hypot(dx, dy) : kNaN;
 }
 
 double LengthOf(const TJwwEntCircle& e) {
@@ -234,20 +240,7 @@ double AreaOf(int32_t kind, const TJwwEntSldD& e) {
 
 TMeasure MeasureEntry(const TJGdata& jg, int32_t m) {
     TMeasure out;
-    VisitEntry(jg, m, [&](int32_t kind, const auto& rec) {
-        using R = std::decay_t<decltype(rec)>;
-        if constexpr (std::is_same_v<R, TJwwEntLine> || std::is_same_v<R, TJwwEntCircle> ||
-                      std::is_same_v<R, TJwwEntArc>) {
-            out.hasLength = true;
-            out.length = LengthOf(rec);
-        } else if constexpr (std::is_same_v<R, TJwwEntSld3> || std::is_same_v<R, TJwwEntSld4>) {
-            out.hasArea = true;
-            out.area = AreaOf(rec);
-        } else if constexpr (std::is_same_v<R, TJwwEntSldC> || std::is_same_v<R, TJwwEntSldD>) {
-            out.hasArea = true;
-            out.area = AreaOf(kind, rec);
-        }
-    });
+    VisitEntry(jg, m, [&](int32_t kind, const auto& rec) { out = MeasureRecord(kind, rec); });
     return out;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "gaibu/JwwGaibu.h"
 
@@ -37,6 +38,9 @@ double EllipticE(double phi, double m);
 double EllipseArcLength(double a, double b, double t0, double sweep);
 // The whole ellipse's perimeter.
 double EllipsePerimeter(double a, double b);
+
+// The length of a segment of these sides (NaN when one is not finite).
+double SegmentLength(double dx, double dy);
 
 // Polygon area by the shoelace formula, its size.
 double PolygonArea(const double* xy, int32_t corners);
@@ -61,5 +65,22 @@ struct TMeasure {
     double area = 0;
 };
 TMeasure MeasureEntry(const TJGdata& jg, int32_t m);
+// The same of a record of kind `kind`.
+template <class R>
+TMeasure MeasureRecord(int32_t kind, const R& rec) {
+    TMeasure out;
+    if constexpr (std::is_same_v<R, TJwwEntLine> || std::is_same_v<R, TJwwEntCircle> ||
+                  std::is_same_v<R, TJwwEntArc>) {
+        out.hasLength = true;
+        out.length = LengthOf(rec);
+    } else if constexpr (std::is_same_v<R, TJwwEntSld3> || std::is_same_v<R, TJwwEntSld4>) {
+        out.hasArea = true;
+        out.area = AreaOf(rec);
+    } else if constexpr (std::is_same_v<R, TJwwEntSldC> || std::is_same_v<R, TJwwEntSldD>) {
+        out.hasArea = true;
+        out.area = AreaOf(kind, rec);
+    }
+    return out;
+}
 
 }  // namespace jww::tally

@@ -34,7 +34,9 @@ std::u16string Hex(int32_t v) { return std::u16string(1, u"0123456789ABCDEF"[v])
 std::u16string Dec(int64_t v) { return FromUtf8(std::to_string(v)); }
 
 std::u16string Fixed(double v, int32_t p) {
-    const double q = std::nearbyint(v * std::pow(10.0, p));
+    double scale = 1;
+    for (int32_t i = 0; i < p; ++i) scale *= 10;
+    const double q = std::nearbyint(v * scale);
     if (!std::isfinite(q) || std::fabs(q) > 9e18) return u"？";
     const auto n = static_cast<int64_t>(q);
     std::string s = std::to_string(n < 0 ? -n : n);
@@ -112,9 +114,13 @@ bool Classify(const TJGdata& jg, int32_t m, const TTallyOptions& o, TKeyTexts& k
         case 1:
             if (!valid(jg.EntLineN)) return false;
             att = &jg.EntLine[i].att;
-            entityText = Fixed(std::hypot(jg.EntLine[i].x2 - jg.EntLine[i].x1,
-                                          jg.EntLine[i].y2 - jg.EntLine[i].y1),
-                               o.precision);
+        {
+            // The plain square root, the same on every system (hypot is
+            // not): a length at a rounding's half rounds the same here.
+            const double dx = jg.EntLine[i].x2 - jg.EntLine[i].x1;
+            const double dy = jg.EntLine[i].y2 - jg.EntLine[i].y1;
+            entityText = Fixed(std::sqrt(dx * dx + dy * dy), o.precision);
+        }
             break;
         case 2:
             if (!valid(jg.EntCircN)) return false;
