@@ -243,6 +243,10 @@ TEST(ToolOutput, FullDiskIsStatusTwoForEveryCommand) {
         "count --format csv " + sample,
         "count --format json " + sample,
         "dump " + sample,
+        "tally --by kind " + sample,
+        "tally --by layer --format csv " + sample,
+        "check " + sample,
+        "check --format json " + sample,
         "--help",
         "count --help",
         "--version",
@@ -276,7 +280,7 @@ TEST(ToolUsage, NamesTheFaultAndListsTheCommands) {
             toolrun::Quote(kTool) + " " + t.args + " 2>&1 >" + toolrun::kNull, err);
         EXPECT_EQ(status, 2) << t.args;
         EXPECT_EQ(err,
-                  std::string(t.fault) + " (commands: dump, count, rewrite, render; --help tells more)\n")
+                  std::string(t.fault) + " (commands: dump, count, rewrite, render, tally, check; --help tells more)\n")
             << t.args;
     }
 }

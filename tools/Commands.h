@@ -9,3 +9,5 @@ void AddDumpCommand(CLI::App& app, int& status);
 void AddCountCommand(CLI::App& app, int& status);
 void AddRewriteCommand(CLI::App& app, int& status);
 void AddRenderCommand(CLI::App& app, int& status);
+void AddTallyCommand(CLI::App& app, int& status);
+void AddCheckCommand(CLI::App& app, int& status);

@@ -15,6 +15,7 @@
 #include "tools/Commands.h"
 #include "tools/JsonOut.h"
 #include "tools/Output.h"
+#include "tools/TableText.h"
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
 #include "util/platform/Console.h"
@@ -39,20 +40,6 @@ std::vector<TListedRow> ListedRows(const TCountGrid& g) {
         rows.push_back(std::move(lr));
     }
     return rows;
-}
-
-// Columns of a terminal: East Asian wide characters take two.
-std::size_t DisplayWidth(std::u16string_view s) {
-    std::size_t w = 0;
-    for (char16_t c : s) {
-        if ((c >= 0xDC00 && c <= 0xDFFF)) continue;  // second half of a pair
-        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
-                          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-                          (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-                          (c >= 0xFFE0 && c <= 0xFFE6);
-        w += wide ? 2 : 1;
-    }
-    return w;
 }
 
 std::string Text(int32_t entN, const TCountPass& pass,
@@ -92,17 +79,6 @@ std::string Text(int32_t entN, const TCountPass& pass,
         }
     }
     return out;
-}
-
-// A field of RFC 4180: quoted when it holds a comma, a quote or a line break.
-std::string CsvField(const std::string& s) {
-    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-    std::string q = "\"";
-    for (char c : s) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    return q + "\"";
 }
 
 // Records end in CR LF, as RFC 4180 and the spreadsheets that read CSV have

@@ -21,7 +21,8 @@ constexpr const char* kOutputNote =
     "begins with a UTF-8 byte-order mark, so that a spreadsheet shows its\n"
     "Japanese headers; --no-bom leaves the mark out.";
 
-// "dump, count, rewrite, render": the commands in the order --help lists them.
+// "dump, count, rewrite, render, tally, check": the commands in the order
+// --help lists them.
 std::string CommandList(CLI::App& app) {
     std::string list;
     for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
     AddCountCommand(app, status);
     AddRewriteCommand(app, status);
     AddRenderCommand(app, status);
+    AddTallyCommand(app, status);
+    AddCheckCommand(app, status);
     if (const auto fault = CommandLineFault(app, args)) {
         Complain("gaibu: " + *fault);
         return 2;
