@@ -31,6 +31,15 @@ std::u16string CellsWithHeadersAsText(
     const std::function<bool(int32_t row, int32_t col)>& selected = {},
     std::u16string_view lineBreak = u"\n");
 
+// The same for any table whose cells `cell(row, col)` gives, row 0 its
+// column headings: the cells of rows `top` .. `bottom` and columns `left`
+// .. `right`, every one selected; with `headings`, led by the line of
+// row 0's cells of those columns (unless the range takes in row 0). A tally's
+// table is copied so.
+std::u16string TableCellsAsText(const std::function<std::u16string(int32_t row, int32_t col)>& cell,
+                                int32_t top, int32_t left, int32_t bottom, int32_t right,
+                                bool headings, std::u16string_view lineBreak = u"\n");
+
 // The entries of a count grid's context menu, the same in every window,
 // with their access keys.
 inline constexpr std::u16string_view kMenuCopy = u"コピー(&C)";

@@ -215,30 +215,28 @@ std::vector<std::u16string> KeyTexts(const TTallyKey& key, const TTallyOptions& 
     return out;
 }
 
-bool KeyLess(const TTallyKey& x, const TTallyKey& y, const TTallyOptions& o) {
-    for (const TTallyBy by : o.by) {
-        switch (by) {
-            case TTallyBy::Block:
-            case TTallyBy::Text:
-                if (x.text != y.text) return x.text < y.text;
-                break;
-            case TTallyBy::Radius:
-            case TTallyBy::Length:
-                // What has no number goes last.
-                if (x.measured != y.measured) return x.measured;
-                if (x.a != y.a) return x.a < y.a;
-                if (x.b != y.b) return x.b < y.b;
-                break;
-            default: {
-                const auto s = static_cast<std::size_t>(GridSlot(by));
-                // Row 0 (no row counts it) goes last.
-                const auto gx = static_cast<uint32_t>(x.grid[s] - 1);
-                const auto gy = static_cast<uint32_t>(y.grid[s] - 1);
-                if (gx != gy) return gx < gy;
-                break;
-            }
+int32_t KeyPartOrder(const TTallyKey& x, const TTallyKey& y, TTallyBy by) {
+    auto order = [](auto a, auto b) { return a < b ? -1 : b < a ? 1 : 0; };
+    switch (by) {
+        case TTallyBy::Block:
+        case TTallyBy::Text: return x.text < y.text ? -1 : y.text < x.text ? 1 : 0;
+        case TTallyBy::Radius:
+        case TTallyBy::Length:
+            // What has no number goes last.
+            if (x.measured != y.measured) return x.measured ? -1 : 1;
+            if (x.a != y.a) return order(x.a, y.a);
+            return order(x.b, y.b);
+        default: {
+            const auto s = static_cast<std::size_t>(GridSlot(by));
+            // Row 0 (no row counts it) goes last.
+            return order(static_cast<uint32_t>(x.grid[s] - 1), static_cast<uint32_t>(y.grid[s] - 1));
         }
     }
+}
+
+bool KeyLess(const TTallyKey& x, const TTallyKey& y, const TTallyOptions& o) {
+    for (const TTallyBy by : o.by)
+        if (const int32_t c = KeyPartOrder(x, y, by); c != 0) return c < 0;
     return false;
 }
 

@@ -89,6 +89,8 @@ std::vector<std::u16string> KeyTexts(const TTallyKey& key, const TTallyOptions& 
 // The order of groups in a tally as first shown: by the keys in turn, texts
 // by their code units, numbers by value, grid keys by row.
 bool KeyLess(const TTallyKey& x, const TTallyKey& y, const TTallyOptions& o);
+// The same for one key alone: -1, 0 or 1.
+int32_t KeyPartOrder(const TTallyKey& x, const TTallyKey& y, TTallyBy by);
 
 // Full-width letters, digits and the ideographic blank as their half-width
 // forms ("ＤＷ１" as "DW1"); everything else as it is.
