@@ -41,7 +41,7 @@ double Integral(double a, double b, double t0, double t1) {
     return std::fabs(sum);
 }
 
-void ExpectRelative(double got, double want, const std::string& what) {
+void ExpectRelative(double got, double want, const char* what) {
     EXPECT_LE(std::fabs(got - want), 1e-9 * std::fabs(want)) << what << ": " << got << " vs " << want;
 }
 
@@ -71,8 +71,8 @@ TEST(TallyMeasure, CircleIsTwoPiR) {
 TEST(TallyMeasure, EllipsePerimeterAgainstTheIntegral) {
     for (double he : {1.0, 0.999999, 0.9, 0.5, 0.1, 0.01, 1e-4, 2.0, 10.0, 1000.0}) {
         for (double r : {1.0, 123.456}) {
-            ExpectRelative(EllipsePerimeter(r, r * he), Integral(r, r * he, 0, 2 * kPi),
-                           "he " + std::to_string(he));
+            SCOPED_TRACE(testing::Message() << "he " << he << " r " << r);
+            ExpectRelative(EllipsePerimeter(r, r * he), Integral(r, r * he, 0, 2 * kPi), "perimeter");
             TJwwEntArc e = Arc(r, 30, 30, he, 17);  // equal angles: the whole ellipse
             ExpectRelative(LengthOf(e), Integral(r, r * he, 0, 2 * kPi), "whole arc");
         }
@@ -101,9 +101,8 @@ TEST(TallyMeasure, ArcsOfEverySweep) {
             const double t0 = c.sa * kPi / 180;
             const double t1 = t0 + ArcSweepDegrees(c.sa, c.ea) * kPi / 180;
             const double want = he == 1 ? r * (t1 - t0) : Integral(r, r * he, t0, t1);
-            ExpectRelative(LengthOf(Arc(r, c.sa, c.ea, he, 33)), want,
-                           "arc " + std::to_string(c.sa) + " " + std::to_string(c.ea) + " he " +
-                               std::to_string(he));
+            SCOPED_TRACE(testing::Message() << "arc " << c.sa << " " << c.ea << " he " << he);
+            ExpectRelative(LengthOf(Arc(r, c.sa, c.ea, he, 33)), want, "arc");
             // A negative radius or flatness draws the same curve.
             ExpectRelative(LengthOf(Arc(-r, c.sa, c.ea, -he)), want, "negative");
         }
@@ -200,7 +199,7 @@ TEST(TallyMeasure, EntriesMeasureByKind) {
     auto& line0 = Put<1>(jg);
     line0.x2 = 3, line0.y2 = 4;
     Put<2>(jg).cr = 1;
-    Put<4>(jg).st = u"x";
+    Put<4>(jg).st = std::u16string(1, u'x');
     auto& tri = Put<10>(jg);
     tri.x2 = 4, tri.y3 = 3;
     const TMeasure line = MeasureEntry(jg, 0);
