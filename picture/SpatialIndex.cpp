@@ -21,6 +21,24 @@ uint32_t Spread(uint32_t v) {
 }
 uint32_t ZOrder(uint32_t x, uint32_t y) { return Spread(x) | Spread(y) << 1; }
 
+// The cells 0 .. 65535 along one side of the centres' extent, `width` wide
+// (0 or more, finite). The scale 65535 / width is infinite for a width
+// below about 4e-304 (a few denormal apart), and 0 times it is NaN: such a
+// side is cut by dividing by the width instead, which costs more and
+// stays finite. A side of no width is one cell.
+class TCells {
+public:
+    explicit TCells(double width) : width_(width), scale_(width > 0 ? 65535.0 / width : 0) {}
+    uint32_t Of(double offset) const {
+        const double at = std::isfinite(scale_) ? offset * scale_ : offset / width_ * 65535.0;
+        // NaN (no offset a finite box gives) lands in cell 0.
+        return at > 0 ? static_cast<uint32_t>(std::min(at, 65535.0)) : 0;
+    }
+
+private:
+    double width_, scale_;
+};
+
 // The float next to f towards minus (or plus) infinity, by its bits: the
 // maths library's nextafter costs more than the rest of a box.
 float Step(float f, bool down) {
@@ -78,8 +96,7 @@ void TSpatialIndex::Build(const std::vector<TItem>& items) {
         ++n;
     }
     if (n == 0) return;
-    const double w = ext.x1 / 2 - ext.x0 / 2, h = ext.y1 / 2 - ext.y0 / 2;
-    const double sx = w > 0 ? 65535.0 / w : 0, sy = h > 0 ? 65535.0 / h : 0;
+    const TCells cellX(ext.x1 / 2 - ext.x0 / 2), cellY(ext.y1 / 2 - ext.y0 / 2);
 
     // Keys and item positions, sorted by key in two passes of 16 bits.
     std::vector<uint64_t> keyed;
@@ -89,9 +106,8 @@ void TSpatialIndex::Build(const std::vector<TItem>& items) {
         if (b.Empty()) continue;
         const double cx = (b.x0 / 2 + b.x1 / 2) / 2 - ext.x0 / 2;
         const double cy = (b.y0 / 2 + b.y1 / 2) / 2 - ext.y0 / 2;
-        const auto hx = static_cast<uint32_t>(std::clamp(cx * sx, 0.0, 65535.0));
-        const auto hy = static_cast<uint32_t>(std::clamp(cy * sy, 0.0, 65535.0));
-        keyed.push_back(uint64_t{ZOrder(hx, hy)} << 32 | static_cast<uint32_t>(i));
+        keyed.push_back(uint64_t{ZOrder(cellX.Of(cx), cellY.Of(cy))} << 32 |
+                        static_cast<uint32_t>(i));
     }
     {
         std::vector<uint64_t> tmp(keyed.size());

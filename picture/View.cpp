@@ -8,18 +8,14 @@ namespace picture {
 
 namespace {
 
-// Scales stay where a picture of a few thousand pixels keeps finite
-// drawing coordinates and a pixel keeps a width the doubles can tell.
-constexpr double kMinScale = 1e-307;
-constexpr double kMaxScale = 1e300;
 constexpr int32_t kMaxSide = 1 << 15;
 
+}  // namespace
+
 double ClampScale(double s) {
-    if (!(s > 0) || !std::isfinite(s)) return 1;
+    if (s != s) return 1;
     return std::clamp(s, kMinScale, kMaxScale);
 }
-
-}  // namespace
 
 void TRect::Add(double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
@@ -66,7 +62,8 @@ TView FitView(const TRect& extent, int32_t width, int32_t height) {
     TView v;
     v.width = std::clamp(width, 1, kMaxSide);
     v.height = std::clamp(height, 1, kMaxSide);
-    if (extent.Empty()) {
+    if (extent.Empty() || !std::isfinite(extent.x0) || !std::isfinite(extent.y0) ||
+        !std::isfinite(extent.x1) || !std::isfinite(extent.y1)) {
         v.scale = 1;
         return v;
     }

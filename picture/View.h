@@ -39,11 +39,22 @@ struct TView {
     bool Valid() const;
 };
 
+// The scales a view takes: within these, a picture of a few thousand
+// pixels keeps a pixel's width one the doubles can tell.
+inline constexpr double kMinScale = 1e-307;
+inline constexpr double kMaxScale = 1e300;
+// A scale within them. A scale worked out from a span that is tiny, zero
+// or as wide as the doubles go may come out as 0 or infinite: that is as
+// close to its end as the doubles went, and is taken as that end. NaN
+// (no scale at all) is 1.
+double ClampScale(double s);
+
 // The view that shows all of `extent` in a picture of this size, with a
 // margin of a few pixels. An empty extent (nothing to show, or nothing with
 // finite coordinates) shows the area around the origin; an extent of one
 // point (or one line along an axis) is shown at a scale that makes it
-// visible; an extent too wide for doubles is brought within them.
+// visible; an extent too wide for doubles is brought within them. An
+// extent with an infinite side shows the area around the origin too.
 TView FitView(const TRect& extent, int32_t width, int32_t height);
 
 // The same view, zoomed by `factor` (above 1 closer) about the picture

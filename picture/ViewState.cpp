@@ -45,7 +45,9 @@ TView TViewState::ViewOf(const TPicture& p, int32_t m) const {
         const TView all = FitView(p.Extent(), v.width, v.height);
         s = std::max(view.scale, all.scale * 16);
     }
-    if (std::isfinite(s) && s > 0) v.scale = s;
+    // An entity as wide as the doubles go needs a scale below the least
+    // (6 times its width is infinite, and the scale 0).
+    v.scale = ClampScale(s);
     return v.Valid() ? v : view;
 }
 

@@ -23,6 +23,7 @@
 #include "count/CountSets.h"
 #include "picture/BandPlan.h"
 #include "picture/Picture.h"
+#include "picture/SpatialIndex.h"
 #include "picture/ViewState.h"
 #include "tests/PngFile.h"
 #include "tests/TempDir.h"
@@ -475,6 +476,143 @@ TEST(Picture, FitZoomAndPan) {
     // Zooms that would leave the doubles leave the view as it was.
     const TView far = ZoomAbout(f, 1e300, 0, 2);
     EXPECT_TRUE(far.Valid());
+}
+
+// Scales worked out from spans that are tiny, zero, denormal or as wide
+// as the doubles go: every view stays one that can be drawn, within the
+// scales a view takes (0 and infinity as far as the doubles went, taken
+// as the ends), and the entity stepped to is what the view shows.
+struct TSpanCase {
+    const char* what;
+    double x0, y0, x1, y1;  // a line over the span (unless too short), a point at each end
+    double fitScale;        // FitView's scale of the line's extent at 640 x 480; 0: any
+    double stepScale;       // the scale a step to it takes; 0: any
+};
+
+TEST(Picture, ScalesFromSpansOfAnyWidth) {
+    const double big = std::numeric_limits<double>::max();
+    const TSpanCase cases[] = {
+        {"a denormal width, a height", 0, 0, 1e-314, 10, 236 / 5.0, 480 / 30.0},
+        {"denormal both ways", 0, 0, 1e-314, 1e-314, 0, 0},
+        {"the least denormal", 0, 0, 5e-324, 0, 0, 0},
+        {"tiny, normal", 0, 0, 1e-305, 1e-305, kMaxScale, kMaxScale},
+        {"one point", 3, 4, 3, 4, 640 / 100.0, 0},
+        {"as wide as the doubles go", -big, 0, big, 0, 316 / big, kMinScale},
+        {"as wide and as high", -big, -big, big, big, 236 / big, kMinScale},
+        {"wide, far out", big / 2, -big, big, -big / 4, 0, 0},
+    };
+    for (const TSpanCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TJGdata jg;
+        jg.A_Line(c.x0, c.y0, c.x1, c.y1);
+        jg.A_Ten(c.x0, c.y0);
+        jg.A_Ten(c.x1, c.y1);
+        TPicture pic(jg);
+        const TView fit = FitView(pic.Extent(), 640, 480);
+        ASSERT_TRUE(fit.Valid());
+        EXPECT_GE(fit.scale, kMinScale);
+        EXPECT_LE(fit.scale, kMaxScale);
+        if (c.fitScale != 0) {
+            EXPECT_DOUBLE_EQ(fit.scale, c.fitScale);
+        }
+        TViewState vs;
+        vs.Resize(640, 480);
+        vs.Fit(pic);
+        pic.SetHighlight({0});
+        ASSERT_EQ(vs.Step(pic, 1), 0);
+        ASSERT_TRUE(vs.view.Valid());
+        EXPECT_GE(vs.view.scale, kMinScale);
+        EXPECT_LE(vs.view.scale, kMaxScale);
+        if (c.stepScale != 0) {
+            EXPECT_DOUBLE_EQ(vs.view.scale, c.stepScale);
+        }
+        // Drawn, and something found under the middle, in the fitted view
+        // and the stepped one.
+        std::vector<TPixel> buf(640 * 480);
+        for (const TView& v : {fit, vs.view}) {
+            pic.Draw(v, TDrawOptions{}, buf.data(), 640);
+            EXPECT_NE(pic.HitTest(v, v.ToX(c.x0 / 2 + c.x1 / 2), v.ToY(c.y0 / 2 + c.y1 / 2)), -1);
+        }
+    }
+    // An extent with an infinite side (no store has one) shows the origin.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const TRect& r :
+         {TRect{-inf, 0, 1, 1}, TRect{0, 0, inf, inf}, TRect{-inf, -inf, inf, inf}}) {
+        const TView v = FitView(r, 640, 480);
+        EXPECT_TRUE(v.Valid());
+        EXPECT_EQ(v.cx, 0);
+        EXPECT_EQ(v.scale, 1);
+    }
+}
+
+// Zooms past the ends of the scales stop at the end: a product that
+// underflows to 0 or overflows to infinity is as far as the doubles went.
+struct TZoomCase {
+    double scale, factor, want;
+};
+
+TEST(Picture, ZoomStopsAtTheEndsOfTheScales) {
+    const TZoomCase cases[] = {
+        {1, 4, 4},
+        {kMaxScale, 10, kMaxScale},
+        {kMaxScale / 2, 1e10, kMaxScale},
+        {kMaxScale, 1e300, kMaxScale},  // the product is infinite
+        {kMinScale, 0.5, kMinScale},
+        {1e-300, 1e-30, kMinScale},
+        {kMinScale, 1e-300, kMinScale},  // the product is 0
+        {kMinScale, 1e10, kMinScale * 1e10},
+    };
+    for (const TZoomCase& c : cases) {
+        TView v;
+        v.width = 640;
+        v.height = 480;
+        v.scale = c.scale;
+        const TView z = ZoomAbout(v, 320, 240, c.factor);
+        EXPECT_TRUE(z.Valid()) << c.scale << " x " << c.factor;
+        EXPECT_DOUBLE_EQ(z.scale, c.want) << c.scale << " x " << c.factor;
+    }
+    EXPECT_EQ(ClampScale(std::numeric_limits<double>::quiet_NaN()), 1);
+}
+
+// The index lays a curve over the entities' centres: whatever their
+// spread (one place, a few denormal apart, as wide as the doubles go),
+// every item is found by a query at its own box and by one over all.
+struct TIndexCase {
+    const char* what;
+    std::vector<TRect> boxes;
+};
+
+TEST(Picture, IndexOverCentresOfAnySpread) {
+    const double big = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const TIndexCase cases[] = {
+        {"a denormal width", {{0, 0, 1e-314, 10}, {0, -10, 0, 0}}},
+        {"a denormal height", {{0, 0, 10, 1e-314}, {-10, 0, 0, 0}}},
+        {"the least denormal apart", {{0, 0, 0, 0}, {2 * tiny, 2 * tiny, 2 * tiny, 2 * tiny}}},
+        {"one place", {{1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 2, 2}}},
+        {"as wide as the doubles go",
+         {{-big, -big, -big, -big}, {big, big, big, big}, {0, 0, 1, 1}}},
+        {"far out, a denormal apart", {{1e300, 1e300, 1e300, 1e300}, {0, 0, 1e-310, 1e-310}}},
+    };
+    for (const TIndexCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TSpatialIndex::TItem> items;
+        for (std::size_t i = 0; i < c.boxes.size(); ++i)
+            items.push_back({c.boxes[i], static_cast<int32_t>(i)});
+        TSpatialIndex index;
+        index.Build(items);
+        ASSERT_EQ(index.Count(), static_cast<int32_t>(items.size()));
+        std::vector<int32_t> all;
+        index.Query(TRect{-big, -big, big, big}, [&](int32_t id) { all.push_back(id); });
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(all.size(), items.size());
+        for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], static_cast<int32_t>(i));
+        for (const TSpatialIndex::TItem& it : items) {
+            bool found = false;
+            index.Query(it.box, [&](int32_t id) { found = found || id == it.id; });
+            EXPECT_TRUE(found) << it.id;
+        }
+    }
 }
 
 TEST(Picture, StepThroughTheHighlight) {
