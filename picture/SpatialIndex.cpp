@@ -39,6 +39,9 @@ private:
     double width_, scale_;
 };
 
+// Items sorted by comparisons rather than by the passes of 16 bits.
+constexpr std::size_t kSortFew = 4096;
+
 // The float next to f towards minus (or plus) infinity, by its bits: the
 // maths library's nextafter costs more than the rest of a box.
 float Step(float f, bool down) {
@@ -98,7 +101,7 @@ void TSpatialIndex::Build(const std::vector<TItem>& items) {
     if (n == 0) return;
     const TCells cellX(ext.x1 / 2 - ext.x0 / 2), cellY(ext.y1 / 2 - ext.y0 / 2);
 
-    // Keys and item positions, sorted by key in two passes of 16 bits.
+    // Keys and item positions, sorted by key (in two passes of 16 bits).
     std::vector<uint64_t> keyed;
     keyed.reserve(n);
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -109,7 +112,13 @@ void TSpatialIndex::Build(const std::vector<TItem>& items) {
         keyed.push_back(uint64_t{ZOrder(cellX.Of(cx), cellY.Of(cy))} << 32 |
                         static_cast<uint32_t>(i));
     }
-    {
+    // A key's low half is the item's position, so that sorting the keys
+    // whole gives the order the stable passes give. Few items are sorted
+    // so: the passes' counts (a quarter of a megabyte, cleared twice) cost
+    // more than sorting a few thousand keys.
+    if (keyed.size() <= kSortFew) {
+        std::sort(keyed.begin(), keyed.end());
+    } else {
         std::vector<uint64_t> tmp(keyed.size());
         std::vector<uint32_t> counts(65536);
         for (int pass = 0; pass < 2; ++pass) {
