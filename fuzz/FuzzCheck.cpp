@@ -1,9 +1,17 @@
 #include "fuzz/FuzzCheck.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -24,8 +32,63 @@ void Fail(const char* file, int line, const char* cond, std::string_view what) {
 
 namespace {
 
+// The folder of a process's input files, jwwfuzz-XXXXXX, is held locked
+// (flock) by the process while it lives. A process that crashes, is
+// killed or hits a fuzzer's time or memory limit ends without running
+// destructors, and its folder stays: the next process removes every such
+// folder that no live process holds. The kernel drops a lock when its
+// holder ends, however it ends, so a held folder is never taken. A folder
+// is made under another name and renamed once locked, so that one under
+// the name and not locked has no holder.
+constexpr std::string_view kHeld = "jwwfuzz-";
+// Folders of the earlier naming, jwwfuzz.XXXXXX, were never locked: they
+// are removed once nothing in them has changed for ten minutes (a live
+// process writes its input file for every input).
+constexpr std::string_view kUnheld = "jwwfuzz.";
+constexpr time_t kIdleSeconds = 600;
+
+// The latest change to the folder `fd` or a file in it.
+time_t LastChange(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return 0;
+    time_t last = st.st_mtime;
+    if (DIR* in = fdopendir(dup(fd))) {
+        while (const dirent* f = readdir(in))
+            if (fstatat(fd, f->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                last = std::max(last, st.st_mtime);
+        closedir(in);
+    }
+    return last;
+}
+
+void RemoveLeftOver(const std::string& base) {
+    DIR* d = opendir(base.c_str());
+    if (d == nullptr) return;
+    while (const dirent* e = readdir(d)) {
+        const std::string_view name = e->d_name;
+        const bool held = name.starts_with(kHeld);
+        if (!held && !name.starts_with(kUnheld)) continue;
+        const std::string dir = base + "/" + e->d_name;
+        const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            (held || LastChange(fd) + kIdleSeconds < time(nullptr))) {
+            // Only the files a process makes there: plain names, no folders.
+            if (DIR* in = fdopendir(dup(fd))) {
+                while (const dirent* f = readdir(in))
+                    if (f->d_name[0] != '.') unlinkat(fd, f->d_name, 0);
+                closedir(in);
+            }
+            rmdir(dir.c_str());
+        }
+        close(fd);
+    }
+    closedir(d);
+}
+
 struct TInputFiles {
     std::string dir;
+    int lock = -1;
     std::vector<std::string> names;
     std::vector<std::u16string> paths;
 
@@ -33,13 +96,25 @@ struct TInputFiles {
         const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : nullptr;
         if (!base) base = std::getenv("TMPDIR");
         if (!base || !*base) base = "/tmp";
-        std::string tmpl = std::string(base) + "/jwwfuzz.XXXXXX";
-        if (!mkdtemp(tmpl.data())) Fail(__FILE__, __LINE__, "mkdtemp", tmpl);
-        dir = tmpl;
+        RemoveLeftOver(base);
+        for (;;) {
+            std::string tmpl = std::string(base) + "/.jwwfuzz-new.XXXXXX";
+            if (!mkdtemp(tmpl.data())) Fail(__FILE__, __LINE__, "mkdtemp", tmpl);
+            lock = open(tmpl.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (lock < 0 || flock(lock, LOCK_EX) != 0) Fail(__FILE__, __LINE__, "flock", tmpl);
+            dir = std::string(base) + "/" + std::string(kHeld) + tmpl.substr(tmpl.size() - 6);
+            if (renameat2(AT_FDCWD, tmpl.c_str(), AT_FDCWD, dir.c_str(), RENAME_NOREPLACE) == 0)
+                break;
+            // That name is taken (by a folder of another process's): another.
+            if (errno != EEXIST) Fail(__FILE__, __LINE__, "rename", dir);
+            rmdir(tmpl.c_str());
+            close(lock);
+        }
     }
     ~TInputFiles() {
         for (const auto& n : names) unlink(n.c_str());
         rmdir(dir.c_str());
+        close(lock);
     }
 };
 
@@ -67,6 +142,21 @@ const std::u16string& InputFile(std::string_view bytes, int which) {
     }
     close(fd);
     return f.paths[static_cast<std::size_t>(which)];
+}
+
+void LimitProcessors(int n) {
+    cpu_set_t may;
+    CPU_ZERO(&may);
+    if (n < 1 || sched_getaffinity(0, sizeof may, &may) != 0 || CPU_COUNT(&may) <= n) return;
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &may)) cpus.push_back(c);
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    const auto from = static_cast<std::size_t>(getpid()) % cpus.size();
+    for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k)
+        CPU_SET(cpus[(from + k) % cpus.size()], &some);
+    sched_setaffinity(0, sizeof some, &some);
 }
 
 std::string ReadFile(const std::u16string& path) {

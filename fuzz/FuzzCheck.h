@@ -23,8 +23,14 @@ namespace fuzzcheck {
 
 // A file of this process that holds `bytes`, for the code that reads files
 // by name; the same name every time, removed when the process ends. Kept in
-// memory-backed /dev/shm where there is one.
+// memory-backed /dev/shm where there is one, in a folder that the next
+// process removes when this one ends without removing it (a crash).
 const std::u16string& InputFile(std::string_view bytes, int which = 0);
+// Lets this process run on at most `n` of the processors it may use
+// (fewer threads for the code that splits work by them), chosen by the
+// process id, so that runs side by side take different ones.
+void LimitProcessors(int n);
+
 // The bytes of a file; empty when it cannot be read.
 std::string ReadFile(const std::u16string& path);
 

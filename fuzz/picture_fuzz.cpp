@@ -100,6 +100,17 @@ void AddEntities(TJGdata& d, TBytes& b) {
 
 }  // namespace
 
+// The picture splits its work by the processors it may use, and hands
+// parts to threads that look for work a while before they sleep: on all
+// fifteen processors of a loaded machine an input's few small pictures
+// waited for threads far longer than they took to draw (6 inputs a
+// second; 30 on two processors, as on one). Two: the bands drawn at once
+// still run on threads of their own.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzcheck::LimitProcessors(2);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     // The last 24 bytes steer the pictures; the rest is the drawing.
