@@ -22,7 +22,22 @@ struct TEllipse {
     double bx = 0, by = 0;
     double X(double t) const { return cx + ax * std::cos(t) + bx * std::sin(t); }
     double Y(double t) const { return cy + ay * std::cos(t) + by * std::sin(t); }
-    double MaxRadius() const { return std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by)); }
+    // The longer semi-axis. Its square overflows for a semi-axis beyond
+    // 1e154 pixels, and an infinite radius made every part of the curve
+    // pass near any box: such a one is measured without squares.
+    double MaxRadius() const {
+        const double r = std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
+        return std::isfinite(r) ? r : std::max(std::hypot(ax, ay), std::hypot(bx, by));
+    }
+    // Pixels along the curve per radian of its parameter: the root of the
+    // mean of the semi-axes' squares (a circle's radius), without squares
+    // where they overflow.
+    double PerRadian() const {
+        const double p = std::sqrt((ax * ax + ay * ay + bx * bx + by * by) * 0.5);
+        return std::isfinite(p)
+                   ? p
+                   : std::hypot(std::hypot(ax, ay), std::hypot(bx, by)) * std::sqrt(0.5);
+    }
     bool Finite() const {
         return std::isfinite(cx) && std::isfinite(cy) && std::isfinite(ax) && std::isfinite(ay) &&
                std::isfinite(bx) && std::isfinite(by);
@@ -57,10 +72,7 @@ void TraceArc(const TEllipse& e, double t0, double sweep, const TBox& box, F&& p
     if (!e.Finite() || !std::isfinite(t0) || !std::isfinite(sweep)) return;
     sweep = std::clamp(sweep, -2 * kPi, 2 * kPi);
     const double r = e.MaxRadius();
-    // Pixels along the curve per radian of its parameter: the mean of the
-    // semi-axes' squares, a circle's radius.
-    const double perRadian =
-        std::sqrt((e.ax * e.ax + e.ay * e.ay + e.bx * e.bx + e.by * e.by) * 0.5);
+    const double perRadian = e.PerRadian();
     auto near = [&](double x0, double y0, double x1, double y1, double bulge) {
         const double mx = (x0 + x1) * 0.5, my = (y0 + y1) * 0.5;
         // Half the chord, by |dx| + |dy| (no less, and no square root).

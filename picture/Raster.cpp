@@ -451,16 +451,67 @@ bool FillPolygon(const TBand& b, const TPoint* pts, const int32_t* rings, int32_
     Centres(top, bottom, j0, j1);
     j0 = std::max(j0, b.y0);
     j1 = std::min(j1, b.y1 - 1);
+    if (j0 > j1) return false;
+
+    // Where an edge crosses a row centre yc (lo <= yc < hi, its ends' y),
+    // clamped to the picture and a pixel beyond.
+    const double xl = -1, xr = b.width + 1;
+    auto crossing = [](const TEdge& e, double yc) {
+        return e.x0 + (yc - e.y0) * ((e.x1 - e.x0) / (e.y1 - e.y0));
+    };
+    // The work is bounded by the band's rows and the edges that cross the
+    // picture in them, however many edges a polygon has beyond it (a
+    // curve far larger than the picture is many pieces there): an edge
+    // that misses the band's rows is left out; one that crosses every row
+    // of the band left of the picture crosses each at xl, and only how
+    // many such edges a row has, odd or even, changes its spans, which a
+    // flip at the edge's first row and after its last keeps; one right of
+    // the picture crosses each at xr, and as every row crosses an even
+    // number of edges, a row that has an odd number of the others gets one
+    // xr. (A crossing is monotonic in yc, so an edge whose crossings at its
+    // first and last row of the band lie beyond a side lies beyond it in
+    // every row between.) The spans are those of every edge looked at in
+    // every row.
+    const double yTop = j0 + 0.5, yBottom = j1 + 0.5;
+    std::vector<uint8_t>& flips = scratch.flips;
+    flips.assign(static_cast<std::size_t>(j1 - j0) + 2, 0);
+    std::size_t inner = 0;
+    for (const TEdge& e : edges) {
+        const double lo = std::min(e.y0, e.y1), hi = std::max(e.y0, e.y1);
+        if (hi <= yTop || lo > yBottom) continue;
+        const double xa = crossing(e, std::max(lo, yTop)), xb = crossing(e, std::min(hi, yBottom));
+        if (xa < xl && xb < xl) {
+            // The band's rows it crosses, [first, last].
+            int32_t first = Ceil(std::max(lo, yTop) - 0.5),
+                    last = Floor(std::min(hi, yBottom) - 0.5);
+            while (first > j0 && first - 0.5 >= lo) --first;
+            while (first <= j1 && !(first + 0.5 >= lo)) ++first;
+            while (last < j1 && last + 1.5 < hi) ++last;
+            while (last >= j0 && !(last + 0.5 < hi)) --last;
+            if (first <= last) {
+                flips[static_cast<std::size_t>(first - j0)] ^= 1;
+                flips[static_cast<std::size_t>(last - j0) + 1] ^= 1;
+            }
+            continue;
+        }
+        if (xa > xr && xb > xr) continue;
+        edges[inner++] = e;
+    }
+    edges.resize(inner);
     bool wrote = false;
+    uint8_t left = 0;
     for (int32_t j = j0; j <= j1; ++j) {
         const double yc = j + 0.5;
+        left ^= flips[static_cast<std::size_t>(j - j0)];
         xs.clear();
+        if (left != 0) xs.push_back(xl);
         for (const TEdge& e : edges) {
             if ((e.y0 <= yc) == (e.y1 <= yc)) continue;
-            double x = e.x0 + (yc - e.y0) * ((e.x1 - e.x0) / (e.y1 - e.y0));
-            if (!(x == x)) x = -1;
-            xs.push_back(std::clamp(x, -1.0, b.width + 1.0));
+            double x = crossing(e, yc);
+            if (!(x == x)) x = xl;
+            xs.push_back(std::clamp(x, xl, xr));
         }
+        if (xs.size() % 2 != 0) xs.push_back(xr);
         std::sort(xs.begin(), xs.end());
         for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
             int32_t c0 = 0, c1 = -1;

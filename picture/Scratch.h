@@ -1,5 +1,5 @@
 // Memory a drawing thread reuses from one piece of work to the next: the
-// cover bits of a band and the edges of a filled polygon.
+// cover bits of a band and the edges and rows of a filled polygon.
 //
 // Why not thread_local vectors: under MinGW's GCC, a thread_local object
 // with a destructor may be freed by the emulated thread-local storage
@@ -23,6 +23,7 @@ struct TScratch {
     std::vector<uint64_t> cover;      // a band's bit a pixel
     std::vector<TPolygonEdge> edges;  // a filled polygon's edges
     std::vector<double> xs;           // where a row crosses them
+    std::vector<uint8_t> flips;       // rows where the edges left of the picture change
 };
 
 // The calling thread's scratch: the one its part of the work leased, or,

@@ -22,7 +22,9 @@
 #include "bench/gen/GenExchange.h"
 #include "count/CountSets.h"
 #include "picture/BandPlan.h"
+#include "picture/Curves.h"
 #include "picture/Picture.h"
+#include "picture/Raster.h"
 #include "picture/SpatialIndex.h"
 #include "picture/ViewState.h"
 #include "tests/PngFile.h"
@@ -670,6 +672,145 @@ TEST(Picture, TextsForTheToolkit) {
     EXPECT_EQ(texts.back().entity, 11);
     EXPECT_EQ(texts.back().colour, kHighlight);
     EXPECT_EQ(texts.front().colour, Dimmed(PixelOfRGB(jg.GetColorDisp(5))));
+}
+
+// A filled polygon takes the pixels whose centres lie inside by the
+// even-odd rule, whatever its edges beyond the picture: many edges left or
+// right of it, above or below its rows, far out or crossing it, in bands
+// of any rows. Looked at pixel by pixel here, each centre against every
+// edge (no coordinate falls on a centre).
+struct TFillCase {
+    const char* what;
+    std::vector<TPoint> pts;
+    std::vector<int32_t> rings;  // points of each ring; empty: one ring of all
+};
+
+// Numbers of their own, the same on every machine.
+struct TSteps {
+    uint64_t s = 0x9E3779B97F4A7C15u;
+    double Next(double lo, double hi) {
+        s = s * 6364136223846793005u + 1442695040888963407u;
+        return lo + (hi - lo) * (static_cast<double>(s >> 11) / 9007199254740992.0);
+    }
+};
+
+std::vector<TPoint> Teeth(double x0, double x1, double y0, double y1, int32_t n) {
+    // A zigzag down between x0 and x1, then back up through the picture.
+    std::vector<TPoint> p;
+    for (int32_t i = 0; i <= n; ++i)
+        p.push_back({i % 2 == 0 ? x0 : x1, y0 + (y1 - y0) * i / n + 0.0137});
+    p.push_back({40.37, y1});
+    p.push_back({40.37, y0});
+    return p;
+}
+
+TEST(Picture, FillTakesTheCentresInsideWhateverTheEdgesBeyond) {
+    constexpr int32_t kW = 61, kH = 47;
+    TSteps r;
+    std::vector<TPoint> star, noise, spikes;
+    for (int32_t i = 0; i < 400; ++i) {
+        const double a = 2 * 3.14159265358979 * i / 400, rad = i % 2 == 0 ? 1e6 : 7.3;
+        star.push_back({30.21 + rad * std::cos(a), 20.43 + rad * std::sin(a)});
+    }
+    for (int32_t i = 0; i < 300; ++i)
+        noise.push_back({r.Next(-1e292, 1e292), r.Next(-1e292, 1e292)});
+    noise.push_back({10.31, 10.17});
+    noise.push_back({50.13, 30.29});
+    for (int32_t i = 0; i < 200; ++i)
+        spikes.push_back({r.Next(-5, kW + 5), i % 2 == 0 ? r.Next(-900, -1) : r.Next(kH + 1, 900)});
+    std::vector<TPoint> rings = Teeth(-300.5, -2.2, -100, 150, 101);
+    const std::vector<TPoint> inner = Teeth(kW + 2.3, kW + 400.9, -50.5, 90.5, 77);
+    rings.insert(rings.end(), inner.begin(), inner.end());
+    const TFillCase cases[] = {
+        {"a star far larger than the picture", star, {}},
+        {"teeth left of the picture", Teeth(-300.5, -2.2, -100, 150, 101), {}},
+        {"teeth right of the picture", Teeth(kW + 2.3, kW + 400.9, -50.5, 90.5, 77), {}},
+        {"teeth across the picture", Teeth(-30.5, 90.1, -10.2, 60.6, 33), {}},
+        {"teeth that stop in the picture", Teeth(-300.5, -2.2, 10.3, 30.6, 12), {}},
+        {"spikes above and below", spikes, {}},
+        {"noise far out, and two points in", noise, {}},
+        {"two rings of teeth",
+         rings,
+         {static_cast<int32_t>(rings.size() - inner.size()), static_cast<int32_t>(inner.size())}},
+    };
+    for (const TFillCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int32_t> ringList =
+            c.rings.empty() ? std::vector<int32_t>{static_cast<int32_t>(c.pts.size())} : c.rings;
+        // Inside by the crossings of the row through the centre.
+        std::vector<TPixel> want(kW * kH, 0);
+        for (int32_t j = 0; j < kH; ++j) {
+            const double yc = j + 0.5;
+            std::vector<double> xs;
+            const TPoint* p = c.pts.data();
+            for (int32_t n : ringList) {
+                for (int32_t i = 0; i < n; ++i) {
+                    const TPoint a = p[i], b = p[(i + 1) % n];
+                    if (a.y == b.y || (a.y <= yc) == (b.y <= yc)) continue;
+                    const double x = a.x + (yc - a.y) * ((b.x - a.x) / (b.y - a.y));
+                    xs.push_back(x == x ? x : -1);
+                }
+                p += n;
+            }
+            for (int32_t i = 0; i < kW; ++i) {
+                const auto left =
+                    std::count_if(xs.begin(), xs.end(), [&](double x) { return x < i + 0.5; });
+                if (left % 2 != 0) want[static_cast<std::size_t>(j * kW + i)] = 0xFF123456u;
+            }
+        }
+        for (int32_t rows : {kH, 7, 1}) {
+            std::vector<TPixel> got(kW * kH, 0);
+            for (int32_t y0 = 0; y0 < kH; y0 += rows) {
+                TBand b;
+                b.pixels = got.data();
+                b.stride = b.width = kW;
+                b.height = kH;
+                b.y0 = y0;
+                b.y1 = std::min(kH, y0 + rows);
+                b.x1 = kW;
+                FillPolygon(b, c.pts.data(), ringList.data(), static_cast<int32_t>(ringList.size()),
+                            0xFF123456u);
+            }
+            EXPECT_TRUE(got == want) << "in bands of " << rows << " rows";
+        }
+    }
+}
+
+// A curve is as many pieces as its size on the picture needs, and no more
+// than the rounding of its numbers lets it be told apart: one as large as
+// the doubles go, whose points are the rounding's noise, is not refined
+// after the noise to the piece limit.
+struct TTraceCase {
+    const char* what;
+    double cx, cy, radius;  // pixels
+    int32_t most;           // pieces at most
+};
+
+TEST(Picture, CurvePiecesBoundedWhateverTheRadius) {
+    const double big = 1e308;
+    const TTraceCase cases[] = {
+        {"a circle in the picture", 320, 240, 200, 200},
+        {"a large circle through it", -20000, 240, 20320, 400},
+        {"radius 1e12 through it", -1e12 + 320, 240, 1e12, 400},
+        {"radius 1e20 through it", -1e20 + 320, 240, 1e20, 400},
+        {"radius 1e298 through it", -1e298, 240, 1e298, 400},
+        {"radius 1e308 through it", -big, 240, big, 400},
+        {"radius 1e308 around it", 320, 240, big, 400},
+        {"radius 1e308 far off", 5e307, -5e307, big, 400},
+    };
+    const TBox box{-10, -10, 650, 490};
+    for (const TTraceCase& c : cases) {
+        TEllipse e;
+        e.cx = c.cx;
+        e.cy = c.cy;
+        e.ax = c.radius;
+        e.by = -c.radius;
+        int32_t pieces = 0;
+        TraceArc(e, 0, 2 * kPi, box,
+                 [&](double, double, double, double, bool, double) { ++pieces; });
+        EXPECT_LE(pieces, c.most) << c.what;
+        EXPECT_GE(pieces, 1) << c.what;
+    }
 }
 
 TEST(Picture, MalformedAndExtremeRecords) {
