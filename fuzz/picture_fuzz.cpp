@@ -1,9 +1,10 @@
 // The picture of any store: the input is either an exchange file (first
 // byte even) or a run of adder calls with raw doubles, NaN and infinities
 // included (first byte odd); its last bytes choose the views, the highlight
-// and the pointer. Every view draws without a crash or a hang, the same
-// pixels in one band as in three, the hit test answers an entry or none,
-// the texts handed over name entries, and the SVG is whole.
+// and the pointer, and whether texts are handed over or drawn as boxes.
+// Every view draws without a crash or a hang, the same pixels in one band
+// as in three, the hit test answers an entry or none, the texts handed
+// over name entries, and the SVG is whole.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -137,7 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             if ((m + s.U8()) % 3 == 0) lit.push_back(m);
         pic.SetHighlight(lit);
     }
-    const bool plain = s.U8() % 2 == 0;
+    // Texts handed to the toolkit, or (as a picture saved or copied has
+    // them) every text drawn into the pixels as its box.
+    const uint8_t how = s.U8();
+    const bool plain = how % 2 == 0, listTexts = how / 2 % 2 == 0;
     std::vector<picture::TTextItem> texts;
     for (const picture::TView& v : views) {
         std::vector<picture::TPixel> one(static_cast<std::size_t>(v.width) *
@@ -145,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         std::vector<picture::TPixel> three(one.size());
         picture::TDrawOptions o;
         o.plain = plain;
+        o.listTexts = listTexts;
         o.marked = d.EntN > 0 ? s.U8() % d.EntN : -1;
         o.threads = 1;
         // Afresh: a view moved by whole pixels from the last one would move
@@ -168,6 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                                             static_cast<std::size_t>(h));
         picture::TDrawOptions o;
         o.plain = plain;
+        o.listTexts = listTexts;
         o.threads = 3;
         pic.Invalidate();
         pic.Draw(views[1], o, pixels.data(), w);
