@@ -12,6 +12,9 @@
 #include "gaibu/JwwGaibu.h"
 #include "util/CodePage.h"
 #include "bench/gen/GenExchange.h"
+#include "picture/Picture.h"
+#include "picture/TextLayout.h"
+#include "picture/View.h"
 #include "tests/TempDir.h"
 
 namespace {
@@ -33,7 +36,7 @@ TEST_F(GenExchange, TheStoreHoldsExactlyTheEntitiesReported) {
         int64_t entities;
         uint64_t seed;
     } cases[] = {{0, 1}, {1, 1}, {2, 5}, {7, 1}, {999, 2}, {1000, 3}, {1001, 4}, {20000, 1}};
-    for (const TGenMix mix : {TGenMix::kPlain, TGenMix::kVaried})
+    for (const TGenMix mix : {TGenMix::kPlain, TGenMix::kVaried, TGenMix::kTexts})
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.entities << " entities, seed " << c.seed
                                             << ", mix " << static_cast<int>(mix));
@@ -147,12 +150,66 @@ TEST_F(GenExchange, TheVariedMix) {
     EXPECT_GT(japanese, d.EntTextN * 9 / 10);
 }
 
+// One entity in ten a text of 2 to 15 characters, Japanese and Latin
+// mixed, every one tall enough at the fitted view of 1920 x 1080 to be
+// drawn as text (the picture draws a text under 6 pixels as a box). A
+// million entities reach a little further than this many (their polylines
+// wander further), hence the margin.
+TEST_F(GenExchange, TheTextMix) {
+    constexpr int64_t n = 100000;
+    const std::string path = (dir_ / "texts.txt").string();
+    TGenCounts g;
+    ASSERT_TRUE(WriteExchangeFile(path, n, 1, &g, TGenMix::kTexts));
+    EXPECT_NEAR(static_cast<double>(g.texts) / n, 0.10, 0.01);
+    TJGdata d;
+    ASSERT_TRUE(d.OpenTempFile(FromUtf8(path)));
+    ASSERT_EQ(d.EntTextN, g.texts);
+    const picture::TPicture pic(d);
+    const picture::TView fit = picture::FitView(pic.Extent(), 1920, 1080);
+    int32_t both = 0;
+    double lowest = 1e9;
+    for (int32_t k = 0; k < d.EntTextN; ++k) {
+        const TJwwEntText& t = d.EntText[static_cast<std::size_t>(k)];
+        ASSERT_EQ(t.st.find(u'\uFFFD'), std::u16string::npos) << k;
+        const int32_t chars = picture::MeasureText(t.st).chars;
+        ASSERT_GE(chars, 2) << k;
+        ASSERT_LE(chars, 15) << k;
+        const bool japanese =
+            std::any_of(t.st.begin(), t.st.end(), [](char16_t c) { return c >= 0x3000; });
+        const bool latin = std::any_of(t.st.begin(), t.st.end(), [](char16_t c) {
+            return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+        });
+        both += japanese && latin ? 1 : 0;
+        const picture::TTextPlace p = picture::PlaceText(d, t);
+        ASSERT_TRUE(p.valid) << k;
+        lowest = std::min(lowest, p.height * fit.scale);
+    }
+    EXPECT_GT(both, d.EntTextN / 2);
+    EXPECT_GE(lowest, 8.0);
+    EXPECT_LE(lowest, 12.0);
+}
+
 TEST_F(GenExchange, TheSameSeedGivesTheSameFile) {
     EXPECT_EQ(GenerateExchange(5000, 3), GenerateExchange(5000, 3));
     EXPECT_NE(GenerateExchange(5000, 3), GenerateExchange(5000, 4));
     EXPECT_EQ(GenerateExchange(5000, 3, TGenMix::kVaried),
               GenerateExchange(5000, 3, TGenMix::kVaried));
     EXPECT_NE(GenerateExchange(5000, 3, TGenMix::kVaried), GenerateExchange(5000, 3));
+    EXPECT_EQ(GenerateExchange(5000, 3, TGenMix::kTexts),
+              GenerateExchange(5000, 3, TGenMix::kTexts));
+    EXPECT_NE(GenerateExchange(5000, 3, TGenMix::kTexts), GenerateExchange(5000, 3));
+}
+
+TEST_F(GenExchange, MixNames) {
+    for (TGenMix m : {TGenMix::kPlain, TGenMix::kVaried, TGenMix::kTexts}) {
+        TGenMix back = TGenMix::kPlain;
+        ASSERT_TRUE(GenMixOfName(GenMixName(m), back));
+        EXPECT_EQ(back, m);
+    }
+    TGenMix m = TGenMix::kVaried;
+    EXPECT_FALSE(GenMixOfName("", m));
+    EXPECT_FALSE(GenMixOfName("text", m));
+    EXPECT_EQ(m, TGenMix::kVaried);
 }
 
 TEST_F(GenExchange, AFileThatCannotBeWrittenIsFalse) {

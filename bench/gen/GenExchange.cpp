@@ -96,6 +96,19 @@ constexpr std::array<std::string_view, 36> kNotes = {
     "\x8f\x5c",                                          // 十
 };
 
+// Characters of the text-heavy mix, one code page 932 character each:
+// kanji and kana of room names and notes, and the Latin letters, digits
+// and signs of part names and dimensions.
+constexpr std::array<std::string_view, 40> kJapaneseChars = {
+    "\x8b\x8f", "\x8a\xd4", "\x91\xe4", "\x8f\x8a", "\x90\x51", "\x8e\xba", "\x97\x81",
+    "\x8c\xba", "\x8a\xd6", "\x98\x4c", "\x89\xba", "\x95\xd6", "\x97\x6d", "\x98\x61",
+    "\x8e\xfb", "\x94\x5b", "\x8a\x4b", "\x92\x69", "\x83\x6f", "\x83\x8b", "\x83\x52",
+    "\x83\x6a", "\x81\x5b", "\x8e\x96", "\x96\xb1", "\x89\xef", "\x8b\x63", "\x8b\x40",
+    "\x8a\x42", "\x83\x5c", "\x83\x74", "\x83\x40", "\x96\x6b", "\x91\xa4", "\x82\xa0",
+    "\x82\xa2", "\x82\xcc", "\x82\xf0", "\x82\x77", "\x82\x50",
+};
+constexpr std::string_view kLatinChars = "ABCDEFGHJKLMNPRSTUVWXYZ0123456789abcdefhkmnrstwx-=+.";
+
 class TGen {
 public:
     TGen(uint64_t seed, const std::function<void(std::string_view)>& sink)
@@ -105,6 +118,7 @@ public:
 
     TGenCounts Run(int64_t entities, TGenMix mix) {
         if (mix == TGenMix::kVaried) return RunVaried(entities);
+        if (mix == TGenMix::kTexts) return RunTexts(entities);
         Header();
         int64_t made = 0;
         while (made < entities) {
@@ -171,6 +185,41 @@ public:
         return c_;
     }
 
+    // The usual kinds and one entity in ten a text of 2 to 15 characters,
+    // in text styles 5 and 6 (4 and 5 mm) of layer groups 0 to 3 (drawn at
+    // 1:100): 9 and 11 pixels high at the fitted view of a million, whose
+    // extent the polylines' walks make about 56,000 by 48,000.
+    TGenCounts RunTexts(int64_t entities) {
+        Header();
+        Line("cn5");
+        int64_t made = 0;
+        while (made < entities) {
+            if (rng_.Below(25) == 0) TextsAttributeChange();
+            const int64_t r = rng_.Below(1000);
+            if (r < 60 && entities - made >= 2) {
+                const int64_t k = std::min<int64_t>(rng_.Range(2, 8), entities - made);
+                Polyline(k);
+                made += k;
+                continue;
+            }
+            // a polyline counts five entities on average
+            if (r < 184)
+                MixedText();
+            else if (r < 860)
+                LineSegment();
+            else if (r < 900)
+                Circle();
+            else if (r < 950)
+                Arc();
+            else
+                Point();
+            ++made;
+        }
+        Spill(true);
+        c_.bytes = bytes_;
+        return c_;
+    }
+
 private:
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
 
@@ -216,6 +265,61 @@ private:
                 Sp();
             }
             Put(kNotes[static_cast<std::size_t>(rng_.Below(static_cast<int64_t>(kNotes.size())))]);
+        }
+        End();
+        ++c_.texts;
+    }
+
+    // Layer groups 0 to 3 only (drawn at 1:100), and text styles 5 and 6.
+    void TextsAttributeChange() {
+        switch (rng_.Below(5)) {
+            case 0:
+                Put("lg");
+                buf_ += "0123"[rng_.Below(4)];
+                End();
+                [[fallthrough]];
+            case 1:
+                Put("ly");
+                buf_ += "0123456789ABCDEF"[rng_.Below(16)];
+                End();
+                break;
+            case 2:
+                Put("lc");
+                Int(rng_.Range(1, 9));
+                End();
+                break;
+            case 3:
+                Put("lt");
+                Int(rng_.Range(1, 9));
+                End();
+                break;
+            default:
+                Put("cn");
+                Int(rng_.Range(5, 6));
+                End();
+                break;
+        }
+    }
+    // A text of 2 to 15 characters, in runs of one to four Japanese or
+    // Latin characters; one in eight runs upwards.
+    void MixedText() {
+        Put("ch ");
+        Milli(X());
+        Sp();
+        Milli(Y());
+        Put(rng_.Below(8) == 0 ? " 0 1 \"" : " 1 0 \"");
+        const int64_t n = rng_.Range(2, 15);
+        for (int64_t i = 0; i < n;) {
+            const bool japanese = rng_.Below(2) == 0;
+            const int64_t run = std::min<int64_t>(rng_.Range(1, 4), n - i);
+            for (int64_t k = 0; k < run; ++k, ++i) {
+                if (japanese)
+                    Put(kJapaneseChars[static_cast<std::size_t>(
+                        rng_.Below(static_cast<int64_t>(kJapaneseChars.size())))]);
+                else
+                    buf_ += kLatinChars[static_cast<std::size_t>(
+                        rng_.Below(static_cast<int64_t>(kLatinChars.size())))];
+            }
         }
         End();
         ++c_.texts;
@@ -454,6 +558,23 @@ private:
 };
 
 }  // namespace
+
+const char* GenMixName(TGenMix mix) {
+    switch (mix) {
+        case TGenMix::kVaried: return "varied";
+        case TGenMix::kTexts: return "texts";
+        default: return "plain";
+    }
+}
+
+bool GenMixOfName(std::string_view name, TGenMix& mix) {
+    for (TGenMix m : {TGenMix::kPlain, TGenMix::kVaried, TGenMix::kTexts})
+        if (name == GenMixName(m)) {
+            mix = m;
+            return true;
+        }
+    return false;
+}
 
 TGenCounts GenerateExchange(int64_t entities, uint64_t seed,
                             const std::function<void(std::string_view)>& sink, TGenMix mix) {

@@ -14,6 +14,13 @@
 // coordinates written in the shortest form that reads back the same double
 // (16 or 17 significant digits, often).
 //
+// A third mix, `TGenMix::kTexts`, is a drawing rich in texts that show:
+// the usual lines, circles, arcs and points, and one entity in ten a text
+// of 2 to 15 characters, Japanese and Latin letters and digits mixed, in
+// text styles 5 and 6 (4 and 5 mm) of the layer groups drawn at 1:100, so
+// that at the fitted view of a million entities at 1920 x 1080 every text
+// is about 9 to 11 pixels high: drawn as text, not as a box.
+//
 // The same entity count, seed and mix always give the same bytes, and the
 // store read from the file holds exactly `entities` entities.
 #pragma once
@@ -23,7 +30,12 @@
 #include <string>
 #include <string_view>
 
-enum class TGenMix { kPlain, kVaried };
+enum class TGenMix { kPlain, kVaried, kTexts };
+
+// The mix's name as the tools take it: "plain", "varied" or "texts".
+const char* GenMixName(TGenMix mix);
+// The mix of a name; false for a name that is none.
+bool GenMixOfName(std::string_view name, TGenMix& mix);
 
 struct TGenCounts {
     int64_t lines = 0;  // line segments

@@ -1,11 +1,12 @@
 // gen_exchange: writes a large exchange file for load measurements.
 //
-//   gen_exchange [--varied] ENTITIES OUT [SEED]
+//   gen_exchange [--varied | --texts] ENTITIES OUT [SEED]
 //
 // The same ENTITIES and SEED (default 1) always give the same file. Without
 // --varied, mostly line segments (the usual mix); with it, more circles,
 // arcs and Japanese texts, frequent attribute changes and numbers of up to
-// 17 significant digits.
+// 17 significant digits; with --texts, one entity in ten a text of 2 to 15
+// Japanese and Latin characters large enough to show at the fitted view.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -28,14 +29,14 @@ int main(int argc, char** argv) {
     int64_t entities = 0;
     uint64_t seed = 1;
     TGenMix mix = TGenMix::kPlain;
-    if (argc > 1 && std::strcmp(argv[1], "--varied") == 0) {
-        mix = TGenMix::kVaried;
+    if (argc > 1 && std::strncmp(argv[1], "--", 2) == 0 && GenMixOfName(argv[1] + 2, mix) &&
+        mix != TGenMix::kPlain) {
         --argc;
         ++argv;
     }
     if (argc < 3 || argc > 4 || !Parse(argv[1], entities) || entities < 0 ||
         (argc == 4 && !Parse(argv[3], seed))) {
-        std::fprintf(stderr, "usage: gen_exchange [--varied] ENTITIES OUT [SEED]\n");
+        std::fprintf(stderr, "usage: gen_exchange [--varied | --texts] ENTITIES OUT [SEED]\n");
         return 2;
     }
     TGenCounts c;
