@@ -21,7 +21,7 @@
 #include "app/FormLook.h"
 #include "form/CountForm.h"
 #include "form/FormDesign.h"
-#include "picture/TextLayout.h"
+#include "app/QtGlyphs.h"
 
 namespace {
 
@@ -35,88 +35,7 @@ QString& LastSaveFolder() {
     return folder;
 }
 
-// The faces the drawing's texts are drawn in: a Japanese one first, as the
-// host program's drawings are mostly Japanese, and its Latin letters with
-// it, so that both keep one look; the SVG names the same.
-QFont TextFont() {
-    QFont f;
-    f.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK"),
-                   QStringLiteral("Source Han Sans JP"), QStringLiteral("Yu Gothic"),
-                   QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
-    f.setStyleHint(QFont::SansSerif);
-    return f;
-}
-
-// Glyphs are laid out at most this many pixels high and scaled from there:
-// a text zoomed to thousands of pixels is drawn as a path, not rasterised
-// at that size by the font engine.
-constexpr int kMaxFontPixels = 256;
-
 }  // namespace
-
-// ---- the texts ---------------------------------------------------------------
-
-void DrawPictureTexts(QPainter& p, const std::vector<picture::TTextItem>& texts) {
-    if (texts.empty()) return;
-    p.save();
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    QFont font = TextFont();
-    int fontPx = 0;
-    QFontMetricsF metrics(font);
-    const QTransform base = p.worldTransform();
-    for (const picture::TTextItem& t : texts) {
-        if (!(t.heightPx > 0) || !std::isfinite(t.heightPx) || !std::isfinite(t.x) ||
-            !std::isfinite(t.y) || !std::isfinite(t.angle) || t.text.empty())
-            continue;
-        const int px = std::clamp(static_cast<int>(std::lround(t.heightPx)), 1, kMaxFontPixels);
-        if (px != fontPx) {
-            fontPx = px;
-            font.setPixelSize(px);
-            p.setFont(font);
-            metrics = QFontMetricsF(font);
-        }
-        p.setPen(QColor::fromRgb(t.colour & 0xFFFFFFu));
-        // The baseline runs along x from the text's start; y down, so the
-        // angle, counterclockwise as seen, turns the other way.
-        QTransform along = base;
-        along.translate(t.x, t.y);
-        along.rotate(-t.angle);
-        const double sy = t.heightPx / px;
-        if (!(t.charWidthPx > 0) || !std::isfinite(t.charWidthPx)) {
-            // No character width: the face's own widths.
-            QTransform m = along;
-            m.scale(sy, sy);
-            p.setWorldTransform(m);
-            p.drawText(QPointF(0, 0),
-                       QString::fromUtf16(t.text.data(), static_cast<qsizetype>(t.text.size())));
-            continue;
-        }
-        const double spacing = std::isfinite(t.spacingPx) ? t.spacingPx : 0;
-        double at = 0;
-        for (std::size_t i = 0; i < t.text.size();) {
-            // A character: a surrogate pair together.
-            std::size_t n = 1;
-            const char16_t c = t.text[i];
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < t.text.size() && t.text[i + 1] >= 0xDC00 &&
-                t.text[i + 1] <= 0xDFFF)
-                n = 2;
-            const double cell = picture::HalfWidthUnit(c) ? t.charWidthPx / 2 : t.charWidthPx;
-            const QString ch = QString::fromUtf16(t.text.data() + i, static_cast<qsizetype>(n));
-            i += n;
-            const double advance = metrics.horizontalAdvance(ch);
-            if (c != u' ' && advance > 0) {
-                QTransform m = along;
-                m.translate(at, 0);
-                m.scale(cell / advance, sy);
-                p.setWorldTransform(m);
-                p.drawText(QPointF(0, 0), ch);
-            }
-            at += cell + spacing;
-        }
-    }
-    p.restore();
-}
 
 // ---- keys --------------------------------------------------------------------
 
@@ -169,7 +88,6 @@ void TPictureView::paintEvent(QPaintEvent*) {
     const QImage image(reinterpret_cast<const uchar*>(px), window_.Width(), window_.Height(),
                        static_cast<qsizetype>(window_.Width()) * 4, QImage::Format_RGB32);
     p.drawImage(0, 0, image);
-    DrawPictureTexts(p, window_.Texts());
 }
 
 void TPictureView::resizeEvent(QResizeEvent* event) {
@@ -214,6 +132,7 @@ void TPictureView::mouseReleaseEvent(QMouseEvent* event) {
 
 TPictureWindow::TPictureWindow(const TJGdata& jg, int32_t walked, QWidget* parent)
     : QWidget(parent, Qt::Window), TPictureForm(jg, walked) {
+    SetGlyphSource(std::make_shared<TQtGlyphs>());
     BuildControls();
 }
 
@@ -289,12 +208,9 @@ QPushButton* TPictureWindow::ButtonOf(TPictureAction a) const {
 QImage TPictureWindow::ShownImage() {
     PictureResized(View->width(), View->height());
     const picture::TPixel* px = Render();
-    QImage image = QImage(reinterpret_cast<const uchar*>(px), Width(), Height(),
-                          static_cast<qsizetype>(Width()) * 4, QImage::Format_RGB32)
-                       .copy();
-    QPainter p(&image);
-    DrawPictureTexts(p, Texts());
-    return image;
+    return QImage(reinterpret_cast<const uchar*>(px), Width(), Height(),
+                  static_cast<qsizetype>(Width()) * 4, QImage::Format_RGB32)
+        .copy();
 }
 
 std::string TPictureWindow::ShownPng() {

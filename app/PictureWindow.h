@@ -46,11 +46,6 @@ private:
 // A key event as the form names keys; Other for a key it has no name for.
 TKeyPress KeyPressOf(int qtKey, Qt::KeyboardModifiers modifiers);
 
-// Draws the picture's texts over what `p` paints on: each text along its
-// baseline from its start, turned by its angle, every character in its own
-// cell (a half-width one half as wide), the spacing between them.
-void DrawPictureTexts(QPainter& p, const std::vector<picture::TTextItem>& texts);
-
 class TPictureWindow : public QWidget, public TPictureForm {
     Q_OBJECT
 public:
@@ -68,7 +63,7 @@ public:
     // The button of an action; null for one without a button.
     QPushButton* ButtonOf(TPictureAction a) const;
 
-    // The picture as shown, its texts drawn over it.
+    // The picture as shown.
     QImage ShownImage();
     // ShownImage as PNG bytes; empty when Qt cannot encode it.
     std::string ShownPng();

@@ -76,7 +76,6 @@ const TJGdata& Store(int64_t mix) {
 
 struct TFrame {
     std::vector<TPixel> pixels = std::vector<TPixel>(static_cast<std::size_t>(kWidth) * kHeight);
-    std::vector<picture::TTextItem> texts;
 };
 
 // The first picture of a loaded store, as a window makes it: the picture
@@ -85,7 +84,7 @@ double FirstPicture(const TJGdata& jg, TFrame& f) {
     const double t0 = Now();
     TPicture pic(jg);
     const TView v = picture::FitView(pic.Extent(), kWidth, kHeight);
-    pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+    pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth);
     return Now() - t0;
 }
 
@@ -118,7 +117,6 @@ void FirstPictureVsLoad(benchmark::State& state) {
     state.counters["load_ms"] = load / n * 1e3;
     state.counters["picture_ms"] = pic / n * 1e3;
     state.counters["picture_per_load"] = pic / load;
-    state.counters["texts_listed"] = static_cast<double>(f.texts.size());
 }
 BENCHMARK(FirstPictureVsLoad)
     ->ArgName("mix")
@@ -153,12 +151,12 @@ void HighlightVsFirst(benchmark::State& state) {
         first += FirstPicture(jg, f);
         TPicture pic(jg);
         const TView v = picture::FitView(pic.Extent(), kWidth, kHeight);
-        pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+        pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth);
         const double t0 = Now();
         std::vector<int32_t> set = SelectEntities(jg, cell);
         lit = set.size();
         pic.SetHighlight(std::move(set));
-        pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+        pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth);
         change += Now() - t0;
     }
     const double n = static_cast<double>(state.iterations());
@@ -188,12 +186,12 @@ void PanAndZoom(TPicture& pic, TView& v, TFrame& f, double& pans, double& zooms)
     const double t0 = Now();
     for (int i = 0; i < kFramesEach; ++i) {
         v = picture::Pan(v, i % 2 == 0 ? 7 : -7, 3);
-        pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+        pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth);
     }
     const double t1 = Now();
     for (int i = 0; i < kFramesEach; ++i) {
         v = picture::ZoomAbout(v, 900, 500, i % 2 == 0 ? 1.1 : 1 / 1.1);
-        pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+        pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth);
     }
     pans += t1 - t0;
     zooms += Now() - t1;
@@ -337,7 +335,7 @@ void OtherDrawingsVsFirst(benchmark::State& state) {
     pic.SetHighlight(lit);
     const TView fit = picture::FitView(pic.Extent(), kWidth, kHeight);
     TView v = picture::ZoomAbout(fit, kWidth / 2.0, kHeight / 2.0, 25);
-    pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+    pic.Draw(v, TDrawOptions{}, f.pixels.data(), kWidth);
     std::mt19937 rng(5);
     double first = 0, pans = 0, zooms = 0, hits = 0;
     int64_t frames = 0, tests = 0;
@@ -405,7 +403,7 @@ void Memory(benchmark::State& state) {
         TFrame f;
         TPicture pic(jg);
         const TView fit = picture::FitView(pic.Extent(), kWidth, kHeight);
-        pic.Draw(fit, TDrawOptions{}, f.pixels.data(), kWidth, &f.texts);
+        pic.Draw(fit, TDrawOptions{}, f.pixels.data(), kWidth);
         pic.SetHighlight(SelectEntities(jg, Cells(jg)[1]));
         pic.Draw(picture::ZoomAbout(fit, 960, 540, 10), TDrawOptions{}, f.pixels.data(), kWidth);
         bytes = pic.IndexMemoryBytes();

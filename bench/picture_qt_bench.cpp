@@ -4,7 +4,7 @@
 //
 //   build/bench/picture_qt_bench
 //
-// Target: the whole first picture (every kind, texts listed) at least five
+// Target: the whole first picture (every kind, texts drawn) at least five
 // times faster than the lines alone through QPainter (qt_per_picture at
 // least 5). Wall-clock times: QPainter draws on the calling thread, the
 // picture in bands on every processor.
@@ -52,7 +52,6 @@ void QtDrawLinesVsPicture(benchmark::State& state) {
     }
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     std::vector<picture::TPixel> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-    std::vector<picture::TTextItem> texts;
     double qt = 0, ours = 0;
     for (auto _ : state) {
         const double t0 = Now();
@@ -65,7 +64,7 @@ void QtDrawLinesVsPicture(benchmark::State& state) {
         const double t1 = Now();
         picture::TPicture pic(*jg);
         pic.Draw(picture::FitView(pic.Extent(), kWidth, kHeight), picture::TDrawOptions{},
-                 pixels.data(), kWidth, &texts);
+                 pixels.data(), kWidth);
         const double t2 = Now();
         benchmark::DoNotOptimize(image.constBits());
         benchmark::DoNotOptimize(pixels.data());

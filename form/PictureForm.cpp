@@ -172,6 +172,11 @@ void TPictureForm::MouseUp(double px, double py) {
     Changed();
 }
 
+void TPictureForm::SetGlyphSource(std::shared_ptr<picture::TGlyphSource> source) {
+    pic_.SetGlyphSource(std::move(source));
+    dirty_ = true;
+}
+
 const picture::TPixel* TPictureForm::Render() {
     const std::size_t n =
         static_cast<std::size_t>(vs_.view.width) * static_cast<std::size_t>(vs_.view.height);
@@ -180,7 +185,7 @@ const picture::TPixel* TPictureForm::Render() {
         picture::TDrawOptions o;
         o.plain = plain_;
         o.marked = vs_.current;
-        pic_.Draw(vs_.view, o, pixels_.data(), vs_.view.width, &texts_);
+        pic_.Draw(vs_.view, o, pixels_.data(), vs_.view.width);
         dirty_ = false;
     }
     return pixels_.data();

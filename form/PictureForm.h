@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,9 +105,11 @@ public:
     const picture::TPixel* Render();
     int32_t Width() const { return vs_.view.width; }
     int32_t Height() const { return vs_.view.height; }
-    // The texts the toolkit draws over the picture, as the last Render left
-    // them.
-    const std::vector<picture::TTextItem>& Texts() const { return texts_; }
+    // Where the picture's texts take their glyphs from: the platform's
+    // Japanese face, which the window gives once it is made.
+    void SetGlyphSource(std::shared_ptr<picture::TGlyphSource> source);
+    // Bytes the picture keeps for the glyphs it has met.
+    std::size_t GlyphMemoryBytes() const { return pic_.GlyphMemoryBytes(); }
     // What is shown and how many, in the grids' own words ("線 0－F: 3"),
     // and which of them is stepped to ("線 0－F: 3 (2／3)"); the whole
     // drawing's entity count without a selection.
@@ -133,7 +136,7 @@ protected:
     TPictureForm(const TJGdata& jg, int32_t walked);
 
     // ---- what the window does ----
-    // The picture changed: paint it again (Render, then the texts).
+    // The picture changed: paint it again (Render).
     virtual void RepaintPicture() = 0;
     // The selection line, the info panel or the plain button's state changed.
     virtual void ShowTexts() = 0;
@@ -159,7 +162,6 @@ private:
     int32_t described_ = -1;
     bool dirty_ = true;
     std::vector<picture::TPixel> pixels_;
-    std::vector<picture::TTextItem> texts_;
     // The left button: where it went down, where the pointer was last, and
     // whether it has moved far enough to be a drag.
     bool pressed_ = false;

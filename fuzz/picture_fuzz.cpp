@@ -1,10 +1,9 @@
 // The picture of any store: the input is either an exchange file (first
 // byte even) or a run of adder calls with raw doubles, NaN and infinities
 // included (first byte odd); its last bytes choose the views, the highlight
-// and the pointer, and whether texts are handed over or drawn as boxes.
+// and the pointer, and whether texts are drawn from glyphs or as boxes.
 // Every view draws without a crash or a hang, the same pixels in one band
-// as in three, the hit test answers an entry or none, the texts handed
-// over name entries, and the SVG is whole.
+// as in three, the hit test answers an entry or none, and the SVG is whole.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -138,27 +137,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             if ((m + s.U8()) % 3 == 0) lit.push_back(m);
         pic.SetHighlight(lit);
     }
-    // Texts handed to the toolkit, or (as a picture saved or copied has
-    // them) every text drawn into the pixels as its box.
+    // Texts drawn from glyphs (the picture's own), or every text drawn as
+    // its box.
     const uint8_t how = s.U8();
-    const bool plain = how % 2 == 0, listTexts = how / 2 % 2 == 0;
-    std::vector<picture::TTextItem> texts;
+    const bool plain = how % 2 == 0, lettered = how / 2 % 2 == 0;
     for (const picture::TView& v : views) {
         std::vector<picture::TPixel> one(static_cast<std::size_t>(v.width) *
                                          static_cast<std::size_t>(v.height));
         std::vector<picture::TPixel> three(one.size());
         picture::TDrawOptions o;
         o.plain = plain;
-        o.listTexts = listTexts;
+        if (!lettered) o.minTextPx = 1e300;
         o.marked = d.EntN > 0 ? s.U8() % d.EntN : -1;
         o.threads = 1;
         // Afresh: a view moved by whole pixels from the last one would move
         // the kept pixels, which may differ from a fresh picture by a pixel's
         // rounding (picture_test compares the two).
         pic.Invalidate();
-        pic.Draw(v, o, one.data(), v.width, &texts);
-        for (const picture::TTextItem& t : texts)
-            FUZZ_CHECK(t.entity >= 0 && t.entity < d.EntN, "a listed text names an entry");
+        pic.Draw(v, o, one.data(), v.width);
         o.threads = 3;
         pic.Invalidate();
         pic.Draw(v, o, three.data(), v.width);
@@ -173,13 +169,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                                             static_cast<std::size_t>(h));
         picture::TDrawOptions o;
         o.plain = plain;
-        o.listTexts = listTexts;
+        if (!lettered) o.minTextPx = 1e300;
         o.threads = 3;
         pic.Invalidate();
         pic.Draw(views[1], o, pixels.data(), w);
-        pic.Draw(views[2], o, pixels.data(), w, &texts);
-        for (const picture::TTextItem& t : texts)
-            FUZZ_CHECK(t.entity >= 0 && t.entity < d.EntN, "a moved view's text names an entry");
+        pic.Draw(views[2], o, pixels.data(), w);
     }
     picture::TViewState vs;
     vs.Resize(w, h);

@@ -79,12 +79,8 @@ struct TReacher {
         r.Grow(o.shapes == nullptr ? kSymbolReachPx : half + o.widen + 3);
         return true;
     }
-    // False for a text the toolkit draws (no band needs it) or one without a place.
+    // False for a text without a place.
     bool Text(const TJwwEntText& t, TReach& r, bool first) const {
-        // The height first: placing a text measures it.
-        if (o.skipListedTexts &&
-            std::fabs(t.mh) * GroupScale(jg, t.att.LGrp) * v.scale >= o.minTextPx)
-            return false;
         const TTextPlace p = PlaceText(jg, t);
         if (!p.valid) return false;
         const double vx = -p.uy * p.height, vy = p.ux * p.height;
@@ -128,7 +124,14 @@ struct TReacher {
         return true;
     }
     bool operator()(const TJwwEntBlk& e, TReach& r) const {
-        return Symbol(e.px, e.py, kBlockPx / 2.0, r);
+        if (!Symbol(e.px, e.py, kBlockPx / 2.0, r)) return false;
+        // Its name, to the right.
+        if (!e.nam.empty()) {
+            r.x1 = std::max(r.x1, v.ToX(e.px) + kSymbolReachPx);
+            r.y0 = std::min(r.y0, v.ToY(e.py) - kBlockNamePx);
+            r.y1 = std::max(r.y1, v.ToY(e.py) + kBlockNamePx);
+        }
+        return true;
     }
     bool operator()(const TJwwEntSld2& e, TReach& r) const {
         return Points({e.x1, e.y1, e.x2, e.y2}, Margin(e.att), r);

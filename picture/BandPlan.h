@@ -43,8 +43,7 @@ struct TPlanOptions {
     // little, instead of marginPx: most lines are one pixel wide, and a
     // margin of the widest filed them with two bands as often as with one.
     const TShapeContext* shapes = nullptr;
-    int32_t widen = 0;             // pixels every line is widened by (the highlight)
-    bool skipListedTexts = false;  // texts the toolkit draws need no band
+    int32_t widen = 0;  // pixels every line is widened by (the highlight)
     double minTextPx = 0;
 };
 

@@ -13,8 +13,9 @@ namespace picture {
 
 // Pixels beyond a rectangle that a symbol of fixed size, a wide line or a
 // block's marker may reach on the picture: the largest mark, 64 pixels
-// turned by 45 degrees, reaches 46 from its point, highlighted.
-inline constexpr double kSymbolReachPx = 48;
+// turned by 45 degrees, reaches 46 from its point, highlighted; a block's
+// name is drawn as far as this from its point.
+inline constexpr double kSymbolReachPx = 200;
 
 TRect BoundsOf(const TJGdata& jg, const TJwwEntLine& e);
 TRect BoundsOf(const TJGdata& jg, const TJwwEntCircle& e);

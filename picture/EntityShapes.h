@@ -32,6 +32,7 @@
 #include <type_traits>
 
 #include "gaibu/JwwGaibu.h"
+#include "picture/Bounds.h"
 #include "picture/Curves.h"
 #include "picture/Raster.h"
 #include "picture/Style.h"
@@ -44,6 +45,7 @@ inline constexpr int32_t kPointPx = 3;
 inline constexpr int32_t kBlockPx = 7;
 inline constexpr double kMarkPx = 8;
 inline constexpr double kBlockNamePx = 12;
+inline constexpr double kBlockNameGapPx = kBlockPx / 2.0 + 3;  // from the point to the name
 // Pixels a highlighted line is widened by, and a highlighted dot.
 inline constexpr int32_t kHighlightWiden = 1;
 inline constexpr int32_t kHighlightDotGrow = 2;
@@ -131,11 +133,17 @@ void ArcShape(const TShapeContext& c, const TJwwEntArc& e, Out& out) {
             ArcSweep(e.sa, e.ea) * (kPi / 180));
 }
 
-// The text's box, unless the output lists the text for a toolkit to draw.
+// The text's characters where the output draws them at this size (or
+// leaves them to others), else its box.
 template <class Out>
 void TextShape(const TShapeContext& c, const TJwwEntText& e, Out& out) {
     const TTextPlace p = PlaceText(c.jg, e);
-    if (!p.valid || out.Listed(p.height * c.view.scale)) return;
+    if (!p.valid) return;
+    if (p.charWidth > 0 && out.Listed(p.height * c.view.scale)) {
+        if constexpr (requires { out.Letters(TLetters{}, std::u16string_view{}, TPixel{}); })
+            out.Letters(LettersOf(p, c.view), e.st, c.style.Colour(e.att.Col));
+        return;
+    }
     const double vx = -p.uy * p.height, vy = p.ux * p.height;  // up the characters
     const double lx = p.ux * p.length, ly = p.uy * p.length;
     const TPoint q[4] = {{c.X(p.x), c.Y(p.y)},
@@ -238,6 +246,17 @@ void BlockShape(const TShapeContext& c, const TJwwEntBlk& e, Out& out) {
     for (int i = 0; i < 4; ++i) out.Seg(pen, q[i].x, q[i].y, q[(i + 1) % 4].x, q[(i + 1) % 4].y, 0);
     out.Seg(pen, q[0].x, q[0].y, q[2].x, q[2].y, 0);
     out.Seg(pen, q[1].x, q[1].y, q[3].x, q[3].y, 0);
+    // Its name beside it, as far as a symbol reaches.
+    if constexpr (requires { out.Letters(TLetters{}, std::u16string_view{}, TPixel{}); }) {
+        if (!e.nam.empty() && out.Listed(kBlockNamePx)) {
+            TLetters l;
+            l.x = x + kBlockNameGapPx;
+            l.y = y + kBlockNamePx / 2;
+            l.heightPx = l.charWidthPx = kBlockNamePx;
+            l.maxLengthPx = kSymbolReachPx - kBlockNameGapPx - 2;
+            out.Letters(l, e.nam, pen.colour);
+        }
+    }
 }
 
 template <class Out>

@@ -15,6 +15,9 @@
 #include "picture/BandPlan.h"
 #include "picture/Bounds.h"
 #include "picture/EntityShapes.h"
+#include "picture/GlyphCache.h"
+#include "picture/GlyphRaster.h"
+#include "picture/OwnGlyphs.h"
 #include "picture/Records.h"
 #include "picture/Scratch.h"
 #include "picture/TextLayout.h"
@@ -40,7 +43,7 @@ struct TRasterOut {
     const TBand& band;
     TBox near;  // the band's rows and columns with room for the widest line
     TBox fill;  // the whole picture with room: fills are traced the same in every band
-    bool listTexts = true;
+    TGlyphCache* glyphs = nullptr;
     double minTextPx = 6;
     TPixel force = 0;  // a colour for everything (the highlight); 0 keeps each its own
     int32_t widen = 0;
@@ -81,7 +84,52 @@ struct TRasterOut {
         wrote |= DrawDot(band, x, y, size + (force != 0 ? kHighlightDotGrow : 0), Adjust(c));
     }
     void Symbol(double, double, double) {}
-    bool Listed(double heightPx) const { return listTexts && heightPx >= minTextPx; }
+    bool Listed(double heightPx) const { return glyphs != nullptr && heightPx >= minTextPx; }
+    // A text's characters, each glyph in its cell. Highlighted, a text that
+    // shows no glyph at all is a dot at its start, so that it can be found.
+    void Letters(const TLetters& t, std::u16string_view s, TPixel colour) {
+        const TPixel c = Adjust(colour);
+        const int32_t em = TGlyphCache::EmFor(t.heightPx);
+        const double ux = t.ey, uy = -t.ex;  // up the characters
+        const double h = t.heightPx;
+        bool shown = false;
+        // Cells that lie on one another (a spacing below zero) are drawn as
+        // far as their boxes would cover the picture eight times (a text's
+        // own cells, turned, take two or three): the work stays bounded by
+        // the pixels, and is the same in every band.
+        const double width = band.width, height = band.height;
+        double budget = 8 * width * height + 4096;
+        ForEachCell(s, t.charWidthPx, t.spacingPx, [&](char32_t cp, double at, double cell) {
+            if (at + cell > t.maxLengthPx) return;
+            TGlyphPlace g;
+            g.x = t.x + t.ex * at + ux * h;
+            g.y = t.y + t.ey * at + uy * h;
+            g.ex = t.ex;
+            g.ey = t.ey;
+            g.cellPx = cell;
+            g.heightPx = h;
+            // The cell's box on the picture, and how much of the picture it takes.
+            const double ax = t.ex * cell, ay = t.ey * cell, dx = -t.ey * h, dy = t.ex * h;
+            const double x0 = g.x + std::min(0.0, ax) + std::min(0.0, dx);
+            const double x1 = g.x + std::max(0.0, ax) + std::max(0.0, dx);
+            const double y0 = g.y + std::min(0.0, ay) + std::min(0.0, dy);
+            const double y1 = g.y + std::max(0.0, ay) + std::max(0.0, dy);
+            const double onPicture = std::max(0.0, std::min(x1, width) - std::max(x0, 0.0)) *
+                                     std::max(0.0, std::min(y1, height) - std::max(y0, 0.0));
+            if (onPicture > 0) {
+                if (budget <= 0) return;
+                budget -= onPicture;
+            }
+            const bool inBand = onPicture > 0 && y1 + 1 >= band.y0 && y0 - 1 <= band.y1 &&
+                                x1 + 1 >= band.x0 && x0 - 1 <= band.x1;
+            if (!inBand && (force == 0 || shown)) return;
+            const TGlyph* glyph = glyphs->Get(cp, em);
+            if (glyph == nullptr) return;
+            shown = true;
+            if (inBand) wrote |= DrawGlyph(band, *glyph, g, c);
+        });
+        if (force != 0 && !shown) Dot(colour, t.x, t.y, kPointPx);
+    }
     bool FirstKeeps() const { return band.cover != nullptr; }
     void TextBox(const TPen& pen, const TPoint (&q)[4]) {
         for (int i = 0; i < 4; ++i) Seg(pen, q[i].x, q[i].y, q[(i + 1) % 4].x, q[(i + 1) % 4].y, 0);
@@ -178,11 +226,11 @@ TBand BandOf(TPixel* pixels, int32_t stride, const TView& v, int32_t y0, int32_t
     return b;
 }
 
-TRasterOut OutFor(const TBand& b, const TDrawOptions& o) {
+TRasterOut OutFor(const TBand& b, const TDrawOptions& o, TGlyphCache* glyphs) {
     const double m = kMaxWidthPx + kHighlightWiden + 4.0;
     TRasterOut out{
         b, {b.x0 - m, b.y0 - m, b.x1 + m, b.y1 + m}, {-m, -m, b.width + m, b.height + m}};
-    out.listTexts = o.listTexts;
+    out.glyphs = glyphs;
     out.minTextPx = o.minTextPx;
     return out;
 }
@@ -336,21 +384,21 @@ void Mark(std::vector<uint8_t>* drawn, int32_t m) {
 struct TPicture::TBase {
     bool valid = false;
     TView view;
-    bool plain = false, listTexts = true;
+    bool plain = false;
     double minTextPx = 0;
     std::vector<TPixel> pixels;
     std::vector<TPixel> moved;  // for a view moved by whole pixels: where they are moved to
-    std::vector<TTextItem> texts;
     TBandPlan plan;
     std::array<std::vector<int32_t>, 2> apartOrder;  // small areas' entries in drawing order
     std::vector<std::vector<TPixel>> apart;  // and a buffer of the area's for each run of them
+    std::vector<std::vector<TDeferredBlend>> apartDeferred;  // and the blends it left waiting
     bool all = true;
     std::vector<int32_t> visible;  // when not all: the entries shown, in drawing order
 
     bool Same(const TView& v, const TDrawOptions& o) const {
         return valid && v.cx == view.cx && v.cy == view.cy && v.scale == view.scale &&
                v.width == view.width && v.height == view.height && o.plain == plain &&
-               o.listTexts == listTexts && o.minTextPx == minTextPx;
+               o.minTextPx == minTextPx;
     }
 };
 
@@ -358,9 +406,17 @@ TPicture::TPicture(const TJGdata& jg)
     : jg_(jg),
       style_(jg),
       base_(std::make_unique<TBase>()),
-      overPlan_(std::make_unique<TBandPlan>()) {
+      overPlan_(std::make_unique<TBandPlan>()),
+      glyphs_(std::make_unique<TGlyphCache>(std::make_shared<TOwnGlyphs>())) {
     extent_ = StoreExtent(jg_);
 }
+
+void TPicture::SetGlyphSource(std::shared_ptr<TGlyphSource> source) {
+    glyphs_ = std::make_unique<TGlyphCache>(std::move(source));
+    base_->valid = false;
+}
+
+std::size_t TPicture::GlyphMemoryBytes() const { return glyphs_->MemoryBytes(); }
 
 TPicture::~TPicture() = default;
 
@@ -621,7 +677,6 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
             static_cast<std::size_t>(po.threads), entries->size() / 2048 + 1));
     po.marginPx = kMaxWidthPx + 4.0;
     po.shapes = &ctx;
-    po.skipListedTexts = o.listTexts;
     po.minTextPx = o.minTextPx;
     b.plan.Plan(jg_, view, entries, po, area);
     const TPixelArea& a = b.plan.Area();
@@ -635,7 +690,7 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
         TBand bd = BandOf(b.pixels.data(), view.width, view, y0, y1);
         bd.x0 = a.x0;
         bd.x1 = a.x1;
-        TRasterOut out = OutFor(bd, o);
+        TRasterOut out = OutFor(bd, o, glyphs_.get());
         if (!Crowded(b.plan.Filed(band), a.x1 - a.x0, y1 - y0) && o.drawn == nullptr) {
             // Few entities for the band's pixels (a close view's long
             // lines): drawn in order straight into the pixels, where each
@@ -653,10 +708,14 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
         }
         // Drawn last first under a cover: each pixel written once, by the
         // entity that would have been drawn over it last.
-        std::vector<uint64_t>& cover = CurrentScratch().cover;
+        TScratch& scratch = CurrentScratch();
+        std::vector<uint64_t>& cover = scratch.cover;
         bd.coverWords = (static_cast<std::size_t>(view.width) + 63) / 64;
         cover.assign(bd.coverWords * static_cast<std::size_t>(y1 - y0), 0);
         bd.cover = cover.data();
+        bd.back = true;
+        scratch.deferred.clear();
+        bd.deferred = &scratch.deferred;  // `out` draws into bd, as it now is
         // Entities wholly under what is drawn already are passed over (not
         // when each entity's own pixels are asked for).
         TTaken taken(bd);
@@ -676,6 +735,7 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
                 }
             });
         });
+        ApplyDeferred(scratch.deferred);
     });
 }
 
@@ -717,6 +777,7 @@ void TPicture::DrawApart(const TView& view, const TDrawOptions& o,
         static_cast<std::size_t>(std::max(BandCount(o), 1)), all / kApartEntries + 1));
     const auto nr = static_cast<std::size_t>(runs);
     if (b.apart.size() < nr * kAreas) b.apart.resize(nr * kAreas);
+    if (b.apartDeferred.size() < nr * kAreas) b.apartDeferred.resize(nr * kAreas);
     TBandPlan::RunParts(runs, [&](int32_t run) {
         const auto r = static_cast<std::size_t>(run);
         for (std::size_t i = 0; i < kAreas; ++i) {
@@ -729,7 +790,10 @@ void TPicture::DrawApart(const TView& view, const TDrawOptions& o,
             bd.originY = a.y0;
             bd.x0 = a.x0;
             bd.x1 = a.x1;
-            TRasterOut out = OutFor(bd, o);
+            bd.zeroUnwritten = true;
+            bd.deferred = &b.apartDeferred[r * kAreas + i];
+            bd.deferred->clear();
+            TRasterOut out = OutFor(bd, o, glyphs_.get());
             const std::vector<int32_t>& order = b.apartOrder[i];
             const std::size_t from = count[i] * r / nr, to = count[i] * (r + 1) / nr;
             for (std::size_t k = from; k < to; ++k) {
@@ -771,6 +835,28 @@ void TPicture::DrawApart(const TView& view, const TDrawOptions& o,
             g += n;
         }
     });
+    // A blend a run left waiting over a pixel it had not written: over what
+    // the runs before it gave, unless it or a later run wrote the pixel
+    // after (over it).
+    for (std::size_t i = 0; i < kAreas; ++i) {
+        if (pixels[i] == 0) continue;
+        const TPixelArea& a = areas[i];
+        const auto w = static_cast<std::size_t>(a.x1 - a.x0);
+        for (std::size_t r = 0; r < nr; ++r) {
+            const std::vector<TPixel>& buffer = b.apart[r * kAreas + i];
+            for (const TDeferredBlend& d : b.apartDeferred[r * kAreas + i]) {
+                const auto at = static_cast<std::size_t>(d.at - buffer.data());
+                bool over = false;
+                for (std::size_t later = r; later < nr && !over; ++later)
+                    over = b.apart[later * kAreas + i][at] != 0;
+                if (over) continue;
+                TPixel& px = b.pixels[(static_cast<std::size_t>(a.y0) + at / w) *
+                                          static_cast<std::size_t>(view.width) +
+                                      static_cast<std::size_t>(a.x0) + at % w];
+                px = Blend(px, d.colour, d.alpha);
+            }
+        }
+    }
 }
 
 // A view moved by whole pixels from the kept one, at its scale and size:
@@ -780,7 +866,7 @@ bool TPicture::Scroll(const TView& view, const TDrawOptions& o) {
     TBase& b = *base_;
     if (!b.valid || o.drawn != nullptr || view.scale != b.view.scale ||
         view.width != b.view.width || view.height != b.view.height || o.plain != b.plain ||
-        o.listTexts != b.listTexts || o.minTextPx != b.minTextPx)
+        o.minTextPx != b.minTextPx)
         return false;
     // How far the drawing moves on the picture: right and down.
     const double fx = (b.view.cx - view.cx) * view.scale, fy = (view.cy - b.view.cy) * view.scale;
@@ -837,7 +923,6 @@ void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
         b.valid = false;
         b.view = view;
         b.plain = o.plain;
-        b.listTexts = o.listTexts;
         b.minTextPx = o.minTextPx;
         b.pixels.resize(static_cast<std::size_t>(view.width) *
                         static_cast<std::size_t>(view.height));
@@ -851,95 +936,10 @@ void TPicture::RenderBase(const TView& view, const TDrawOptions& o) {
         DrawArea(view, o, b.all ? nullptr : &b.visible, {});
     }
 
-    // The texts left to the toolkit, and every block's name.
-    b.texts.clear();
-    auto listText = [&](std::vector<TTextItem>& list, const TJwwEntText& t, int32_t m) {
-        if (!o.listTexts) return;
-        // The height first: a fitted picture of many texts lists few, and
-        // placing one measures its text.
-        if (!(std::fabs(t.mh) * GroupScale(jg_, t.att.LGrp) * view.scale >= o.minTextPx)) return;
-        const TTextPlace p = PlaceText(jg_, t);
-        if (!p.valid || p.height * view.scale < o.minTextPx) return;
-        TTextItem it;
-        it.x = view.ToX(p.x);
-        it.y = view.ToY(p.y);
-        it.angle = std::atan2(p.uy, p.ux) * (180 / kPi);
-        it.heightPx = p.height * view.scale;
-        it.lengthPx = p.length * view.scale;
-        it.charWidthPx = p.charWidth * view.scale;
-        it.spacingPx = p.spacing * view.scale;
-        // Texts entirely off the picture are not handed over.
-        const double reach = it.heightPx + it.lengthPx;
-        if (!(it.x + reach >= 0 && it.x - reach <= view.width && it.y + reach >= 0 &&
-              it.y - reach <= view.height))
-            return;
-        it.colour = style_.Colour(t.att.Col);
-        it.text = t.st;
-        it.entity = m;
-        list.push_back(it);
-    };
-    auto listRecord = [&](std::vector<TTextItem>& list, const auto& rec, int32_t m) {
-        using R = std::decay_t<decltype(rec)>;
-        if constexpr (std::is_same_v<R, TJwwEntText>) {
-            listText(list, rec, m);
-        } else if constexpr (std::is_same_v<R, TJwwEntDim>) {
-            listText(list, rec.txt, m);
-        } else if constexpr (std::is_same_v<R, TJwwEntBlk>) {
-            const double x = view.ToX(rec.px), y = view.ToY(rec.py);
-            if (!(x >= -kSymbolReachPx && x <= view.width && y >= 0 &&
-                  y <= view.height + kBlockNamePx))
-                return;
-            TTextItem it;
-            it.x = x + kBlockPx / 2.0 + 3;
-            it.y = y + kBlockNamePx / 2;
-            it.heightPx = kBlockNamePx;
-            it.charWidthPx = kBlockNamePx;
-            it.lengthPx = MeasureText(rec.nam).fullWidths * kBlockNamePx;
-            it.colour = style_.Colour(rec.att.Col);
-            it.text = rec.nam;
-            it.entity = m;
-            list.push_back(it);
-        }
-    };
-    if (b.all) {
-        // On every processor, the kinds' records in parts, each part's
-        // texts joined in the order of the kinds and their records.
-        EnsureEntryMap(1u << 7 | 1u << 4 | 1u << 8);
-        constexpr std::array<int32_t, 3> kKinds{7, 4, 8};
-        const int32_t parts = BandCount(o);
-        std::vector<std::vector<TTextItem>> lists(kKinds.size() * static_cast<std::size_t>(parts));
-        TBandPlan::RunParts(parts, [&](int32_t part) {
-            for (std::size_t k = 0; k < kKinds.size(); ++k) {
-                const auto& entries = entryOf_[static_cast<std::size_t>(kKinds[k])];
-                std::vector<TTextItem>& list =
-                    lists[k * static_cast<std::size_t>(parts) + static_cast<std::size_t>(part)];
-                jww::VisitKind(jg_, kKinds[k], [&](auto, const auto& arr, int32_t) {
-                    const std::size_t n = entries.size();  // the records the map holds
-                    const std::size_t from =
-                        n * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
-                    const std::size_t to =
-                        n * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts);
-                    for (std::size_t i = from; i < to; ++i) listRecord(list, arr[i], entries[i]);
-                });
-            }
-        });
-        std::size_t total = 0;
-        for (const auto& list : lists) total += list.size();
-        b.texts.reserve(total);
-        for (const auto& list : lists) b.texts.insert(b.texts.end(), list.begin(), list.end());
-    } else {
-        for (int32_t m : b.visible) {
-            const int32_t k = KindOf(jg_, m);
-            if (k == 4 || k == 7 || k == 8)
-                VisitEntry(jg_, m, [&](int32_t, const auto& rec) { listRecord(b.texts, rec, m); });
-        }
-    }
     b.valid = o.drawn == nullptr;
 }
 
-void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, int32_t stride,
-                    std::vector<TTextItem>* texts) {
-    if (texts != nullptr) texts->clear();
+void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, int32_t stride) {
     if (pixels == nullptr || view.width <= 0 || view.height <= 0) return;
     if (stride < view.width) stride = view.width;
     if (!view.Valid()) {
@@ -949,7 +949,12 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
         return;
     }
     TBase& b = *base_;
-    if (!b.Same(view, o) || o.drawn != nullptr) RenderBase(view, o);
+    if (!b.Same(view, o) || o.drawn != nullptr) {
+        // Between frames, the glyphs forgotten if they grew past their cap;
+        // the kept picture needs none of them.
+        glyphs_->Trim();
+        RenderBase(view, o);
+    }
 
     // The highlighted entries the view shows, filed with their bands.
     const bool lit = highlighting_;
@@ -964,14 +969,12 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
                 if (IsHighlighted(m)) over.push_back(m);
         }
     }
-    if (marked >= 0) over.push_back(marked);  // drawn once more, last
     TPlanOptions po;
     po.threads = BandCount(o);
     po.marginPx = kMaxWidthPx + kHighlightWiden + 4.0;
     const TShapeContext ctx(jg_, view, style_, o.plain);
     po.shapes = &ctx;
     po.widen = kHighlightWiden;
-    po.skipListedTexts = o.listTexts;
     po.minTextPx = o.minTextPx;
     overPlan_->Plan(jg_, view, &over, po);
 
@@ -997,7 +1000,7 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
             cover.assign(band0.coverWords * static_cast<std::size_t>(y1 - y0), 0);
             band0.cover = cover.data();
         }
-        TRasterOut out = OutFor(band0, o);
+        TRasterOut out = OutFor(band0, o, glyphs_.get());
         out.force = kHighlight;
         out.widen = kHighlightWiden;
         TTaken taken(band0);  // as for the picture under it
@@ -1013,30 +1016,31 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
         });
         band0.cover = nullptr;
         if (marked >= 0) {
-            // A frame around the entry stepped to, a few pixels out.
+            // The entry stepped to, over everything in a colour of its own,
+            // and a frame around it a few pixels out, large enough to be
+            // seen at any zoom.
+            TRasterOut step = OutFor(band0, o, glyphs_.get());
+            step.force = kStepMark;
+            step.widen = kHighlightWiden + 1;
+            VisitEntry(jg_, marked,
+                       [&](int32_t kind, const auto& rec) { DrawRecord(ctx, step, kind, rec); });
             const TRect r = Bounds(marked);
-            const double x0 = view.ToX(r.x0) - 6, x1 = view.ToX(r.x1) + 6;
-            const double ya = view.ToY(r.y1) - 6, yb = view.ToY(r.y0) + 6;
+            double x0 = view.ToX(r.x0) - 6, x1 = view.ToX(r.x1) + 6;
+            double ya = view.ToY(r.y1) - 6, yb = view.ToY(r.y0) + 6;
+            const double mx = (x0 + x1) / 2, my = (ya + yb) / 2;
+            x0 = std::min(x0, mx - kStepFramePx / 2);
+            x1 = std::max(x1, mx + kStepFramePx / 2);
+            ya = std::min(ya, my - kStepFramePx / 2);
+            yb = std::max(yb, my + kStepFramePx / 2);
             TPen pen;
-            pen.colour = kHighlight;
-            pen.width = 2;
+            pen.colour = kStepMark;
+            pen.width = 3;
             DrawSegment(band0, x0, ya, x1, ya, pen);
             DrawSegment(band0, x1, ya, x1, yb, pen);
             DrawSegment(band0, x1, yb, x0, yb, pen);
             DrawSegment(band0, x0, yb, x0, ya, pen);
         }
     });
-
-    if (texts != nullptr) {
-        *texts = b.texts;
-        if (lit) {
-            // Highlighted texts after the others, so that the toolkit draws them on top.
-            std::stable_partition(texts->begin(), texts->end(),
-                                  [this](const TTextItem& t) { return !IsHighlighted(t.entity); });
-            for (TTextItem& t : *texts)
-                t.colour = IsHighlighted(t.entity) ? kHighlight : Dimmed(t.colour);
-        }
-    }
 }
 
 int32_t TPicture::HitTest(const TView& view, double px, double py, double tolerancePx, bool plain) {

@@ -1,7 +1,7 @@
 // The picture of a store: every entity drawn from its record into a 32-bit
-// pixel buffer, the chosen entities highlighted on top of the others
-// dimmed, the texts a toolkit draws handed over as a list, and the entity
-// under a pixel. Free of any toolkit: the Qt window shows the buffer as a
+// pixel buffer, texts included (their glyphs from the platform, through
+// Glyphs.h), the chosen entities highlighted on top of the others dimmed,
+// and the entity under a pixel. Free of any toolkit: the Qt window shows the buffer as a
 // QImage, the Win32 window as a DIB section, and `gaibu render` writes SVG
 // from the same records (SvgWriter).
 //
@@ -15,11 +15,13 @@
 //   copy of it and draws only the highlighted entities again;
 // - level of detail: a curve takes as many pieces as its size on the
 //   picture needs, a shape smaller than a pixel is still one pixel, and a
-//   text below a few pixels is its box.
+//   text below a few pixels is its box; a glyph is drawn by the platform
+//   once per size and kept.
 //
 // Drawing order: solids first, then lines, circles and arcs, dimensions,
 // texts, block references, points and marks, each kind in the order of its
-// records; highlighted entities after all of them.
+// records; highlighted entities after all of them, and the entry stepped
+// to last of all, framed in a colour of its own.
 //
 // The store must outlive the picture and stay unchanged while it is used
 // (Invalidate after a change); one thread uses a picture at a time.
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "gaibu/JwwGaibu.h"
+#include "picture/Glyphs.h"
 #include "picture/SpatialIndex.h"
 #include "picture/Style.h"
 #include "picture/View.h"
@@ -40,30 +43,17 @@
 namespace picture {
 
 class TBandPlan;
+class TGlyphCache;
 struct TPixelArea;
 
 struct TDrawOptions {
-    bool plain = false;     // every line thin and solid, whatever its type and width
-    bool listTexts = true;  // texts of at least minTextPx go to the text list, not the buffer
-    double minTextPx = 6;   // smaller texts are drawn as their box
-    int32_t marked = -1;    // an entry to mark (the one stepped to), -1 none
-    int32_t threads = 0;    // bands drawn at once; 0: one per processor
+    bool plain = false;    // every line thin and solid, whatever its type and width
+    double minTextPx = 6;  // smaller texts are drawn as their box, larger ones by their glyphs
+    int32_t marked = -1;   // an entry to mark (the one stepped to), -1 none
+    int32_t threads = 0;   // bands drawn at once; 0: one per processor
     // For tests: one flag per entry of the order list, set when the entry
     // wrote a pixel of the picture without highlight. Sized by Draw.
     std::vector<uint8_t>* drawn = nullptr;
-};
-
-// A text for the toolkit to draw over the buffer, in picture pixels.
-struct TTextItem {
-    double x = 0, y = 0;     // the start of its baseline: the text's lower left
-    double angle = 0;        // degrees, counterclockwise as seen
-    double heightPx = 0;     // character height
-    double lengthPx = 0;     // along the baseline, the whole text
-    double charWidthPx = 0;  // of a full-width character
-    double spacingPx = 0;    // between characters
-    TPixel colour = 0;
-    std::u16string_view text;  // the record's own text: valid while the store is unchanged
-    int32_t entity = -1;       // its entry in the order list
 };
 
 class TPicture {
@@ -90,10 +80,15 @@ public:
     bool IsHighlighted(int32_t m) const;
 
     // Draws the view into `pixels` (view.width x view.height, `stride`
-    // pixels from a row to the next); the texts left to the toolkit into
-    // `texts` when given.
-    void Draw(const TView& view, const TDrawOptions& options, TPixel* pixels, int32_t stride,
-              std::vector<TTextItem>* texts = nullptr);
+    // pixels from a row to the next), its texts included.
+    void Draw(const TView& view, const TDrawOptions& options, TPixel* pixels, int32_t stride);
+
+    // Where the glyphs of the texts come from: the platform's Japanese face,
+    // which a window gives; the picture's own (OwnGlyphs.h) until then.
+    // Forgets the kept picture.
+    void SetGlyphSource(std::shared_ptr<TGlyphSource> source);
+    // Bytes held for the glyphs met so far.
+    std::size_t GlyphMemoryBytes() const;
 
     // The entry drawn at picture point (px, py), or within `tolerancePx` of
     // it: the nearest, the one drawn later when two are as near; -1 for none.
@@ -146,6 +141,7 @@ private:
     std::array<std::vector<uint64_t>, 3> marks_;  // a bit an entry, all clear between queries
     std::unique_ptr<TBase> base_;
     std::unique_ptr<TBandPlan> overPlan_;  // the highlighted entries' bands
+    std::unique_ptr<TGlyphCache> glyphs_;
 };
 
 }  // namespace picture

@@ -17,7 +17,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "picture/Scratch.h"
 #include "picture/Style.h"
 
 namespace picture {
@@ -39,6 +41,14 @@ struct TBand {
     // of a band stay in a processor's nearest cache; the pixels would not).
     uint64_t* cover = nullptr;
     std::size_t coverWords = 0;
+    // Coverage below full (a glyph's edge) is blended over what lies below
+    // it. Where that is not drawn yet it waits in `deferred`, to be blended
+    // once the band is done: under a cover drawn last first (`back`), and
+    // in a buffer of an area's own that starts unwritten (`zeroUnwritten`,
+    // each pixel 0 until written).
+    bool back = false;
+    bool zeroUnwritten = false;
+    std::vector<TDeferredBlend>* deferred = nullptr;
 };
 
 struct TPen {

@@ -10,6 +10,7 @@
 // leases one for its span: the thread keeps only a plain pointer to it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,11 +20,32 @@ struct TPolygonEdge {
     double x0, y0, x1, y1;
 };
 
+struct TGlyph;
+// A glyph a thread looked up last under a key (0: none yet).
+struct TGlyphFront {
+    uint64_t key = 0;  // the cache's key + 1
+    const TGlyph* glyph = nullptr;
+};
+
+// A coverage below full that waits for what lies under it: in a band drawn
+// last first, the pixel below is drawn after it.
+struct TDeferredBlend {
+    uint32_t* at;
+    uint32_t colour;
+    uint32_t alpha;  // 1 .. 254
+};
+
 struct TScratch {
     std::vector<uint64_t> cover;      // a band's bit a pixel
     std::vector<TPolygonEdge> edges;  // a filled polygon's edges
     std::vector<double> xs;           // where a row crosses them
     std::vector<uint8_t> flips;       // rows where the edges left of the picture change
+    std::vector<TDeferredBlend> deferred;
+    // The glyphs this thread met last, for the cache of the generation named.
+    static constexpr int kGlyphBits = 10;
+    static constexpr std::size_t kGlyphFront = std::size_t{1} << kGlyphBits;
+    std::vector<TGlyphFront> glyphFront;
+    uint64_t glyphGeneration = 0;
 };
 
 // The calling thread's scratch: the one its part of the work leased, or,

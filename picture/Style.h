@@ -32,6 +32,8 @@ using TPixel = uint32_t;
 
 inline constexpr TPixel kBackground = 0xFFFFFFFFu;  // white paper
 inline constexpr TPixel kHighlight = 0xFFFF0066u;   // stands out among dimmed colours
+inline constexpr TPixel kStepMark = 0xFF0050FFu;    // the entry stepped to: apart from both
+inline constexpr double kStepFramePx = 24;          // its frame's least size
 inline constexpr int32_t kMaxWidthPx = 8;
 
 // A colour value r + g*256 + b*65536 as a pixel.

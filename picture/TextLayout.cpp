@@ -49,4 +49,22 @@ TTextPlace PlaceText(const TJGdata& jg, const TJwwEntText& t) {
     return p;
 }
 
+TLetters LettersOf(const TTextPlace& p, const TView& v) {
+    TLetters l;
+    l.x = v.ToX(p.x);
+    l.y = v.ToY(p.y);
+    l.ex = p.ux;
+    l.ey = -p.uy;  // the picture's y runs down
+    l.heightPx = p.height * v.scale;
+    l.charWidthPx = p.charWidth * v.scale;
+    l.spacingPx = p.spacing * v.scale;
+    return l;
+}
+
+bool Blank(std::u16string_view s) {
+    for (const char16_t c : s)
+        if (c > u' ' && c != u'\u3000') return false;
+    return true;
+}
+
 }  // namespace picture

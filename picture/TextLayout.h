@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "gaibu/JwwGaibu.h"
+#include "picture/View.h"
 
 namespace picture {
 
@@ -46,5 +47,42 @@ struct TTextRun {
     double fullWidths = 0;
 };
 TTextRun MeasureText(std::u16string_view s);
+
+// The characters of a text one by one, as they are laid out: each takes a
+// cell along the baseline, a full-width character `charWidth` wide, a
+// half-width one half of that, `spacing` between cells; a surrogate pair is
+// one character. f(code point, where its cell starts, the cell's width).
+template <class F>
+void ForEachCell(std::u16string_view s, double charWidth, double spacing, F&& f) {
+    double at = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i];
+        char32_t cp = c;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((char32_t{c} - 0xD800) << 10) + (char32_t{s[i + 1]} - 0xDC00);
+            ++i;
+        }
+        const double cell = HalfWidthUnit(c) ? charWidth * 0.5 : charWidth;
+        f(cp, at, cell);
+        at += cell + spacing;
+    }
+}
+
+// A text as the picture draws its characters, in pixels: the start of its
+// baseline (its lower left), the baseline's direction on the picture (y
+// down) and its sizes.
+struct TLetters {
+    double x = 0, y = 0;
+    double ex = 1, ey = 0;
+    double heightPx = 0;
+    double charWidthPx = 0;
+    double spacingPx = 0;
+    double maxLengthPx = 1e300;  // cells that would end further along are left out
+};
+TLetters LettersOf(const TTextPlace& p, const TView& v);
+
+// Whether a text shows no character: empty, or blanks only.
+bool Blank(std::u16string_view s);
 
 }  // namespace picture

@@ -95,8 +95,7 @@ TEST(Picture, FixtureLikeReference) {
     LoadFixture(jg);
     TPicture pic(jg);
     const TView v = FitView(pic.Extent(), 600, 360);
-    TDrawOptions o;
-    o.listTexts = false;  // no toolkit: texts are their boxes
+    TDrawOptions o;  // texts in the picture's own glyphs: the same on every machine
     ExpectLikeReference(Render(pic, v, o), "fixture.png");
 }
 
@@ -113,7 +112,6 @@ TEST(Picture, FixtureHighlightedLikeReference) {
     pic.SetHighlight(set);
     const TView v = FitView(pic.Extent(), 600, 360);
     TDrawOptions o;
-    o.listTexts = false;
     o.marked = 10;
     ExpectLikeReference(Render(pic, v, o), "fixture_highlight.png");
 }
@@ -151,7 +149,6 @@ TEST(Picture, SamePixelsWhateverTheBands) {
                                ZoomAbout(FitView(pic.Extent(), 640, 480), 300, 200, 12),
                                ZoomAbout(FitView(pic.Extent(), 640, 480), 300, 200, 60)}) {
             TDrawOptions o;
-            o.listTexts = false;
             o.threads = 1;
             const png::TImage one = Render(pic, v, o);
             for (int32_t t : {2, 3, 7, 16}) {
@@ -171,7 +168,8 @@ TEST(Picture, SamePixelsWhetherCrowdedOrNot) {
     std::ifstream in(kDir + "fixture.txt", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());
-    text += "lg0\nly0\nlc3\nlt1\nlw0\nmsg\n100 320 900 320\nlc5\ncn3\ncs 300 305 1 0 \"重なる寸法\"\n";
+    text +=
+        "lg0\nly0\nlc3\nlt1\nlw0\nmsg\n100 320 900 320\nlc5\ncn3\ncs 300 305 1 0 \"重なる寸法\"\n";
     const std::filesystem::path dir = testdir::Make("picture_crowded_");
     const std::filesystem::path file = dir / "JWC_TEMP.TXT";
     {
@@ -190,7 +188,6 @@ TEST(Picture, SamePixelsWhetherCrowdedOrNot) {
     for (bool plain : {false, true}) {
         for (int32_t threads : {1, 3}) {
             TDrawOptions o;
-            o.listTexts = false;
             o.plain = plain;
             o.threads = threads;
             TPicture a(sparse), b(crowded);
@@ -215,7 +212,6 @@ TEST(Picture, DrawnFromThreadsThatEnd) {
     TPicture pic(jg), other(jg);
     const TView v = FitView(pic.Extent(), 300, 180);
     TDrawOptions o;
-    o.listTexts = false;
     o.threads = 8;
     const png::TImage want = Render(pic, v, o);
     for (int round = 0; round < 100; ++round) {
@@ -288,6 +284,14 @@ TEST(Picture, PartsRunOnThreadsKeptBetweenCalls) {
     run(8);
 }
 
+bool Near(TPixel a, TPixel b, int32_t levels) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int32_t>(a >> shift & 0xFF) -
+                     static_cast<int32_t>(b >> shift & 0xFF)) > levels)
+            return false;
+    return true;
+}
+
 TEST(Picture, PanByWholePixelsGivesTheSamePicture) {
     // A view moved by whole pixels keeps the pixels that stay and draws the
     // strips that come in: the same picture as one drawn afresh.
@@ -304,15 +308,18 @@ TEST(Picture, PanByWholePixelsGivesTheSamePicture) {
         pic.SetHighlight({1, 5, 9, 12, 30});
         TView v = ZoomAbout(FitView(pic.Extent(), 400, 300), 150, 120, 3);
         std::vector<TPixel> moved(400 * 300), fresh(400 * 300);
-        std::vector<TTextItem> movedTexts, freshTexts;
-        pic.Draw(v, TDrawOptions{}, moved.data(), 400);
+        // Texts as their boxes: a glyph blended over such a line makes a
+        // colour of its own (texts have a test of their own below).
+        TDrawOptions o;
+        o.minTextPx = 1e9;
+        pic.Draw(v, o, moved.data(), 400);
         for (const auto& [dx, dy] : {std::pair{7, 3}, {-13, 0}, {0, -9}, {150, 100}, {-1, 1}}) {
             SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
             v = Pan(v, dx, dy);
-            pic.Draw(v, TDrawOptions{}, moved.data(), 400, &movedTexts);
+            pic.Draw(v, o, moved.data(), 400);
             TPicture again(*store);
             again.SetHighlight({1, 5, 9, 12, 30});
-            again.Draw(v, TDrawOptions{}, fresh.data(), 400, &freshTexts);
+            again.Draw(v, o, fresh.data(), 400);
             // A pixel may fall the other way where a line crosses the edge
             // of the view (its steps start from where the picture cuts it,
             // which moves with the view, and their rounding with it): then
@@ -321,7 +328,10 @@ TEST(Picture, PanByWholePixelsGivesTheSamePicture) {
             for (int32_t y = 0; y < 300; ++y) {
                 for (int32_t x = 0; x < 400; ++x) {
                     const TPixel c = moved[static_cast<std::size_t>(y * 400 + x)];
-                    if (c == fresh[static_cast<std::size_t>(y * 400 + x)]) continue;
+                    // A glyph's edge blends from where the view puts it,
+                    // which the view's rounding moves by a hair: a level
+                    // or two of a channel.
+                    if (Near(c, fresh[static_cast<std::size_t>(y * 400 + x)], 2)) continue;
                     ++differ;
                     const TPixel f = fresh[static_cast<std::size_t>(y * 400 + x)];
                     bool near = false;
@@ -332,15 +342,14 @@ TEST(Picture, PanByWholePixelsGivesTheSamePicture) {
                         }
                     }
                     far += near ? 0 : 1;
+                    if (!near && std::getenv("JWW_DEBUG_PAN"))
+                        std::printf("far %d,%d moved %08x fresh %08x\n", x, y, c, f);
                 }
             }
             // Where two such lines cross, a pixel has neither's colour near;
             // an entity left out of a strip would leave a row of them.
             EXPECT_LE(differ, 60);
             EXPECT_LE(far, 3);
-            ASSERT_EQ(movedTexts.size(), freshTexts.size());
-            for (std::size_t i = 0; i < movedTexts.size(); ++i)
-                EXPECT_EQ(movedTexts[i].entity, freshTexts[i].entity);
         }
     }
 }
@@ -421,7 +430,6 @@ TEST(Picture, EveryEntityOfAMillionMarksAPixel) {
         std::vector<TPixel> buf(1920 * 1080);
         std::vector<uint8_t> drawn;
         TDrawOptions o;
-        o.listTexts = false;
         o.drawn = &drawn;
         pic.Draw(v, o, buf.data(), 1920);
         ASSERT_EQ(drawn.size(), static_cast<std::size_t>(entities));
@@ -436,7 +444,7 @@ TEST(Picture, EveryEntityOfAMillionMarksAPixel) {
         // Asked for each entity's own pixels, nothing is passed over as lying
         // under what is drawn already; the picture is the same either way.
         std::vector<TPixel> culled(1920 * 1080);
-        pic.Draw(v, TDrawOptions{.listTexts = false}, culled.data(), 1920);
+        pic.Draw(v, TDrawOptions{}, culled.data(), 1920);
         EXPECT_TRUE(culled == buf);
     }
 }
@@ -643,35 +651,242 @@ TEST(Picture, StepThroughTheHighlight) {
     EXPECT_EQ(pic.HitTest(vs.view, 400 + 60 * vs.view.scale, 240), 8);
 }
 
-TEST(Picture, TextsForTheToolkit) {
+// A store of one text (and whatever the case adds) for the text tests.
+struct TTextCase {
+    const char* name;
+    std::u16string text;
+    double mw, mh, md;  // character width, height, spacing
+    double angle;       // degrees
+};
+
+int32_t AddText(TJGdata& jg, const std::u16string& st, double x, double y, double mw, double mh,
+                double md, double angleDeg, int32_t col = 2) {
+    const int32_t i = TJGdataAccess::AppendEnt(jg, 4);
+    TJwwEntText& t = jg.EntText[static_cast<std::size_t>(i)];
+    t.att.Col = col;
+    t.mw = mw;
+    t.mh = mh;
+    t.md = md;
+    t.x1 = x;
+    t.y1 = y;
+    t.x2 = std::cos(angleDeg * kPi / 180);
+    t.y2 = std::sin(angleDeg * kPi / 180);
+    t.st = st;
+    return jg.EntN - 1;
+}
+
+// The characters' cells on the picture, written out here as a user reads
+// the layout: a full-width character the character width, a half-width one
+// (ASCII, half-width katakana) half, the spacing between, a surrogate pair
+// one character; the cell as high as the text, its lower left on the
+// baseline.
+struct TCell {
+    double x0, y0;  // lower left on the picture
+    double ex, ey;  // along, on the picture
+    double w, h;
+    bool blank;
+};
+std::vector<TCell> CellsOf(const TView& v, const TTextCase& c, double x, double y) {
+    std::vector<TCell> cells;
+    const double ex = std::cos(c.angle * kPi / 180), ey = -std::sin(c.angle * kPi / 180);
+    double at = 0;
+    for (std::size_t i = 0; i < c.text.size(); ++i) {
+        const char16_t ch = c.text[i];
+        const bool half = (ch >= 0x20 && ch <= 0x7E) || (ch >= 0xFF61 && ch <= 0xFF9F);
+        if (ch >= 0xD800 && ch <= 0xDBFF) ++i;
+        const double w = (half ? c.mw / 2 : c.mw) * v.scale;
+        cells.push_back({v.ToX(x) + ex * at, v.ToY(y) + ey * at, ex, ey, w, c.mh * v.scale,
+                         ch == u' ' || ch == u'\u3000'});
+        at += w + c.md * v.scale;
+    }
+    return cells;
+}
+bool InCell(const TCell& c, double px, double py, double slack) {
+    // Along from the lower left, and up (the picture's y runs down).
+    const double s = (px - c.x0) * c.ex + (py - c.y0) * c.ey;
+    const double t = (px - c.x0) * c.ey - (py - c.y0) * c.ex;
+    return s >= -slack && s <= c.w + slack && t >= -slack && t <= c.h + slack;
+}
+
+TEST(Picture, TextsDrawnInTheirCells) {
+    const std::vector<TTextCase> cases{
+        {"full-width", u"居間", 20, 20, 2, 0},
+        {"half-width and digits", u"AB12ｱ", 20, 16, 0, 0},
+        {"turned", u"北側の窓", 14, 18, 1, 30},
+        {"downwards", u"扉A", 20, 20, 3, -90},
+        {"upside down", u"x居y", 16, 16, 0, 180},
+        {"surrogate pair", u"\U0002000B\U0002000B", 20, 20, 0, 0},
+        {"narrow cells", u"ｶﾀｶﾅ", 30, 12, 0, 45},
+        {"blank inside", u"A\u3000 B", 20, 20, 0, 0},
+    };
+    for (const TTextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJGdata jg;
+        AddText(jg, c.text, 10, 40, c.mw, c.mh, c.md, c.angle);
+        TPicture pic(jg);
+        const TView v = FitView(TRect{-60, -60, 140, 140}, 400, 400);
+        std::vector<TPixel> px(400 * 400);
+        pic.Draw(v, TDrawOptions{}, px.data(), 400);
+        const std::vector<TCell> cells = CellsOf(v, c, 10, 40);
+        const TPixel colour = PixelOfRGB(jg.GetColorDisp(2));
+        std::vector<int32_t> solid(cells.size(), 0);
+        int32_t outside = 0;
+        for (int32_t y = 0; y < 400; ++y) {
+            for (int32_t x = 0; x < 400; ++x) {
+                const TPixel p = px[static_cast<std::size_t>(y * 400 + x)];
+                if (p == kBackground) continue;
+                bool in = false;
+                for (std::size_t k = 0; k < cells.size(); ++k) {
+                    if (!InCell(cells[k], x + 0.5, y + 0.5, 0.01)) continue;
+                    in = true;
+                    if (p == colour) ++solid[k];
+                }
+                outside += in ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "pixels outside every cell";
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            if (cells[k].blank)
+                EXPECT_EQ(solid[k], 0) << "cell " << k;
+            else
+                EXPECT_GT(solid[k], 4) << "cell " << k;
+        }
+    }
+}
+
+TEST(Picture, PanMovesTextsWithTheKeptPixels) {
+    // The texts of a mix, crowded and overlapping, in every size that
+    // shows: a moved view keeps their pixels and draws what comes in, the
+    // same as a picture drawn afresh but for a level of blending where the
+    // view's rounding moves a glyph by a hair.
+    TJGdata mix;
+    const std::filesystem::path dir = testdir::Make("picture_pan_texts_");
+    const std::filesystem::path file = dir / "JWC_TEMP.TXT";
+    ASSERT_TRUE(WriteExchangeFile(testdir::Utf8Name(file), 20000, 3, nullptr, TGenMix::kVaried));
+    ASSERT_TRUE(mix.OpenTempFile(FromUtf8(testdir::Utf8Name(file))));
+    std::filesystem::remove_all(dir);
     TJGdata jg;
-    LoadFixture(jg);
+    for (int32_t i = 0; i < mix.EntTextN; ++i) {
+        const TJwwEntText& t = mix.EntText[static_cast<std::size_t>(i)];
+        const int32_t m = AddText(jg, t.st, t.x1, t.y1, t.mw * 30, t.mh * 30, t.md * 30,
+                                  std::atan2(t.y2, t.x2) * 180 / kPi, t.att.Col);
+        (void)m;
+    }
+    ASSERT_GT(jg.EntN, 100);
+    for (const int32_t threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        TPicture pic(jg);
+        pic.SetHighlight({1, 5, 9});
+        TDrawOptions o;
+        o.threads = threads;
+        TView v = ZoomAbout(FitView(pic.Extent(), 400, 300), 150, 120, 4);
+        std::vector<TPixel> moved(400 * 300), fresh(400 * 300);
+        pic.Draw(v, o, moved.data(), 400);
+        int32_t lettered = 0;
+        for (const auto& [dx, dy] : {std::pair{7, 3}, {-13, 0}, {0, -9}, {150, 100}, {-1, 1}}) {
+            SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
+            v = Pan(v, dx, dy);
+            pic.Draw(v, o, moved.data(), 400);
+            TPicture again(jg);
+            again.SetHighlight({1, 5, 9});
+            again.Draw(v, o, fresh.data(), 400);
+            int32_t differ = 0;
+            for (std::size_t i = 0; i < moved.size(); ++i) {
+                differ += Near(moved[i], fresh[i], 2) ? 0 : 1;
+                lettered += moved[i] != kBackground ? 1 : 0;
+            }
+            EXPECT_EQ(differ, 0);
+        }
+        EXPECT_GT(lettered, 20000);
+    }
+}
+
+TEST(Picture, HighlightOverTexts) {
+    // A line under a large text, which is drawn after lines: lit, the line
+    // keeps every pixel it has alone, in the highlight colour, over the
+    // dimmed text; so does a lit text over a dimmed one drawn after it.
+    TJGdata jg;
+    jg.A_Line(0, 50, 100, 50);
+    AddText(jg, u"■■■■", 0, 20, 25, 60, 0, 0);
+    const int32_t lit = AddText(jg, u"ABCD", 10, 45, 20, 10, 0, 0, 5);
+    AddText(jg, u"■■■■", 0, 30, 25, 30, 0, 0, 3);
     TPicture pic(jg);
-    const TView v = FitView(pic.Extent(), 800, 480);
-    std::vector<TPixel> buf(800 * 480);
-    std::vector<TTextItem> texts;
-    pic.Draw(v, TDrawOptions{}, buf.data(), 800, &texts);
-    // Large enough: the two texts and the dimension's; the small one is a
-    // box in the buffer; and the block's name.
-    std::vector<std::u16string> got;
-    for (const TTextItem& t : texts) got.emplace_back(t.text);
-    EXPECT_EQ(got, (std::vector<std::u16string>{u"400", u"居間", u"北側", u"扉"}));
-    const TTextItem& kyoma = texts[1];
-    EXPECT_EQ(kyoma.entity, 11);
-    EXPECT_NEAR(kyoma.x, v.ToX(520), 1e-9);
-    EXPECT_NEAR(kyoma.y, v.ToY(520), 1e-9);
-    EXPECT_NEAR(kyoma.heightPx, 40 * v.scale, 1e-9);
-    EXPECT_NEAR(kyoma.lengthPx, (40 + 4 + 40) * v.scale, 1e-9);
-    EXPECT_EQ(kyoma.angle, 0);
-    EXPECT_EQ(kyoma.colour, PixelOfRGB(jg.GetColorDisp(2)));  // style 3's colour
-    EXPECT_NEAR(texts[2].angle, -90, 1e-9);                   // written downwards
-    // Highlighted: that text last, in the highlight colour; the rest dimmed.
-    pic.SetHighlight({11});
-    pic.Draw(v, TDrawOptions{}, buf.data(), 800, &texts);
-    ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(texts.back().entity, 11);
-    EXPECT_EQ(texts.back().colour, kHighlight);
-    EXPECT_EQ(texts.front().colour, Dimmed(PixelOfRGB(jg.GetColorDisp(5))));
+    const TView v = FitView(TRect{-10, 0, 110, 100}, 240, 200);
+    std::vector<TPixel> alone(240 * 200), textAlone(240 * 200), px(240 * 200);
+    {
+        TJGdata only;
+        only.A_Line(0, 50, 100, 50);
+        TPicture line(only);
+        line.SetHighlight({0});
+        line.Draw(v, TDrawOptions{}, alone.data(), 240);
+    }
+    for (const int32_t threads : {1, 3}) {
+        TDrawOptions o;
+        o.threads = threads;
+        pic.SetHighlight({0});
+        pic.Draw(v, o, px.data(), 240);
+        int32_t lineLit = 0;
+        for (std::size_t i = 0; i < px.size(); ++i) {
+            if (alone[i] != kHighlight) continue;
+            ++lineLit;
+            EXPECT_EQ(px[i], kHighlight) << "pixel " << i;
+        }
+        EXPECT_GT(lineLit, 100);
+        // The text: every one of its opaque pixels alone is lit over the
+        // dimmed text drawn after it.
+        pic.SetHighlight({lit});
+        pic.Draw(v, o, px.data(), 240);
+        TJGdata textOnly;
+        AddText(textOnly, u"ABCD", 10, 45, 20, 10, 0, 0, 5);
+        TPicture text(textOnly);
+        text.SetHighlight({0});
+        text.Draw(v, o, textAlone.data(), 240);
+        int32_t textLit = 0;
+        for (std::size_t i = 0; i < px.size(); ++i) {
+            if (textAlone[i] != kHighlight) continue;
+            ++textLit;
+            EXPECT_EQ(px[i], kHighlight) << "pixel " << i;
+        }
+        EXPECT_GT(textLit, 20);
+    }
+}
+
+TEST(Picture, EveryHighlightedEntityShows) {
+    // A text of no characters, or of blanks, draws nothing; highlighted it
+    // is a mark at its place. The entry stepped to is drawn in a colour of
+    // its own, over the highlight, and framed.
+    TJGdata jg;
+    jg.A_Line(0, 0, 100, 100);
+    const int32_t empty = AddText(jg, u"", 20, 70, 10, 10, 0, 0);
+    const int32_t blanks = AddText(jg, u"\u3000 ", 70, 20, 10, 10, 0, 0);
+    TPicture pic(jg);
+    const TView v = FitView(TRect{0, 0, 100, 100}, 200, 200);
+    std::vector<TPixel> px(200 * 200);
+    auto near = [&](double x, double y, TPixel c) {
+        int32_t n = 0;
+        for (int32_t j = -3; j <= 3; ++j)
+            for (int32_t i = -3; i <= 3; ++i) {
+                const int32_t X = static_cast<int32_t>(v.ToX(x)) + i,
+                              Y = static_cast<int32_t>(v.ToY(y)) + j;
+                if (X >= 0 && X < 200 && Y >= 0 && Y < 200 &&
+                    px[static_cast<std::size_t>(Y * 200 + X)] == c)
+                    ++n;
+            }
+        return n;
+    };
+    pic.Draw(v, TDrawOptions{}, px.data(), 200);
+    EXPECT_EQ(near(20, 70, kHighlight) + near(70, 20, kHighlight), 0);
+    pic.SetHighlight({empty, blanks});
+    pic.Draw(v, TDrawOptions{}, px.data(), 200);
+    EXPECT_GT(near(20, 70, kHighlight), 0);
+    EXPECT_GT(near(70, 20, kHighlight), 0);
+    pic.SetHighlight({0, empty, blanks});
+    TDrawOptions o;
+    o.marked = 0;
+    pic.Draw(v, o, px.data(), 200);
+    EXPECT_GT(near(50, 50, kStepMark), 4);
+    EXPECT_EQ(near(50, 50, kHighlight), 0);
+    EXPECT_GT(near(20, 70, kHighlight), 0);
 }
 
 // A filled polygon takes the pixels whose centres lie inside by the
@@ -845,6 +1060,12 @@ TEST(Picture, MalformedAndExtremeRecords) {
     const int32_t t = TJGdataAccess::AppendEnt(jg, 4);
     jg.EntText[static_cast<std::size_t>(t)].mh = nan;
     jg.EntText[static_cast<std::size_t>(t)].st.assign(1, u'?');
+    // Texts whose cells lie on one another, turned by an angle of 1e300,
+    // of a huge or a NaN size.
+    AddText(jg, std::u16string(10000, u'あ'), 0, 0, 5, 5, -4.999, 0);
+    AddText(jg, std::u16string(3000, u'A'), 0, 0, 2, 3, -1.9999, 1e300);
+    AddText(jg, u"大", 0, 0, 1e308, 1e308, 0, 30);
+    AddText(jg, u"小", 0, 0, nan, 5, 0, 0);
     jg.SetEntNo(3, 1 << 30);  // an entry of no record
     jg.SetEntNo(99, 0);
 
@@ -857,7 +1078,6 @@ TEST(Picture, MalformedAndExtremeRecords) {
     bad.scale = nan;
     views.push_back(bad);
     std::vector<TPixel> buf(320 * 200);
-    std::vector<TTextItem> texts;
     for (const TView& v : views) {
         for (bool lit : {false, true}) {
             if (lit)
@@ -866,7 +1086,7 @@ TEST(Picture, MalformedAndExtremeRecords) {
                 pic.ClearHighlight();
             TDrawOptions o;
             o.marked = 7;
-            pic.Draw(v, o, buf.data(), v.width, &texts);
+            pic.Draw(v, o, buf.data(), v.width);
             pic.HitTest(v, 10, 10);
             pic.HitTest(v, nan, 0);
         }

@@ -268,17 +268,15 @@ TEST_F(PictureForm, RendersTheViewAsThePictureDrawsIt) {
     pic.SetHighlight(SelectEntities(jg, TCountSelection::Cell(2, 268, 2)));
     picture::TDrawOptions o;
     o.marked = w.ViewState().current;
-    std::vector<picture::TTextItem> texts;
-    pic.Draw(w.ViewState().view, o, want.data(), 400, &texts);
+    pic.Draw(w.ViewState().view, o, want.data(), 400);
     EXPECT_TRUE(std::equal(want.begin(), want.end(), got));
-    EXPECT_EQ(w.Texts().size(), texts.size());
     // Plain lines: L, shown by the window and drawn.
     const int before = w.texts;
     w.KeyDown(Letter(u'L'));
     EXPECT_TRUE(w.Plain());
     EXPECT_GT(w.texts, before);
     o.plain = true;
-    pic.Draw(w.ViewState().view, o, want.data(), 400, &texts);
+    pic.Draw(w.ViewState().view, o, want.data(), 400);
     got = w.Render();
     EXPECT_TRUE(std::equal(want.begin(), want.end(), got));
 }

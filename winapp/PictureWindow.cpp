@@ -8,11 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <tuple>
 
 #include "form/FormDesign.h"
-#include "picture/TextLayout.h"
+#include "winapp/GdiGlyphs.h"
 #include "winapp/Panel.h"
 
 namespace {
@@ -21,135 +19,11 @@ constexpr wchar_t kPictureClass[] = L"Q418Picture";
 constexpr wchar_t kBoxClass[] = L"Q418PictureBox";
 constexpr int kButtonId = 100;  // the first button's; the others follow
 
-// The face of the drawing's texts: the Japanese face of the system's own
-// dialogs. Where it is missing the font mapper takes the nearest, and the
-// system's font linking supplies the glyphs it lacks.
-constexpr wchar_t kTextFace[] = L"MS UI Gothic";
-// Texts larger than this (a text zoomed far past the picture) or starting
-// further out than GDI's coordinates reach are left out: they would cost
-// the font engine much for a few strokes, or come out wrong.
-constexpr double kMaxTextPx = 8000;
-constexpr double kMaxTextPlace = 1 << 26;
-
 // Said when a save went wrong; the file the user had under that name is
 // still there whole (the form writes whole or not at all).
 constexpr wchar_t kSaveFailed[] = L"図を保存できませんでした。";
 
 static_assert(sizeof(picture::TPixel) == sizeof(uint32_t));
-
-const wchar_t* WView(std::u16string_view s) { return reinterpret_cast<const wchar_t*>(s.data()); }
-
-COLORREF ColourRef(picture::TPixel c) { return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
-
-// The fonts of one drawing of the texts, by height, width and angle.
-class TTextFonts {
-public:
-    explicit TTextFonts(HDC dc) : dc_(dc) {}
-    ~TTextFonts() {
-        SelectObject(dc_, GetStockObject(SYSTEM_FONT));
-        for (auto& [key, font] : fonts_) DeleteObject(font);
-    }
-    TTextFonts(const TTextFonts&) = delete;
-    TTextFonts& operator=(const TTextFonts&) = delete;
-
-    // A font whose full-width characters are `height` pixels high and
-    // `charWidth` wide, turned `escapement` tenths of a degree
-    // counterclockwise.
-    HFONT Get(int height, double charWidth, int escapement) {
-        // A width of 0 is the face's own; another is given against the
-        // face's average character width, which for a Japanese face may be
-        // a full-width character's or a half-width one's: it is measured.
-        const int natural = AverageWidth(height);
-        int width = 0;
-        if (natural > 0 && charWidth > 0 && std::abs(charWidth - height) > 0.02 * height)
-            width = std::max(
-                1, static_cast<int>(std::lround(natural * std::min(charWidth / height, 64.0))));
-        const auto key = std::make_tuple(height, width, escapement);
-        const auto it = fonts_.find(key);
-        if (it != fonts_.end()) return it->second;
-        HFONT f = Make(height, width, escapement);
-        fonts_.emplace(key, f);
-        return f;
-    }
-
-private:
-    static HFONT Make(int height, int width, int escapement) {
-        LOGFONTW lf{};
-        lf.lfHeight = -height;
-        lf.lfWidth = width;
-        lf.lfEscapement = escapement;
-        lf.lfOrientation = escapement;
-        lf.lfWeight = FW_NORMAL;
-        lf.lfCharSet = DEFAULT_CHARSET;
-        lf.lfOutPrecision = OUT_TT_PRECIS;
-        lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-        lf.lfQuality = ANTIALIASED_QUALITY;
-        lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-        std::wcsncpy(lf.lfFaceName, kTextFace, LF_FACESIZE - 1);
-        return CreateFontIndirectW(&lf);
-    }
-
-    int AverageWidth(int height) {
-        const auto it = averages_.find(height);
-        if (it != averages_.end()) return it->second;
-        int ave = 0;
-        if (HFONT f = Make(height, 0, 0)) {
-            HGDIOBJ old = SelectObject(dc_, f);
-            TEXTMETRICW tm{};
-            if (GetTextMetricsW(dc_, &tm)) ave = tm.tmAveCharWidth;
-            SelectObject(dc_, old);
-            DeleteObject(f);
-        }
-        averages_.emplace(height, ave);
-        return ave;
-    }
-
-    HDC dc_;
-    std::map<std::tuple<int, int, int>, HFONT> fonts_;
-    std::map<int, int> averages_;
-};
-
-// Draws the texts the picture left to the window, each from the start of
-// its baseline along its angle, every character at the place the picture
-// gives it: a full-width one the character width on from the last, a
-// half-width one half of it, the spacing between.
-void DrawTexts(HDC dc, const std::vector<picture::TTextItem>& texts) {
-    if (texts.empty()) return;
-    TTextFonts fonts(dc);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-    std::vector<INT> dx;
-    for (const picture::TTextItem& t : texts) {
-        if (t.text.empty() || !std::isfinite(t.x) || !std::isfinite(t.y) ||
-            !std::isfinite(t.angle) || !std::isfinite(t.charWidthPx) ||
-            !std::isfinite(t.spacingPx) || !(t.heightPx >= 1) || t.heightPx > kMaxTextPx ||
-            std::abs(t.x) > kMaxTextPlace || std::abs(t.y) > kMaxTextPlace ||
-            t.text.size() > 0x7FFF)
-            continue;
-        long esc = std::lround(std::fmod(t.angle, 360.0) * 10);
-        if (esc < 0) esc += 3600;
-        if (esc >= 3600) esc -= 3600;
-        const int height = static_cast<int>(std::lround(t.heightPx));
-        HFONT f = fonts.Get(height, t.charWidthPx, static_cast<int>(esc));
-        if (!f) continue;
-        SelectObject(dc, f);
-        SetTextColor(dc, ColourRef(t.colour));
-        // The advances in whole pixels, rounded from where each character
-        // starts, so that they add up to the text's length.
-        dx.assign(t.text.size(), 0);
-        double at = 0;
-        for (std::size_t i = 0; i < t.text.size(); ++i) {
-            const char16_t c = t.text[i];
-            // A surrogate pair is one character: its advance on the first.
-            if (c >= 0xDC00 && c <= 0xDFFF && i > 0) continue;
-            const double before = at;
-            at += (picture::HalfWidthUnit(c) ? t.charWidthPx / 2 : t.charWidthPx) + t.spacingPx;
-            dx[i] = static_cast<INT>(std::lround(at) - std::lround(before));
-        }
-        ExtTextOutW(dc, static_cast<int>(std::lround(t.x)), static_cast<int>(std::lround(t.y)), 0,
-                    nullptr, WView(t.text), static_cast<UINT>(t.text.size()), dx.data());
-    }
-}
 
 // The key of a WM_KEYDOWN as the form names it; Other for the rest, and
 // for the keys that give "+", "=" and "-" on the main keyboard, which are
@@ -214,6 +88,7 @@ std::u16string WithCrLf(const std::u16string& s) {
 
 TPictureWindow::TPictureWindow(HINSTANCE instance, HWND owner, const TJGdata& jg, int32_t walked)
     : TPictureForm(jg, walked), instance_(instance), owner_(owner) {
+    SetGlyphSource(std::make_shared<TGdiGlyphs>());
     static const bool registered = [instance] {
         RegisterFormClass(instance, Proc, kPictureClass);
         WNDCLASSEXW box{};
@@ -519,11 +394,6 @@ const uint32_t* TPictureWindow::Shown() {
     // 0xAARRGGBB is a DIB's blue, green, red, alpha in memory.
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     std::memcpy(dibBits_, pixels, n * sizeof(uint32_t));
-    DrawTexts(dibDc_, Texts());
-    GdiFlush();
-    // GDI leaves 0 in the fourth byte of what it draws; the picture is
-    // opaque wherever it is pasted.
-    for (std::size_t i = 0; i < n; ++i) dibBits_[i] |= 0xFF000000u;
     return dibBits_;
 }
 

@@ -639,28 +639,18 @@ TEST_F(PictureWindow, PictureLikeReference) {
     const QImage grabbed = p->View->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(grabbed.size(), p->View->size());
     EXPECT_EQ(grabbed, p->ShownImage());
-    // Where no text lies, the pixels are the form's own.
+    // The window shows the form's pixels as they are: the texts are drawn
+    // into them, in the platform's glyphs.
     const picture::TPixel* px = p->Render();
     const int w = p->Width(), h = p->Height();
     ASSERT_EQ(QSize(w, h), grabbed.size());
-    std::vector<QRectF> boxes;
-    for (const picture::TTextItem& t : p->Texts()) {
-        const double r = t.lengthPx + t.heightPx + 4;
-        boxes.emplace_back(t.x - r, t.y - r, 2 * r, 2 * r);
-    }
-    ASSERT_GE(boxes.size(), 3u);  // 居間, 北側 and the dimension's 400
-    int elsewhere = 0, underTexts = 0;
+    int differ = 0;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool same = (grabbed.pixel(x, y) & 0xFFFFFF) ==
-                              (px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF);
-            bool inBox = false;
-            for (const QRectF& b : boxes) inBox = inBox || b.contains(x + 0.5, y + 0.5);
-            if (!inBox && !same) ++elsewhere;
-            if (inBox && !same) ++underTexts;
-        }
-    EXPECT_EQ(elsewhere, 0);
-    EXPECT_GT(underTexts, 100);  // the texts are drawn
+        for (int x = 0; x < w; ++x)
+            differ += (grabbed.pixel(x, y) & 0xFFFFFF) !=
+                      (px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(p->GlyphMemoryBytes(), 0u);  // the face's glyphs were asked for
 
     const std::string name = "fixture_qt.png";
     const QString out = QString::fromStdString(std::string(JWW_BINARY_DIR) + "/tests/" + name);

@@ -211,7 +211,7 @@ void ReportPicture(TPictureWindow& p) {
         if (kPictureButtons[i].action == TPictureAction::TogglePlain) plainButton = p.Buttons[i];
     s += "plain " + std::to_string(p.Plain() ? 1 : 0) + " button " +
          std::to_string(SendMessageW(plainButton, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0) + "\n";
-    s += "texts " + std::to_string(p.Texts().size()) + "\n";
+    s += "glyph bytes " + std::to_string(p.GlyphMemoryBytes()) + "\n";
     std::string info = ToUtf8(TextOf(p.InfoLabel));
     std::erase(info, '\r');
     s += "info\n" + info + "\n";
