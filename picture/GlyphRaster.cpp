@@ -88,7 +88,16 @@ bool DrawGlyph(const TBand& b, const TGlyph& g, const TGlyphPlace& p, TPixel col
         if (first > last) continue;
         const std::ptrdiff_t row =
             static_cast<std::ptrdiff_t>(y - b.originY) * b.stride - b.originX;
+        const uint64_t* cover = b.cover != nullptr
+                                    ? b.cover + static_cast<std::size_t>(y - b.y0) * b.coverWords
+                                    : nullptr;
         for (auto x = static_cast<int32_t>(first); x <= static_cast<int32_t>(last); ++x) {
+            // A pixel taken under a cover costs a bit test, not a sample: a
+            // band crowded with texts costs no more than its pixels.
+            if (cover != nullptr && (cover[static_cast<uint32_t>(x) >> 6] >> (x & 63) & 1) != 0) {
+                wrote = true;  // taken already, as the other shapes count it
+                continue;
+            }
             const double s = s0 + (x - x0) * p.ex, t = t0 + (x - x0) * nx;
             // The glyph's coverage at the centre, from its four nearest
             // pixels, in 256ths.
