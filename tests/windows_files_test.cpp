@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/write/AtomicFile.h"
 #include "tests/TempDir.h"
 #include "util/MyFunc.h"
 #include "util/platform/AnsiCodePage.h"
@@ -123,4 +124,51 @@ TEST_F(WindowsFiles, PathLongerThanTheClassicLimitIsWholeOrNothing) {
     } else {
         EXPECT_TRUE(Entries(dir_).empty());
     }
+}
+
+// Outputs that are no file: the null device takes the bytes and is never
+// replaced (no file of its name appears in the folder where the save ran),
+// a pipe is written through, and a folder is refused and kept as it was.
+TEST_F(WindowsFiles, OutputsThatAreNoFile) {
+    // A device name reaches the device from any folder.
+    fs::current_path(dir_);
+    for (const char16_t* name : {u"NUL", u"nul", u"\\\\.\\NUL"}) {
+        jww::detail::TAtomicFile f(name);
+        EXPECT_TRUE(f.Write("hq\r\n"));
+        EXPECT_TRUE(f.Commit());
+    }
+    TJGdata d;
+    EXPECT_TRUE(d.SaveTempFile(u"NUL"));
+    EXPECT_TRUE(Entries(dir_).empty());
+
+    // A pipe: the bytes arrive in order.
+    const std::wstring pipe =
+        L"\\\\.\\pipe\\jww_atomicfile_test_" + std::to_wstring(::GetCurrentProcessId());
+    HANDLE server = ::CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 0,
+                                       1 << 20, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    {
+        jww::detail::TAtomicFile f(std::u16string(pipe.begin(), pipe.end()));
+        EXPECT_TRUE(f.Write("hq\r\n"));
+        EXPECT_TRUE(f.Write("abc\r\n"));
+        EXPECT_TRUE(f.Commit());
+    }
+    char buf[64] = {};
+    DWORD got = 0;
+    ::ConnectNamedPipe(server, nullptr);  // connected already: ERROR_PIPE_CONNECTED
+    EXPECT_TRUE(::ReadFile(server, buf, sizeof buf, &got, nullptr));
+    EXPECT_EQ(std::string(buf, got), "hq\r\nabc\r\n");
+    ::CloseHandle(server);
+
+    fs::create_directory(dir_ / "folder");
+    WriteAll(dir_ / "folder" / "inner", "keep");
+    for (const jww::detail::TOldFile old :
+         {jww::detail::TOldFile::RemoveAtStart, jww::detail::TOldFile::KeepUntilReplaced}) {
+        jww::detail::TAtomicFile f(Name(u"folder"), old);
+        EXPECT_FALSE(f.Write("hq\r\n"));
+        EXPECT_FALSE(f.Commit());
+    }
+    EXPECT_EQ(ReadAll(dir_ / "folder" / "inner"), "keep");
+    EXPECT_EQ(Entries(dir_), std::vector<std::u16string>{u"folder"});
+    fs::current_path(dir_.parent_path().parent_path());
 }

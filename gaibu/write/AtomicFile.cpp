@@ -45,11 +45,31 @@ void SetSaveProbe(TSaveProbe probe) noexcept { gSaveProbe.store(probe); }
 TAtomicFile::TAtomicFile(const std::u16string& path, TOldFile old) : old_(old) {
     try {
         if (path.empty() || path.find(u'\0') != std::u16string::npos) return;  // names nothing
-        target_ = path;
+        const jww::platform::TOutputTarget out = jww::platform::ExamineOutput(path);
+        switch (out.kind) {
+            case jww::platform::TOutputKind::Refused:
+                // A folder, or what no file may replace: nothing is touched.
+                return;
+            case jww::platform::TOutputKind::Stream:
+                // A device, a FIFO or a socket takes the bytes as they come:
+                // there is nothing to replace and nothing to remove.
+                if (file_.OpenStream(path)) {
+                    stream_ = true;
+                    Probe(TSaveStep::Begun);
+                }
+                return;
+            case jww::platform::TOutputKind::File: break;
+        }
+        // Where a link leads, so that the link stays and the file it names
+        // is the one replaced.
+        target_ = out.file;
         const std::size_t folder = jww::platform::FolderLength(target_);
         const std::u16string dir = target_.substr(0, folder);
         const std::u16string base = target_.substr(folder);
-        if (base.empty() || base == u"." || base == u"..") return;
+        if (base.empty() || base == u"." || base == u"..") {
+            target_.clear();
+            return;
+        }
 
         // From here on a reader must not find the old result: were this save
         // killed, it would be taken for the new one.
@@ -127,6 +147,11 @@ bool TAtomicFile::Commit() {
         return false;
     }
     const bool closed = file_.Close();
+    if (stream_) {
+        // Written through: done when every piece went out.
+        committed_ = closed;
+        return closed;
+    }
     // A result file's old file went when the save started; should one have
     // come since, it goes now. (Renamed over it, the new one would also make
     // some file systems (ext4) allocate and start writing back all its

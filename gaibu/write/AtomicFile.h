@@ -27,6 +27,17 @@ enum class TOldFile {
 // name is treated as `old` says; a name that is empty or holds NUL names
 // nothing, and nothing is removed then.
 //
+// What the name is decides the way (jww::platform::ExamineOutput):
+// - no file, or a regular file: as above;
+// - a symbolic link: followed; the file it names (or would name) is the
+//   target, and the link stays a link;
+// - a character device, a FIFO or a socket: never replaced or removed; the
+//   pieces are written through to it in order (`/dev/stdout`, `/dev/null`,
+//   a pipe a reader waits on), and Commit answers whether all went out. A
+//   failure midway leaves what went out before it with the reader;
+// - a folder, or anything else: refused; nothing is touched, every Write
+//   and the Commit fail.
+//
 // The temporary file is named "." + the target's name + "." + the process
 // number + "." + six random letters or digits. A save removes such files of
 // its target that a process no longer running left behind (a save killed
@@ -50,6 +61,7 @@ private:
     std::u16string temp_;
     jww::platform::TWriteFile file_;
     bool committed_ = false;
+    bool stream_ = false;  // written through, not replaced
     TOldFile old_ = TOldFile::RemoveAtStart;
 };
 
@@ -71,7 +83,8 @@ void SetSaveProbe(TSaveProbe probe) noexcept;
 // name goes as the write starts: on any failure, or when the process is
 // killed, no file of that name is left, old or new, and no temporary file
 // stays for long (the next write of the name removes what a killed one
-// left); the answer is false.
+// left); the answer is false. Links, devices, FIFOs and folders are taken
+// as TAtomicFile takes them.
 bool WriteFileAtomically(const std::u16string& path, std::string_view bytes);
 
 }  // namespace jww::detail

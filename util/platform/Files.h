@@ -31,6 +31,28 @@ bool DeleteFileAt(std::u16string_view name);
 // one step: a reader of `to` sees the old file or the new one, never part.
 bool ReplaceByRename(std::u16string_view from, std::u16string_view to);
 
+// What writing a name would reach, links followed.
+enum class TOutputKind {
+    // No file of that name, or a regular file: a file to write whole.
+    File,
+    // A character device, a FIFO or a socket (a pipe on Windows): a stream
+    // that takes the bytes as they come and must never be replaced.
+    Stream,
+    // A folder, or anything else: never written.
+    Refused,
+};
+struct TOutputTarget {
+    TOutputKind kind = TOutputKind::Refused;
+    // For a file, the name to create or replace: the name itself, or the
+    // name its symbolic links lead to, so that the links stay and the file
+    // they name is the one written.
+    std::u16string file;
+};
+// Examines `name` without opening a stream or changing anything. A name
+// that cannot be examined (a missing folder, denied access) counts as a
+// file, whose creation then fails.
+TOutputTarget ExamineOutput(std::u16string_view name);
+
 // The names (without the folder) of the entries of `folder` (a path with
 // its trailing separator, or empty for the current folder) whose names
 // begin with `prefix`; empty when the folder cannot be read.
@@ -74,6 +96,11 @@ public:
     // Creates the file; false when a file of that name exists already or
     // it cannot be made.
     bool CreateNew(std::u16string_view name);
+    // Opens what ExamineOutput calls a stream for writing through, links
+    // followed: false when it cannot be opened or is no stream (any more).
+    // A FIFO waits for its reader, as every writer of one does; a reader
+    // that goes away fails the writes, it does not end the process.
+    bool OpenStream(std::u16string_view name);
     bool IsOpen() const { return handle_ != -1; }
     // Writes all of `bytes`, or answers false.
     bool Write(std::string_view bytes);
@@ -82,6 +109,7 @@ public:
 
 private:
     std::intptr_t handle_ = -1;
+    bool stream_ = false;
 };
 
 }  // namespace jww::platform

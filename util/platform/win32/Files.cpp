@@ -10,6 +10,7 @@
 
 #include "util/platform/Files.h"
 
+#include <cwctype>
 #include <limits>
 
 namespace jww::platform {
@@ -77,6 +78,77 @@ bool ReplaceByRename(std::u16string_view from, std::u16string_view to) {
     if (f.empty() || t.empty()) return false;
     return ::MoveFileExW(f.c_str(), t.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+namespace {
+
+// A named pipe: opening one takes one of its instances, so it is known by
+// its name alone.
+bool IsPipeName(std::wstring_view path) {
+    auto startsWith = [&](std::wstring_view p) {
+        if (path.size() < p.size()) return false;
+        for (std::size_t i = 0; i < p.size(); ++i)
+            if (std::towlower(path[i]) != p[i]) return false;
+        return true;
+    };
+    return startsWith(L"\\\\.\\pipe\\") || startsWith(L"\\\\?\\pipe\\");
+}
+
+// The name of the file an open handle reaches, links followed.
+std::u16string FinalName(HANDLE h) {
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()),
+                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0 || n > 32768) return {};
+        if (n < buf.size()) return std::u16string(buf.begin(), buf.begin() + n);
+        buf.resize(n + 1);
+    }
+}
+
+}  // namespace
+
+TOutputTarget ExamineOutput(std::u16string_view name) {
+    const std::wstring path = WidePath(name);
+    if (path.empty()) return {};
+    try {
+        if (IsPipeName(path)) return {TOutputKind::Stream, std::u16string(name)};
+        const DWORD attr = ::GetFileAttributesW(path.c_str());
+        // Opening with no access reads what the name is without writing or
+        // taking anything; links are followed.
+        HANDLE h =
+            ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            // A link to nothing: where it would lead is not read here.
+            if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_REPARSE_POINT)) return {};
+            if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY)) return {};
+            return {TOutputKind::File, std::u16string(name)};
+        }
+        TOutputTarget out{};
+        switch (::GetFileType(h)) {
+            case FILE_TYPE_CHAR:
+            case FILE_TYPE_PIPE: out = {TOutputKind::Stream, std::u16string(name)}; break;
+            case FILE_TYPE_DISK: {
+                BY_HANDLE_FILE_INFORMATION info{};
+                if (!::GetFileInformationByHandle(h, &info) ||
+                    (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    break;
+                if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                    const std::u16string file = FinalName(h);
+                    if (!file.empty()) out = {TOutputKind::File, file};
+                } else {
+                    out = {TOutputKind::File, std::u16string(name)};
+                }
+                break;
+            }
+            default: break;
+        }
+        ::CloseHandle(h);
+        return out;
+    } catch (...) {
+        return {};
+    }
 }
 
 std::vector<std::u16string> FolderEntriesStartingWith(std::u16string_view folder,
@@ -167,6 +239,23 @@ bool TWriteFile::CreateNew(std::u16string_view name) {
     return true;
 }
 
+bool TWriteFile::OpenStream(std::u16string_view name) {
+    if (handle_ != -1) return false;
+    const std::wstring path = WidePath(name);
+    if (path.empty()) return false;
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const DWORD type = ::GetFileType(h);
+    if (type != FILE_TYPE_CHAR && type != FILE_TYPE_PIPE) {
+        ::CloseHandle(h);
+        return false;
+    }
+    handle_ = I(h);
+    stream_ = true;
+    return true;
+}
+
 bool TWriteFile::Write(std::string_view bytes) {
     if (handle_ == -1) return false;
     const char* p = bytes.data();
@@ -185,6 +274,7 @@ bool TWriteFile::Close() {
     if (handle_ == -1) return true;
     const bool ok = ::CloseHandle(H(handle_)) != 0;
     handle_ = -1;
+    stream_ = false;
     return ok;
 }
 
