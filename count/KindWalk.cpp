@@ -45,6 +45,7 @@
 
 #include "count/KeyRun8.h"
 #include "gaibu/JwwKinds.h"
+#include "util/Assert.h"
 #include "util/Compiler.h"
 
 namespace jww::counting {
@@ -252,6 +253,7 @@ void CountRecords(const TKindRecords& k, TKindWalk& s, TCounts& counts, uint32_t
         // A range this short (a list out of order, a kind seldom met) is
         // counted record by record; the kind's run is left as it is.
         for (; left != 0; --left, p += k.stride) counts.Add(TAttrKey::Load(p), col);
+        JWW_ASSERT(p == k.att + kAttOffset + std::size_t{hi} * k.stride);
         return;
     }
     while (left != 0) {
@@ -270,6 +272,8 @@ void CountRecords(const TKindRecords& k, TKindWalk& s, TCounts& counts, uint32_t
             }
         }
     }
+    // The blocks read exactly the records [lo, hi), none past the array.
+    JWW_ASSERT(p == k.att + kAttOffset + std::size_t{hi} * k.stride);
 }
 
 // What the walk expects of the next entry of each kind, and the check of a
@@ -439,6 +443,7 @@ public:
     // continue its kind's range. A list that was out of order in the last
     // stretch most likely is in this one too, and skips the check.
     void Stretch(int32_t from, int32_t to) {
+        JWW_ASSERT(0 <= from && from < to && to <= last_);
         const TExpect::TSaved before = expect_.Save();
         if (outOfOrder_ || !expect_.Advance(list_, from, to)) [[unlikely]] {
             expect_.Restore(before);
@@ -446,6 +451,7 @@ public:
         }
         ReadLead();
         ChooseLead(before, static_cast<uint32_t>(to - from));
+        JWW_ASSERT(RangesArePending());
     }
 
     // Ends the walk: the pending ranges and runs go into the grids.
@@ -459,6 +465,14 @@ public:
     }
 
 private:
+    // Every kind's pending range runs from its start up to its expectation,
+    // which is where Finish and the next stretch count it from and to.
+    bool RangesArePending() const {
+        for (std::size_t y = 1; y < 16; ++y)
+            if (walk_[y].lo > expect_.Next(y)) return false;
+        return true;
+    }
+
     // The stretch entry by entry: an entry that does not continue its kind's
     // range has that range counted and starts a new one; entries that name
     // no record count nowhere. Here records are read wherever they lie, so

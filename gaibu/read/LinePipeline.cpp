@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "util/Assert.h"
 #include "util/platform/Processors.h"
 
 namespace jww::detail {
@@ -60,6 +61,7 @@ public:
         t.kind = TTakenLine::TKind::Other;
         // A block holds a quarter megabyte and one line of at most
         // kMaxLineBytes bytes: its characters are counted in 32 bits.
+        JWW_ASSERT(batch_.text.size() + line.size() <= UINT32_MAX);
         t.textAt = static_cast<uint32_t>(batch_.text.size());
         t.textLen = static_cast<uint32_t>(line.size());
         batch_.text.append(line);
@@ -149,6 +151,9 @@ std::size_t TLinePipeline::ReadBlock(std::vector<char>& area) {
             cut = end == 0 ? 0 : from + end;
         }
         if (cut != 0) {
+            // The block's lines lie whole in the area, with the lead before
+            // them and the padding after them that the raw lines may read.
+            JWW_ASSERT(cut <= total && kRawLineLead + cut + kRawLinePadding <= area.size());
             carry_.assign(data + cut, total - cut);
             std::memset(area.data(), 0, kRawLineLead);
             std::memset(data + cut, 0, kRawLinePadding);
@@ -209,6 +214,8 @@ void TLinePipeline::Work() {
             EndAt(block, true);
             return;
         }
+        // Blocks are taken in order and at most kAhead past the one applied.
+        JWW_ASSERT(block >= nextOut_ && block < nextOut_ + kAhead);
         if (block < end_) ready_.emplace(block, std::move(batch));
         changed_.notify_all();
     }
@@ -227,6 +234,8 @@ const TTakenBatch* TLinePipeline::Next() {
         result_ = ok_;
         return nullptr;
     }
+    JWW_ASSERT(it->second != nullptr && it->second->count <= it->second->capacity);
+    JWW_ASSERT(ready_.size() <= kAhead);
     taken_ = std::move(it->second);
     ready_.erase(it);
     return taken_.get();

@@ -30,6 +30,7 @@
 
 #include "gaibu/read/TakenLine.h"
 #include "gaibu/read/TextDecode.h"
+#include "util/Assert.h"
 #include "util/platform/Files.h"
 
 namespace jww::detail {
@@ -48,7 +49,10 @@ struct TTakenBatch {
         if (count == capacity) Grow();
         return lines[count];
     }
-    void Keep() { ++count; }
+    void Keep() {
+        JWW_ASSERT(count < capacity);
+        ++count;
+    }
 
 private:
     void Grow();
