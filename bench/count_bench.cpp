@@ -216,7 +216,10 @@ void WindowMemory(benchmark::State& state) {
     static int argc = 1;
     static char name[] = "count_bench";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: at exit it would go after Qt's own globals, and the
+    // process would crash once the figures are out.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
     // Warm up Qt itself (fonts, styles) with a small window first, so that
     // what follows is the window's own cost.
     {
