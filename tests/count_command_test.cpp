@@ -15,6 +15,7 @@
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
 #include "tests/ReaderTestUtil.h"
+#include "tests/TempDir.h"
 #include "tests/ToolRun.h"
 
 namespace {
@@ -133,8 +134,25 @@ TEST_F(CountCommand, TextShowsLabelsAndCountedRows) {
     EXPECT_NE(r.out.find("\n合計"), std::string::npos);
 }
 
+
+// A folder of the test's own, removed at its end: the system's temporary
+// folder is shared with every other run of these tests on the machine, which
+// write files of the same names at the same time.
+struct TOwnFolder {
+    std::filesystem::path path = testdir::Make("count_command_test.");
+    TOwnFolder() = default;
+    TOwnFolder(const TOwnFolder&) = delete;
+    TOwnFolder& operator=(const TOwnFolder&) = delete;
+    ~TOwnFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string Name() const { return testdir::Utf8Name(path); }
+};
+
 TEST(CountCommandFailures, MissingOrBadInput) {
-    const std::string dir = testing::TempDir();
+    const TOwnFolder own;
+    const std::string dir = own.Name();
     const struct {
         std::string args;
         bool ok;
@@ -167,7 +185,8 @@ TEST(CountCommandFailures, MissingOrBadInput) {
 // Counted part by part, in parts of any size, every format gives what one
 // part of the whole file gives: the store of a whole read, counted once.
 TEST(CountCommandParts, EveryPartSizeGivesTheWholeFilesOutput) {
-    const std::string dir = testing::TempDir();
+    const TOwnFolder own;
+    const std::string dir = own.Name();
     const std::string mixed = dir + "/count_mixed.TXT";
     const std::string varied = dir + "/count_varied.TXT";
     {
@@ -197,7 +216,8 @@ TEST(CountCommandParts, EveryPartSizeGivesTheWholeFilesOutput) {
 // the tool, never the parser's own exit codes; --help is not an error.
 TEST(ToolUsage, ErrorsAreOneLineAndStatusTwo) {
     const std::string sample = toolrun::Quote(kSample);
-    const std::string out = toolrun::Quote(testing::TempDir() + "/usage_out.TXT");
+    const TOwnFolder own;
+    const std::string out = toolrun::Quote(own.Name() + "/usage_out.TXT");
     const char* const cases[] = {
         "",                                 // no subcommand
         "frobnicate",                       // unknown subcommand
