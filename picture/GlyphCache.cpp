@@ -30,7 +30,7 @@ int32_t TGlyphCache::EmFor(double heightPx) {
     return std::min(256, static_cast<int32_t>(48 * std::exp2(k / 4) + 0.5));
 }
 
-const TGlyph* TGlyphCache::Get(char32_t ch, int32_t emPx) {
+const TPaddedGlyph* TGlyphCache::Get(char32_t ch, int32_t emPx) {
     const uint64_t key = KeyOf(ch, emPx);
     TScratch& s = CurrentScratch();
     const uint64_t gen = generation_.load(std::memory_order_acquire);
@@ -40,21 +40,22 @@ const TGlyph* TGlyphCache::Get(char32_t ch, int32_t emPx) {
     }
     TGlyphFront& front = s.glyphFront[(key * 0x9E3779B97F4A7C15ull) >> (64 - TScratch::kGlyphBits)];
     if (front.key == key + 1) return front.glyph;
-    const TGlyph* found = nullptr;
+    const TPaddedGlyph* found = nullptr;
     {
         std::lock_guard<std::mutex> hold(lock_);
         auto it = glyphs_.find(key);
         if (it == glyphs_.end()) {
-            auto g = std::make_unique<TGlyph>();
-            const bool drawn = source_ != nullptr && source_->Render(ch, emPx, *g) &&
-                               g->width > 0 && g->height > 0 && g->width <= 4 * 256 &&
-                               g->height <= 256 && std::isfinite(g->advance) &&
-                               g->coverage.size() == static_cast<std::size_t>(g->width) *
-                                                         static_cast<std::size_t>(g->height);
-            if (!drawn) g.reset();
-            bytes_.fetch_add(64 + (g ? g->coverage.capacity() + sizeof(TGlyph) : 0),
+            TGlyph g;
+            const bool drawn = source_ != nullptr && source_->Render(ch, emPx, g) && g.width > 0 &&
+                               g.height > 0 && g.width <= 4 * 256 && g.height <= 256 &&
+                               g.advance > 0 && g.advance <= 4 * 256 &&
+                               g.coverage.size() == static_cast<std::size_t>(g.width) *
+                                                        static_cast<std::size_t>(g.height);
+            std::unique_ptr<TPaddedGlyph> kept;
+            if (drawn) kept = std::make_unique<TPaddedGlyph>(Padded(g));
+            bytes_.fetch_add(64 + (kept ? kept->cells.capacity() + sizeof(TPaddedGlyph) : 0),
                              std::memory_order_relaxed);
-            it = glyphs_.emplace(key, std::move(g)).first;
+            it = glyphs_.emplace(key, std::move(kept)).first;
         }
         found = it->second.get();
     }

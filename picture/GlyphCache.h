@@ -14,6 +14,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "picture/GlyphRaster.h"
 #include "picture/Glyphs.h"
 
 namespace picture {
@@ -26,7 +27,7 @@ public:
 
     // The glyph of `ch` at `emPx`, nullptr when there is none to draw.
     // Valid until the next Trim. Any thread.
-    const TGlyph* Get(char32_t ch, int32_t emPx);
+    const TPaddedGlyph* Get(char32_t ch, int32_t emPx);
     // Between frames: forgets every glyph once they hold more than the cap.
     void Trim();
     std::size_t MemoryBytes() const;
@@ -40,7 +41,7 @@ public:
 private:
     std::shared_ptr<TGlyphSource> source_;
     mutable std::mutex lock_;
-    std::unordered_map<uint64_t, std::unique_ptr<TGlyph>> glyphs_;  // null: none to draw
+    std::unordered_map<uint64_t, std::unique_ptr<TPaddedGlyph>> glyphs_;  // null: none to draw
     std::atomic<std::size_t> bytes_{0};
     // Names this cache and its contents: a thread's own table holds the
     // generation it was filled from.

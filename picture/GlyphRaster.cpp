@@ -15,9 +15,9 @@ inline void Put(const TBand& b, TPixel* at, int32_t x, int32_t y, TPixel c, uint
         const uint64_t bit = uint64_t{1} << (x & 63);
         if ((w & bit) != 0) return;
         if (a >= 255) {
-            w |= bit;
+            if (!b.maskOnly) w |= bit;
             *at = c;
-        } else if (b.back) {
+        } else if (b.back && !b.maskOnly) {
             b.deferred->push_back({at, c, a});
         } else {
             *at = Blend(*at, c, a);
@@ -46,17 +46,25 @@ void Within(double s0, double step, double lo, double hi, int32_t x0, double& fi
     last = std::min(last, std::ceil(c) - 1);
 }
 
-inline uint32_t At(const TGlyph& g, int32_t u, int32_t v) {
-    if (static_cast<uint32_t>(u) >= static_cast<uint32_t>(g.width) ||
-        static_cast<uint32_t>(v) >= static_cast<uint32_t>(g.height))
-        return 0;
-    return g.coverage[static_cast<std::size_t>(v) * static_cast<std::size_t>(g.width) +
-                      static_cast<std::size_t>(u)];
-}
-
 }  // namespace
 
-bool DrawGlyph(const TBand& b, const TGlyph& g, const TGlyphPlace& p, TPixel colour) {
+TPaddedGlyph Padded(const TGlyph& g) {
+    TPaddedGlyph p;
+    p.width = g.width;
+    p.height = g.height;
+    p.advance = g.advance;
+    p.pitch = std::max<int32_t>(g.width, static_cast<int32_t>(std::ceil(g.advance))) + 2;
+    p.cells.assign(static_cast<std::size_t>(p.pitch) * static_cast<std::size_t>(g.height + 2), 0);
+    for (int32_t y = 0; y < g.height; ++y)
+        std::copy_n(
+            g.coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width),
+            g.width,
+            p.cells.data() + static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(p.pitch) +
+                1);
+    return p;
+}
+
+bool DrawGlyph(const TBand& b, const TPaddedGlyph& g, const TGlyphPlace& p, TPixel colour) {
     if (!(p.cellPx > 0) || !(p.heightPx > 0) || !(g.advance > 0) || g.width <= 0 || g.height <= 0)
         return false;
     const double nx = -p.ey, ny = p.ex;  // down the character
@@ -76,6 +84,12 @@ bool DrawGlyph(const TBand& b, const TGlyph& g, const TGlyphPlace& p, TPixel col
     const double c1 = std::min<double>(b.x1 - 1, std::floor(xmax - 0.5));
     if (r0 > r1 || c0 > c1) return false;
     const double su = g.advance / p.cellPx, sv = g.height / p.heightPx;  // glyph pixels a pixel
+    // Where a pixel's centre falls in the glyph, in its padded frame (the
+    // centre of its first pixel at 1.5): from the pixel's place alone, the
+    // same whichever band draws it.
+    const double du = p.ex * su, dv = nx * sv;
+    const uint8_t* cells = g.cells.data();
+    const std::size_t pitch = static_cast<std::size_t>(g.pitch);
     bool wrote = false;
     const auto x0 = static_cast<int32_t>(c0);
     for (auto y = static_cast<int32_t>(r0); y <= static_cast<int32_t>(r1); ++y) {
@@ -86,28 +100,34 @@ bool DrawGlyph(const TBand& b, const TGlyph& g, const TGlyphPlace& p, TPixel col
         Within(s0, p.ex, 0, p.cellPx, x0, first, last);
         Within(t0, nx, 0, p.heightPx, x0, first, last);
         if (first > last) continue;
+        const double ry0 = y + 0.5 - p.y, rx0 = 0.5 - p.x;
+        const double uRow = (rx0 * p.ex + ry0 * p.ey) * su + 0.5;
+        const double vRow = (rx0 * nx + ry0 * ny) * sv + 0.5;
         const std::ptrdiff_t row =
             static_cast<std::ptrdiff_t>(y - b.originY) * b.stride - b.originX;
         const uint64_t* cover = b.cover != nullptr
                                     ? b.cover + static_cast<std::size_t>(y - b.y0) * b.coverWords
                                     : nullptr;
-        for (auto x = static_cast<int32_t>(first); x <= static_cast<int32_t>(last); ++x) {
+        const auto xa = static_cast<int32_t>(first), xb = static_cast<int32_t>(last);
+        for (int32_t x = xa; x <= xb; ++x) {
             // A pixel taken under a cover costs a bit test, not a sample: a
             // band crowded with texts costs no more than its pixels.
             if (cover != nullptr && (cover[static_cast<uint32_t>(x) >> 6] >> (x & 63) & 1) != 0) {
                 wrote = true;  // taken already, as the other shapes count it
                 continue;
             }
-            const double s = s0 + (x - x0) * p.ex, t = t0 + (x - x0) * nx;
-            // The glyph's coverage at the centre, from its four nearest
-            // pixels, in 256ths.
-            const double u = s * su - 0.5, v = t * sv - 0.5;
-            const double fu = std::floor(u), fv = std::floor(v);
-            const auto iu = static_cast<int32_t>(fu), iv = static_cast<int32_t>(fv);
-            const auto wu = static_cast<uint32_t>((u - fu) * 256);
-            const auto wv = static_cast<uint32_t>((v - fv) * 256);
-            const uint32_t top = At(g, iu, iv) * (256 - wu) + At(g, iu + 1, iv) * wu;
-            const uint32_t bottom = At(g, iu, iv + 1) * (256 - wu) + At(g, iu + 1, iv + 1) * wu;
+            // Within the cell, the centre lies in [0.5, advance + 0.5) across
+            // and [0.5, height + 0.5) down: its four nearest pixels lie in
+            // the padded frame, and truncation is the floor.
+            const double u = std::clamp(uRow + x * du, 0.0, g.advance + 0.75);
+            const double v = std::clamp(vRow + x * dv, 0.0, g.height + 0.75);
+            const auto iu = static_cast<int32_t>(u), iv = static_cast<int32_t>(v);
+            const auto wu = static_cast<uint32_t>((u - iu) * 256);
+            const auto wv = static_cast<uint32_t>((v - iv) * 256);
+            const uint8_t* q =
+                cells + static_cast<std::size_t>(iv) * pitch + static_cast<std::size_t>(iu);
+            const uint32_t top = q[0] * (256 - wu) + q[1] * wu;
+            const uint32_t bottom = q[pitch] * (256 - wu) + q[pitch + 1] * wu;
             const uint32_t a = (top * (256 - wv) + bottom * wv + 32768) >> 16;
             if (a == 0) continue;
             Put(b, b.pixels + (row + x), x, y, colour, a);

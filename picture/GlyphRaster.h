@@ -9,6 +9,16 @@
 
 namespace picture {
 
+// A glyph as the picture keeps it: its coverage within a border of one
+// empty pixel, so that a sample needs no test of its edges.
+struct TPaddedGlyph {
+    int32_t width = 0, height = 0;  // without the border
+    int32_t pitch = 0;              // bytes from a row to the next: width + 2 at least
+    double advance = 0;
+    std::vector<uint8_t> cells;  // height + 2 rows of pitch
+};
+TPaddedGlyph Padded(const TGlyph& g);
+
 struct TGlyphPlace {
     double x = 0, y = 0;    // the cell's top left on the picture
     double ex = 1, ey = 0;  // unit along the baseline, on the picture (y down)
@@ -16,7 +26,7 @@ struct TGlyphPlace {
     double heightPx = 0;    // and height
 };
 
-bool DrawGlyph(const TBand& b, const TGlyph& g, const TGlyphPlace& p, TPixel colour);
+bool DrawGlyph(const TBand& b, const TPaddedGlyph& g, const TGlyphPlace& p, TPixel colour);
 
 // `c` over `below` at coverage `alpha` (0 .. 255).
 constexpr TPixel Blend(TPixel below, TPixel c, uint32_t alpha) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -33,6 +34,8 @@ namespace picture {
 namespace {
 
 int32_t KindOf(const TJGdata& jg, int32_t m) { return jg.EntNo[static_cast<std::size_t>(m)].yn; }
+
+inline constexpr int32_t kTextKind = 4;
 
 // Points, marks and block markers: drawn at a fixed size on the picture.
 bool IsSymbol(int32_t kind) { return kind == 5 || kind == 6 || kind == 8; }
@@ -123,7 +126,7 @@ struct TRasterOut {
             const bool inBand = onPicture > 0 && y1 + 1 >= band.y0 && y0 - 1 <= band.y1 &&
                                 x1 + 1 >= band.x0 && x0 - 1 <= band.x1;
             if (!inBand && (force == 0 || shown)) return;
-            const TGlyph* glyph = glyphs->Get(cp, em);
+            const TPaddedGlyph* glyph = glyphs->Get(cp, em);
             if (glyph == nullptr) return;
             shown = true;
             if (inBand) wrote |= DrawGlyph(band, *glyph, g, c);
@@ -720,7 +723,17 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
         // when each entity's own pixels are asked for).
         TTaken taken(bd);
         const bool cull = o.drawn == nullptr;
+        // The texts, whose glyphs' edges blend over what lies below, are
+        // passed over here and drawn after the rest, in order, under the
+        // cover of what lies over them: last first, nearly every pixel of a
+        // small glyph would wait for what lies below it.
+        std::size_t overTexts = std::string::npos;  // the blends made over the texts
         b.plan.ForEachBack(band, [&](int32_t kind, const std::vector<uint32_t>& records) {
+            if (kind == kTextKind) {
+                scratch.overTexts.assign(cover.begin(), cover.end());
+                overTexts = scratch.deferred.size();
+                return;
+            }
             const std::vector<int32_t>* entryOf =
                 o.drawn != nullptr ? &entryOf_[static_cast<std::size_t>(kind)] : nullptr;
             jww::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t) {
@@ -735,7 +748,36 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
                 }
             });
         });
+        if (overTexts == std::string::npos) {
+            ApplyDeferred(scratch.deferred);
+            return;
+        }
+        // What lies under the texts, then the texts, then what lies over them.
+        std::vector<TDeferredBlend> over(
+            scratch.deferred.begin(),
+            scratch.deferred.begin() + static_cast<std::ptrdiff_t>(overTexts));
+        scratch.deferred.erase(scratch.deferred.begin(),
+                               scratch.deferred.begin() + static_cast<std::ptrdiff_t>(overTexts));
         ApplyDeferred(scratch.deferred);
+        TBand texts = bd;
+        texts.cover = scratch.overTexts.data();
+        texts.back = false;
+        texts.maskOnly = true;
+        TRasterOut lettering = OutFor(texts, o, glyphs_.get());
+        b.plan.ForEach(band, [&](int32_t kind, const std::vector<uint32_t>& records) {
+            if (kind != kTextKind) return;
+            const std::vector<int32_t>* entryOf =
+                o.drawn != nullptr ? &entryOf_[static_cast<std::size_t>(kind)] : nullptr;
+            jww::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t) {
+                const std::size_t n = records.size();
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (k + kAhead < n) Prefetch(&arr[records[k + kAhead]]);
+                    if (DrawRecord(ctx, lettering, kind, arr[records[k]]) && entryOf != nullptr)
+                        Mark(o.drawn, (*entryOf)[records[k]]);
+                }
+            });
+        });
+        ApplyDeferred(over);
     });
 }
 

@@ -89,7 +89,7 @@ inline void Put(const TBand& b, TPixel* at, int32_t x, int32_t y, TPixel c) {
                               (static_cast<uint32_t>(x) >> 6)];
         const uint64_t bit = uint64_t{1} << (x & 63);
         if ((w & bit) != 0) return;
-        w |= bit;
+        if (!b.maskOnly) w |= bit;
     }
     *at = c;
 }
@@ -110,7 +110,7 @@ inline void Span(const TBand& b, int32_t y, int32_t x0, int32_t x1, TPixel c) {
             const uint64_t mask =
                 (hi == 63 ? ~uint64_t{0} : (uint64_t{2} << hi) - 1) & ~((uint64_t{1} << lo) - 1);
             uint64_t fresh = mask & ~words[wi];
-            words[wi] |= mask;
+            if (!b.maskOnly) words[wi] |= mask;
             TPixel* base = row + (wi << 6);
             if (fresh == mask) {
                 std::fill(base + lo, base + hi + 1, c);

@@ -48,6 +48,9 @@ struct TBand {
     // each pixel 0 until written).
     bool back = false;
     bool zeroUnwritten = false;
+    // The cover only keeps out: pixels drawn do not take their bits (the
+    // texts of a crowded band, drawn in order under what lies over them).
+    bool maskOnly = false;
     std::vector<TDeferredBlend>* deferred = nullptr;
 };
 

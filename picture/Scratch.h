@@ -20,11 +20,11 @@ struct TPolygonEdge {
     double x0, y0, x1, y1;
 };
 
-struct TGlyph;
+struct TPaddedGlyph;
 // A glyph a thread looked up last under a key (0: none yet).
 struct TGlyphFront {
     uint64_t key = 0;  // the cache's key + 1
-    const TGlyph* glyph = nullptr;
+    const TPaddedGlyph* glyph = nullptr;
 };
 
 // A coverage below full that waits for what lies under it: in a band drawn
@@ -41,6 +41,7 @@ struct TScratch {
     std::vector<double> xs;           // where a row crosses them
     std::vector<uint8_t> flips;       // rows where the edges left of the picture change
     std::vector<TDeferredBlend> deferred;
+    std::vector<uint64_t> overTexts;  // a crowded band's cover of what lies over its texts
     // The glyphs this thread met last, for the cache of the generation named.
     static constexpr int kGlyphBits = 10;
     static constexpr std::size_t kGlyphFront = std::size_t{1} << kGlyphBits;
