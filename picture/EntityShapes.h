@@ -2,7 +2,7 @@
 // pieces, curves, filled areas and dots in picture coordinates, handed to an
 // output that draws them (the raster) or measures them (the hit test).
 //
-// The plainest readings of what the host program means (README, "Picture"):
+// The plainest readings of what the host program means (docs/picture.md, "Readings"):
 // - an arc runs from its first angle to its second, counterclockwise, in
 //   degrees; its flatness is the ratio of the second semi-axis to the
 //   radius, its tilt turns the first axis counterclockwise; the angles are

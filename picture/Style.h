@@ -4,7 +4,7 @@
 // dimmed entities.
 //
 // The numbers' meaning is the host program's own; these are the plainest
-// readings (README, "Picture"):
+// readings (docs/picture.md, "Readings"):
 // - a colour number is shown in its display colour (GetColorDisp), black
 //   for a number without one;
 // - a solid is filled in its own RGB colour when its colour number is 10

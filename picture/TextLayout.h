@@ -2,7 +2,7 @@
 // length, read from its record (the same for the raster picture, the text
 // list handed to a toolkit and the SVG).
 //
-// The plainest reading of the sizes (README, "Picture"): the character
+// The plainest reading of the sizes (docs/picture.md, "Readings"): the character
 // width, height and spacing of a text are millimetres on paper, and the
 // layer group's scale ("hs", `LGrpScale`) makes them drawing units, as the
 // drawing's coordinates are the real world's at that scale. The start point
