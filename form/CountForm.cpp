@@ -25,7 +25,9 @@ void TCountForm::FormShow() {
     // The values read stay as they are; the window shows the nearest
     // placement that is visible and usable.
     const TPlacement& p = Placement;
-    ApplyBounds(UsablePlacement(p.left, p.top, p.width, p.height, ScreenAreas()));
+    applied_ = UsablePlacement(p.left, p.top, p.width, p.height, ScreenAreas());
+    ApplyBounds(applied_);
+    asPlaced_.assign(1, BoundsToKeep());
     SetLabelM(u"");
     OKflag = true;
     JG = std::make_unique<TJGdata>();
@@ -34,10 +36,27 @@ void TCountForm::FormShow() {
     StartTimer1(kTimer1Interval);
 }
 
+void TCountForm::WindowShown() {
+    // Once, after the show and before the close.
+    if (asPlaced_.size() == 1 && JG) asPlaced_.push_back(BoundsToKeep());
+}
+
+bool TCountForm::AsPlaced(const TScreenRect& now) const {
+    for (const TScreenRect& r : asPlaced_) {
+        if (r == now) return true;
+    }
+    return false;
+}
+
 void TCountForm::FormClose() {
     StopTimer1();
     if (OKflag) {
-        const TScreenRect r = BoundsToKeep();
+        // A frame the toolkit sizes by its own rounding (or a window
+        // manager's) may give the window a pixel more than it was asked
+        // for: kept as such, every run would add it again. A window the
+        // user has not moved or resized keeps the placement it was given.
+        const TScreenRect now = BoundsToKeep();
+        const TScreenRect r = AsPlaced(now) ? applied_ : now;
         Placement = {r.left, r.top, r.width, r.height};
         SaveDatFile();
     }

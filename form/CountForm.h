@@ -38,7 +38,9 @@ public:
     bool OKflag = false;     // when true at closing, the placement is saved
     // The placement as the file gives it (the design's Fmx, Fmy, Fmw, Fmh):
     // kept as read until the window closes, then the outer bounds it has.
-    // The window shows the nearest usable placement (UsablePlacement).
+    // The window shows the nearest usable placement (UsablePlacement); one
+    // that the user has neither moved nor resized keeps that placement's
+    // numbers exactly, whatever the toolkit's frame or rounding made of it.
     TPlacement Placement;
     std::unique_ptr<TJGdata> JG;  // from the show to the close
 
@@ -49,6 +51,9 @@ public:
 
     // Handlers.
     void FormShow();
+    // Called by the window once it is on the screen, after FormShow: its
+    // bounds then are still those the placement gave it.
+    void WindowShown();
     void FormClose();
     void Button1Click();
     void Button2Click();
@@ -110,7 +115,15 @@ private:
     // Keeps `text` as the status line's and shows it.
     void SetLabelM(const std::u16string& text);
 
+    // Whether the window's outer bounds now are what applying the
+    // placement gave it, as seen when it was applied and when it showed.
+    bool AsPlaced(const TScreenRect& now) const;
+
     std::u16string exePath_;
+    // The placement applied at the show, and the window's bounds as it
+    // reported them then; a close with the same bounds keeps `applied_`.
+    TScreenRect applied_{};
+    std::vector<TScreenRect> asPlaced_;
     TCountPass pass_;
     std::u16string labelMText_;
     bool passRan_ = false;

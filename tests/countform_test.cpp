@@ -36,6 +36,9 @@ public:
     std::vector<std::string> events;
     std::vector<TScreenRect> screens{{0, 0, 800, 600}};
     TScreenRect bounds{};
+    // What the window's frame adds to the bounds it is given, as a
+    // toolkit's rounding or a window manager may.
+    int32_t frameSlack = 0;
     std::array<std::u16string, kLabelCount> labels{};
     mutable TClock::time_point now{1h};
     TClock::duration step{};
@@ -53,7 +56,7 @@ public:
 protected:
     std::vector<TScreenRect> ScreenAreas() const override { return screens; }
     void ApplyBounds(const TScreenRect& r) override {
-        bounds = r;
+        bounds = {r.left, r.top, r.width + frameSlack, r.height + frameSlack};
         events.push_back("bounds " + Num(r.left) + " " + Num(r.top) + " " + Num(r.width) + " " +
                          Num(r.height));
     }
@@ -145,6 +148,61 @@ TEST_F(CountForm, HandlersInTheirOrderOfEvents) {
               "\xEF\xBB\xBF"
               "30\r\n40\r\n600\r\n400\r\n");
     EXPECT_EQ(w.JG, nullptr);
+}
+
+// A window opened and closed untouched keeps its placement's numbers
+// exactly, run after run, even where its frame comes out a pixel larger than
+// asked (or larger still once on the screen); one that the user moved or
+// resized keeps its new bounds.
+TEST_F(CountForm, AnUntouchedWindowKeepsItsPlacement) {
+    struct TCase {
+        const char* name;
+        const char* file;  // the placement file before the first run; null: none
+        int32_t slack;     // what the frame adds when the bounds are applied
+        int32_t later;     // what it adds once the window is on the screen
+        const char* kept;  // the placement file after every run
+    } cases[] = {
+        {"defaults", nullptr, 0, 0, "50\r\n50\r\n550\r\n320\r\n"},
+        {"defaults, a pixel more", nullptr, 1, 0, "50\r\n50\r\n550\r\n320\r\n"},
+        {"defaults, a pixel more once shown", nullptr, 0, 1, "50\r\n50\r\n550\r\n320\r\n"},
+        {"kept before", "100\r\n200\r\n700\r\n500\r\n", 1, 1, "100\r\n200\r\n700\r\n500\r\n"},
+        // A placement that would not show is kept as the window showed it.
+        {"out of sight", "5000\r\n-4000\r\n550\r\n320\r\n", 1, 0, "250\r\n0\r\n550\r\n320\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove(dir / "q418.dat", ec);
+        if (c.file) Write("q418.dat", c.file);
+        for (int run = 0; run < 5; ++run) {
+            SCOPED_TRACE("run " + Num(run));
+            TFakeWindow w(Exe());
+            w.frameSlack = c.slack;
+            w.FormShow();
+            w.bounds.width += c.later;
+            w.bounds.height += c.later;
+            w.WindowShown();
+            w.Button1Click();
+            EXPECT_EQ(Read("q418.dat"), std::string("\xEF\xBB\xBF") + c.kept);
+        }
+    }
+
+    // Moved or resized after the show: the new bounds, with what the frame
+    // adds.
+    for (const TScreenRect moved : {TScreenRect{60, 50, 551, 321}, TScreenRect{50, 50, 552, 321},
+                                    TScreenRect{50, 50, 550, 320}}) {
+        std::error_code ec;
+        fs::remove(dir / "q418.dat", ec);
+        TFakeWindow w(Exe());
+        w.frameSlack = 1;
+        w.FormShow();
+        w.WindowShown();
+        w.bounds = moved;
+        w.Button1Click();
+        EXPECT_EQ(Read("q418.dat"), "\xEF\xBB\xBF" + Num(moved.left) + "\r\n" + Num(moved.top) +
+                                        "\r\n" + Num(moved.width) + "\r\n" + Num(moved.height) +
+                                        "\r\n");
+    }
 }
 
 TEST_F(CountForm, CancelClosesWithoutKeepingThePlacement) {

@@ -236,6 +236,7 @@ void TForm1::Show(int showCommand) {
     }
     ShowWindow(Handle, showCommand);
     UpdateWindow(Handle);
+    WindowShown();
     SetFocus(Button1);
 }
 

@@ -4,8 +4,9 @@
 # 1. The real q418.exe, copied into a folder with a Japanese name beside a
 #    "JWC_TEMP.TXT": the window shows with its title, counts, stays open on Escape and
 #    closes on Enter; its placement file holds EF BB BF "50" CR LF "50" CR
-#    LF "550" CR LF "320" CR LF. Started again, it opens where the file
-#    says and Alt+F4 keeps that placement. Screenshots of the labels page and of a grid page are left in
+#    LF "550" CR LF "320" CR LF, and keeps them exactly through more runs
+#    closed untouched by Enter, Alt+F4 and the close button. Started again,
+#    it opens where the file says and Alt+F4 keeps that placement. Screenshots of the labels page and of a grid page are left in
 #    OUTDIR for a person to look at (every Japanese text must be readable).
 # 2. A test build of the same window (q418_dump.exe) in that folder: what
 #    its labels and grids show after the pass equals `gaibu count` on the
@@ -188,6 +189,28 @@ got=$(od -An -tx1 "$folder/q418.dat" 2>/dev/null || true)
 [ "$got" = "$want" ] || fail "placement file: got [$got], want [$want]"
 echo "ok: q418.exe in '$folder' counted, kept open on Escape, closed on Enter, wrote its placement file"
 
+# Opened and closed untouched, again and again (by Enter, Alt+F4 and the
+# close button in turn), it keeps the placement's numbers exactly.
+for how in Return alt+F4 click; do
+  (cd "$folder" && exec wine ./q418.exe >"$work/q418.log" 2>&1) &
+  pid=$!
+  wid=$(find_window "$pid") || fail "no q418 window appeared to be closed by $how"
+  wait_until "$LIMIT" status_line_shown "$wid" || fail "the status line never showed a text"
+  case $how in
+    click)
+      # The close button's middle: 20 pixels above the window's bottom
+      # edge less its frame, 46 from its left.
+      eval "$(xdotool getwindowgeometry --shell "$wid")"
+      xdotool mousemove $((X + 46)) $((Y + HEIGHT - 24)) click 1 ;;
+    *) focus "$wid"; xdotool key --window "$wid" "$how" 2>/dev/null || xdotool key "$how" ;;
+  esac
+  wait_until "$LIMIT" ended "$pid" || { kill "$pid"; fail "the window did not close by $how"; }
+  wait "$pid" || fail "q418 ended with status $? after $how"
+  got=$(od -An -tx1 "$folder/q418.dat" 2>/dev/null || true)
+  [ "$got" = "$want" ] || fail "placement file after an untouched run closed by $how: got [$got], want [$want]"
+done
+echo "ok: opened and closed untouched three times more, the placement file kept its numbers"
+
 # A placement kept before (without a byte-order mark, LF only) is applied,
 # and closing with Alt+F4 keeps it again, in the file's own form.
 printf '300\n200\n700\n500\n' > "$folder/q418.dat"
@@ -336,6 +359,28 @@ close_with_click() {
 # a frame sizes the window as on Windows, within the window's own limits.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 wineserver -w
+
+# Under Wine's own frames, too, a window opened at the defaults and closed
+# untouched keeps them exactly, run after run.
+untouched="$work/閉じるだけ"
+mkdir -p "$untouched"
+cp "$dump" "$untouched/q418_dump.exe"
+cp "$sample" "$untouched/JWC_TEMP.TXT"
+want=$(printf '\xef\xbb\xbf50\r\n50\r\n550\r\n320\r\n' | od -An -tx1)
+rm -f "$untouched/q418_dump.dat"
+for run in 1 2 3; do
+  rm -f "$untouched"/report.*
+  (cd "$untouched" && exec wine ./q418_dump.exe report) &
+  pid=$!
+  wait_until "$LIMIT" test -s "$untouched/report.status" || fail "the test build reported nothing (run $run)"
+  read -r _ bx by bw bh < <(grep '^Button1 ' "$untouched/report.geometry")
+  xdotool mousemove $((bx + bw / 2)) $((by + bh / 2)) click 1
+  wait_until "$LIMIT" ended "$pid" || { kill "$pid"; fail "a click on the close button did not close the window"; }
+  wait "$pid" || fail "the test build ended with status $?"
+  got=$(od -An -tx1 "$untouched/q418_dump.dat" 2>/dev/null || true)
+  [ "$got" = "$want" ] || fail "placement file after untouched run $run under Wine's frames: got [$got], want [$want]"
+done
+echo "ok: under Wine's own frames, three untouched runs kept the default placement exactly"
 
 # The status line of a window opened at 900 x 500: the reference. Its close
 # button's middle is 20 pixels above the inside's bottom edge, which the
