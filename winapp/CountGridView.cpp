@@ -160,9 +160,12 @@ void TCountGridView::SetColWidth(int32_t col, int width) {
 // ---- scrolling --------------------------------------------------------------
 
 void TCountGridView::UpdateScrollBars() {
+    // A bar shows only while there is something to scroll to: once every
+    // column (or row) fits, the page covers the whole range and the bar
+    // goes, as a string grid's does, rather than stay without a thumb.
     SCROLLINFO si{};
     si.cbSize = sizeof si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     si.nMin = 1;
     si.nMax = grid_.RowCount() - 1;
     si.nPage = static_cast<UINT>(VisibleRows());
