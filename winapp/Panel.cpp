@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "form/PageScroll.h"
+
 namespace {
 
 constexpr wchar_t kPanelClass[] = L"Q418Panel";
@@ -15,7 +17,8 @@ struct TPanelData {
     bool bevel = false;
     HFONT font = nullptr;
     bool scrolls = false;
-    int scrollY = 0;  // how far the controls are scrolled up
+    // How far the controls are scrolled up, and how far they can be.
+    TPageScroll scroll{kWheelStep, WHEEL_DELTA};
 };
 
 struct TLowest {
@@ -25,7 +28,11 @@ struct TLowest {
 
 BOOL CALLBACK FindLowest(HWND child, LPARAM data) {
     auto* l = reinterpret_cast<TLowest*>(data);
-    if (GetParent(child) != l->panel || !IsWindowVisible(child)) return TRUE;
+    // A control of the panel that is meant to show: its own style says so,
+    // whether or not the panel is on the screen now (a hidden page's
+    // controls are not "visible", but still take their room).
+    if (GetParent(child) != l->panel || !(GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE))
+        return TRUE;
     RECT r;
     GetWindowRect(child, &r);
     MapWindowPoints(nullptr, l->panel, reinterpret_cast<POINT*>(&r), 2);
@@ -33,21 +40,43 @@ BOOL CALLBACK FindLowest(HWND child, LPARAM data) {
     return TRUE;
 }
 
-// Scrolls the controls so that `pos` pixels of them lie above the top edge.
-void ScrollTo(HWND hwnd, TPanelData* data, int pos) {
+// Moves every control of the panel by `dy` pixels down. Each is moved
+// itself, rather than scrolled with the panel's pixels: scrolling the
+// pixels moves nothing while the panel is hidden (another page shown), and
+// the controls would stay where the old position left them.
+void MoveControls(HWND panel, int dy) {
+    if (dy == 0) return;
+    for (HWND c = GetWindow(panel, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&r), 2);
+        SetWindowPos(c, nullptr, r.left, r.top + dy, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
+    RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// Shows the panel's scroll state in its scroll bar, which shows only while
+// the controls do not fit.
+void ShowScroll(HWND hwnd, const TPageScroll& s) {
     SCROLLINFO si{};
     si.cbSize = sizeof si;
-    si.fMask = SIF_RANGE | SIF_PAGE;
-    GetScrollInfo(hwnd, SB_VERT, &si);
-    const int most = std::max(0, si.nMax - si.nMin + 1 - static_cast<int>(si.nPage));
-    pos = std::clamp(pos, 0, most);
-    if (pos == data->scrollY) return;
-    ScrollWindowEx(hwnd, 0, data->scrollY - pos, nullptr, nullptr, nullptr, nullptr,
-                   SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
-    data->scrollY = pos;
-    si.fMask = SIF_POS;
-    si.nPos = pos;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    // A page larger than the range hides the bar.
+    si.nMax = s.Needed() ? s.Content() - 1 : 0;
+    si.nPage = s.Needed() ? static_cast<UINT>(s.Page()) : 1;
+    si.nPos = s.Pos();
     SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+}
+
+// Scrolls the controls as `change` asks of the panel's scroll state.
+template <class F>
+void Scroll(HWND hwnd, TPanelData* data, F change) {
+    const int before = data->scroll.Pos();
+    change(data->scroll);
+    MoveControls(hwnd, before - data->scroll.Pos());
+    ShowScroll(hwnd, data->scroll);
 }
 
 LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -100,28 +129,27 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (data && data->scrolls) {
                 SCROLLINFO si{};
                 si.cbSize = sizeof si;
-                si.fMask = SIF_ALL;
+                si.fMask = SIF_TRACKPOS;
                 GetScrollInfo(hwnd, SB_VERT, &si);
-                int pos = data->scrollY;
-                switch (LOWORD(wp)) {
-                    case SB_LINEUP: pos -= kWheelStep; break;
-                    case SB_LINEDOWN: pos += kWheelStep; break;
-                    case SB_PAGEUP: pos -= static_cast<int>(si.nPage); break;
-                    case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
-                    case SB_THUMBTRACK:
-                    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-                    case SB_TOP: pos = 0; break;
-                    case SB_BOTTOM: pos = si.nMax; break;
-                    default: break;
-                }
-                ScrollTo(hwnd, data, pos);
+                Scroll(hwnd, data, [&](TPageScroll& s) {
+                    switch (LOWORD(wp)) {
+                        case SB_LINEUP: s.ScrollLines(-1); break;
+                        case SB_LINEDOWN: s.ScrollLines(1); break;
+                        case SB_PAGEUP: s.ScrollPages(-1); break;
+                        case SB_PAGEDOWN: s.ScrollPages(1); break;
+                        case SB_THUMBTRACK:
+                        case SB_THUMBPOSITION: s.ScrollTo(si.nTrackPos); break;
+                        case SB_TOP: s.ScrollTo(0); break;
+                        case SB_BOTTOM: s.ScrollTo(s.Most()); break;
+                        default: break;
+                    }
+                });
                 return 0;
             }
             break;
         case WM_MOUSEWHEEL:
             if (data && data->scrolls) {
-                ScrollTo(hwnd, data,
-                         data->scrollY - GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA * kWheelStep);
+                Scroll(hwnd, data, [&](TPageScroll& s) { s.Wheel(GET_WHEEL_DELTA_WPARAM(wp)); });
                 return 0;
             }
             break;
@@ -192,24 +220,20 @@ void RegisterPanelClass(HINSTANCE instance) {
 void UpdatePanelScroll(HWND panel) {
     auto* data = reinterpret_cast<TPanelData*>(GetWindowLongPtrW(panel, GWLP_USERDATA));
     if (!data || !data->scrolls) return;
+    // What the controls need, unscrolled: every control is moved with the
+    // scroll, so each lies Pos() pixels above its own place.
     TLowest lowest{panel, 0};
     EnumChildWindows(panel, FindLowest, reinterpret_cast<LPARAM>(&lowest));
     RECT client;
     GetClientRect(panel, &client);
-    SCROLLINFO si{};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    si.nMin = 0;
-    si.nMax = std::max(0, lowest.bottom + data->scrollY + kScrollMargin - 1);
-    si.nPage = static_cast<UINT>(std::max<LONG>(0, client.bottom));
-    si.nPos = data->scrollY;
-    SetScrollInfo(panel, SB_VERT, &si, TRUE);
     // A taller panel may need less scrolling, or none.
-    ScrollTo(panel, data, data->scrollY);
+    Scroll(panel, data, [&](TPageScroll& s) {
+        s.SetHeights(lowest.bottom + s.Pos() + kScrollMargin, client.bottom);
+    });
 }
 
 HWND CreatePanel(HWND parent, const std::u16string& caption, bool bevel, HFONT font, bool scrolls) {
-    auto* data = new TPanelData{bevel, font, scrolls, 0};
+    auto* data = new TPanelData{bevel, font, scrolls};
     HWND h = CreateWindowExW(
         WS_EX_CONTROLPARENT, kPanelClass, W(caption),
         WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (scrolls ? WS_VSCROLL : 0), 0,

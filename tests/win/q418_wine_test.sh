@@ -17,10 +17,16 @@
 #    starts: the walk stops at once, so the labels show the store's numbers
 #    and every total reads "0".
 # 4. The test build as a person resizes it, Wine drawing the window's frame:
-#    enlarged by dragging its corner, its status line shows the same pixels
-#    as that of a window opened at the larger size; its grid lines stand out
-#    from the cells, the space right of the last column is the cells' white,
-#    and no cell shows selected before the grid is touched; a row or column
+#    opened at the defaults and closed untouched, three times, it keeps
+#    them exactly; with its labels' page scrolled to the end by the wheel,
+#    enlarged by dragging its corner while a grid's page shows, its status
+#    line and, back on it, its labels' page show the same pixels as those of
+#    a window opened at the larger size; made smaller again, the labels'
+#    page shows from its top and scrolls to its end as at first. Its grid
+#    lines stand out from the cells, the space right of the last column and
+#    below the last row shown is the cells' white (every column fits: no
+#    horizontal scroll bar is left), and no cell shows selected before the
+#    grid is touched; a row or column
 #    selected by its header, or everything by Ctrl+A, is copied with Ctrl+C
 #    or the context menu, with or without headers; dragged smaller than
 #    usable, it stops at the minimum size, which the placement file keeps.
@@ -411,6 +417,35 @@ close_with_click "$pid" 150 574
 # The same window opened at 400 x 300 and enlarged by its bottom-right
 # corner to 900 x 500: its status line must show the same pixels.
 start_dump "$resized" "100 100 400 300"
+# The labels' page at 400 x 300 (the page's inside, from above the first
+# label to the status line), as it shows first and scrolled to its end by
+# the wheel.
+read -r _ l1x l1y _ _ < <(grep '^Label1 ' "$resized/report.geometry")
+page_shot() { # $1 geometry file, $2 image
+  local x y w
+  read -r _ x y w _ < <(grep '^LabelM ' "$1")
+  read -r _ _ top _ _ < <(grep '^Label1 ' "$1")
+  shoot "$work/shot.png" && crop "$work/shot.png" "$w" $((y - top + 8 - 6)) "$x" $((top - 8)) "$2"
+}
+steady_page() {
+  page_shot "$1" "$work/p1.png" && page_shot "$1" "$work/p2.png" && same_image "$work/p1.png" "$work/p2.png"
+}
+page_is() { steady_page "$1" && same_image "$work/p2.png" "$2"; }
+page_changed() { steady_page "$1" && ! same_image "$work/p2.png" "$2"; }
+wait_until "$LIMIT" steady_page "$resized/report.geometry" || fail "the labels' page never settled"
+cp "$work/p2.png" "$work/labels_top.png"
+xdotool mousemove $((l1x + 20)) $((l1y + 40)) click --repeat 12 --delay 30 5
+wait_until "$LIMIT" page_changed "$resized/report.geometry" "$work/labels_top.png" ||
+  fail "the wheel did not scroll the labels' page"
+cp "$work/p2.png" "$work/labels_end.png"
+cp "$work/p2.png" "$outdir/q418_wine_labels_end.png"
+# Scrolled so, the grid's page shown while the window is enlarged: back on
+# the labels' page, it must show as a window opened at the larger size does
+# (every label from the top, no scroll bar).
+wid=$(xdotool search --onlyvisible --name 'q418' | head -1)
+before=$(window_picture "$wid")
+xdotool key alt+2
+wait_for_new_picture "$LIMIT" "$wid" "$before" || fail "Alt+2 showed no other page"
 xdotool mousemove 497 397 mousedown 1 mousemove 700 500 mousemove 997 597 mouseup 1
 wait_until "$LIMIT" size_is 900x500 || fail "the window did not grow to 900x500 but to $(window_size)"
 status_matches() {
@@ -424,11 +459,25 @@ cp "$work/shot.png" "$outdir/q418_wine_resized.png"
   fail "the status line after enlarging differs from a fresh one's (q418_wine_status_resized.png)"
 echo "ok: enlarged by its corner, the window shows its status line as a fresh one does"
 
+xdotool key alt+1
+cp "$outdir/q418_wine_large.png" "$work/large.png"
+ref_page() { read -r _ x y w _ < <(grep '^LabelM ' "$ref/report.geometry")
+  read -r _ _ top _ _ < <(grep '^Label1 ' "$ref/report.geometry")
+  crop "$work/large.png" "$w" $((y - top + 8 - 6)) "$x" $((top - 8)) "$work/labels_large.png"; }
+ref_page
+matched=0
+wait_until "$LIMIT" page_is "$ref/report.geometry" "$work/labels_large.png" && matched=1
+cp "$work/p2.png" "$outdir/q418_wine_labels_enlarged.png"
+[ "$matched" = 1 ] ||
+  fail "scrolled, then enlarged on another page, the labels' page differs from a fresh one's (q418_wine_labels_enlarged.png)"
+echo "ok: the labels' page scrolled, then enlarged while another page showed, shows every label as a fresh one does"
+
 # Page 2: the grid SG1, untouched.
-read -r _ gx gy gw _ < <(grep '^SG1 ' "$resized/report.geometry")
+read -r _ gx gy gw gh < <(grep '^SG1 ' "$resized/report.geometry")
 rh=$(sed -n 's/^row //p' "$resized/report.geometry")
 read -r -a cw < <(sed -n 's/^cols //p' "$resized/report.geometry")
 gw=$((gw + 500))  # the grid grew with the window
+gh=$((gh + 200))  # and its inside at least as much: more once its scroll bar goes
 last=$gx          # the right edge of the last column
 for w in "${cw[@]}"; do last=$((last + w)); done
 [ $((last + 20)) -lt $((gx + gw - 20)) ] || fail "the grid is too narrow to show space after its columns"
@@ -455,6 +504,10 @@ grid_checks() {
   white=$(pixel "$shot" $((x2 + 1)) $((gy + 3 * rh + rh / 2)))
   right=$(pixel "$shot" $((last + 10)) $((gy + 4 * rh)))
   [ "$right" = "$white" ] || { why="right of the last column: $right, the cells: $white"; return 1; }
+  # Every column fits: the horizontal scroll bar that the smaller window
+  # needed is gone, and the cells' white is where it was.
+  right=$(pixel "$shot" $((last + 10)) $((gy + gh + 8)))
+  [ "$right" = "$white" ] || { why="where the horizontal scroll bar was: $right, the cells: $white"; return 1; }
   first=$(pixel "$shot" $((x1 + 1)) $((gy + rh + 1)))
   [ "$first" = "$white" ] || { why="the first cell shows selected: $first"; return 1; }
 }
@@ -508,12 +561,29 @@ wait_until "$LIMIT" clipboard_is "$work/want.clip" ||
   fail "every cell selected with Ctrl+A was not copied from the menu"
 echo "ok: Ctrl+A selected every cell, copied from the context menu"
 
+# Back at 400 x 300, the labels' page shows from its top as at first, and
+# the wheel scrolls it to its end as at first: every label in reach.
+xdotool mousemove 997 597 mousedown 1 mousemove 700 500 mousemove 497 397 mouseup 1
+wait_until "$LIMIT" size_is 400x300 || fail "the window did not shrink to 400x300 but to $(window_size)"
+xdotool key alt+1
+wait_until "$LIMIT" page_is "$resized/report.geometry" "$work/labels_top.png" || {
+  cp "$work/p2.png" "$outdir/q418_wine_labels_small.png"
+  fail "made smaller again, the labels' page does not show from its top (q418_wine_labels_small.png)"
+}
+xdotool mousemove $((l1x + 20)) $((l1y + 40)) click --repeat 12 --delay 30 5
+matched=0
+wait_until "$LIMIT" page_is "$resized/report.geometry" "$work/labels_end.png" && matched=1
+cp "$work/p2.png" "$outdir/q418_wine_labels_small.png"
+[ "$matched" = 1 ] ||
+  fail "made smaller again, the wheel does not scroll the labels' page to its end (q418_wine_labels_small.png)"
+echo "ok: made smaller again, the labels' page scrolls from its first label to its last"
+
 # Dragged far smaller than usable: the window stops at its minimum size,
 # where its close button still shows and takes a click; the placement file
 # keeps that size.
 wid=$(xdotool search --onlyvisible --name 'q418' | head -1)
 before=$(window_picture "$wid")
-xdotool mousemove 997 597 mousedown 1 mousemove 600 400 mousemove 120 110 mouseup 1
+xdotool mousemove 497 397 mousedown 1 mousemove 300 300 mousemove 120 110 mouseup 1
 wait_until "$LIMIT" size_is 160x120 || fail "dragged smaller, the window is $(window_size), not 160x120"
 wait_for_new_picture "$LIMIT" "$wid" "$before" || fail "the smallest window's picture never settled"
 shoot "$outdir/q418_wine_min.png"
@@ -742,7 +812,8 @@ on_virtual_display env JWW_UPDATE_REFERENCE="${JWW_UPDATE_REFERENCE:-}" bash "$w
   "$work" "$q418" "$dump" "$gaibu" "$sample" "$outdir" "$fixture" "$reference"
 echo "q418.exe under Wine: screenshots in $outdir (q418_wine.png, q418_wine_page2.png," \
   "q418_wine_page6.png, q418_wine_large.png, q418_wine_resized.png, q418_wine_status_ref.png," \
-  "q418_wine_status_resized.png, q418_wine_grid.png, q418_wine_menu.png, q418_wine_column.png," \
+  "q418_wine_status_resized.png, q418_wine_labels_end.png, q418_wine_labels_enlarged.png," \
+  "q418_wine_labels_small.png, q418_wine_grid.png, q418_wine_menu.png, q418_wine_column.png," \
   "q418_wine_min.png, q418_wine_picture.png, q418_wine_picture_both.png," \
   "q418_wine_picture_step.png, q418_wine_picture_save.png, q418_wine_picture_menu.png," \
   "q418_wine_picture_label.png)"
