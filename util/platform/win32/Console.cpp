@@ -1,6 +1,11 @@
 // Windows programs: the arguments from the wide command line, the standard
 // streams set to binary mode, and text to a console as UTF-16.
 //
+// Only the kernel and the C runtime are asked: a command-line program that
+// loaded the shell's or the window manager's library (CommandLineToArgvW is
+// the shell's) would pay for their start on every run, some 0.15 s of
+// processor time under Wine.
+//
 // A console shows the bytes a program writes in its own code page, 932 on
 // a Japanese system, where UTF-8 comes out garbled; WriteConsoleW takes
 // characters, whatever the code page. Files and pipes get UTF-8 bytes, the
@@ -8,7 +13,6 @@
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +20,12 @@
 
 #include "util/CodePage.h"
 #include "util/platform/Console.h"
+
+// The C runtime's own splitting of the wide command line, the one that
+// gives a wide main() its arguments (the runtime's documented entry point
+// for it; its last argument only asks for the runtime's new-handler mode).
+extern "C" int __cdecl __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env,
+                                      int expandWildcards, int* newMode);
 
 namespace jww::platform {
 
@@ -76,13 +86,17 @@ bool WriteConsoleText(HANDLE console, std::string_view utf8) {
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     std::vector<std::string> args;
     int n = 0;
-    if (LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &n)) {
-        for (int i = 0; i < n; ++i) {
+    wchar_t** wide = nullptr;
+    wchar_t** env = nullptr;
+    int newMode = 0;
+    // The same rules as `argv`'s (quotes, backslashes, the program's name),
+    // so the two split alike; the runtime keeps the strings.
+    if (::__wgetmainargs(&n, &wide, &env, 0, &newMode) >= 0 && wide) {
+        for (int i = 0; i < n && wide[i]; ++i) {
             const std::wstring_view w(wide[i]);
             args.push_back(ToUtf8(std::u16string(w.begin(), w.end())));
         }
-        ::LocalFree(wide);
-        if (n == argc) return args;
+        if (static_cast<int>(args.size()) == argc) return args;
     }
     // The wide command line did not split as the runtime's did: keep the
     // runtime's arguments.
