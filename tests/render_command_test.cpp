@@ -476,15 +476,25 @@ TEST_F(RenderCommand, HighlightInTheGridsTerms) {
 
 TEST_F(RenderCommand, Errors) {
     const std::string out = Out("x.svg");
+    std::filesystem::create_directory(testdir::Utf8Path(Out("フォルダ")));
     const std::string in = toolrun::Quote(kFixture);
     struct TCase {
         std::string args;
         std::string message;
     };
     const TCase cases[] = {
-        {toolrun::Quote(Out("none.txt")) + " " + toolrun::Quote(out), "cannot read"},
+        {toolrun::Quote(Out("none.txt")) + " " + toolrun::Quote(out), "none.txt: no such file"},
+        {toolrun::Quote(Out("フォルダ")) + " " + toolrun::Quote(out), "a folder, not a file"},
         {in + " " + toolrun::Quote(out) + " --size 0x10", "--size"},
         {in + " " + toolrun::Quote(out) + " --size big", "--size"},
+        {in + " " + toolrun::Quote(out) + " --size 100x100abc", "not WIDTHxHEIGHT"},
+        {in + " " + toolrun::Quote(out) + " --size 100x", "not WIDTHxHEIGHT"},
+        {in + " " + toolrun::Quote(out) + " --size +100x100", "not WIDTHxHEIGHT"},
+        {in + " " + toolrun::Quote(out) + " --size 32769x10", "1..32768"},
+        {in + " " + toolrun::Quote(out) + " --size 10x99999999999", "1..32768"},
+        {in + " " + toolrun::Quote(Out("図.png")), ".svg"},
+        {in + " " + toolrun::Quote(Out("図.svg.txt")), ".svg"},
+        {in + " " + toolrun::Quote(Out("フォルダ")), "a folder, not a file to write"},
         {in + " " + toolrun::Quote(out) + " --kind 線形", "--kind"},
         {in + " " + toolrun::Quote(out) + " --kind 14", "--kind"},
         {in + " " + toolrun::Quote(out) + " --layer-group G", "--layer-group"},
@@ -498,7 +508,10 @@ TEST_F(RenderCommand, Errors) {
         EXPECT_EQ(RunRender(c.args, &err), 2) << c.args;
         EXPECT_NE(err.find(c.message), std::string::npos) << c.args << ": " << err;
         EXPECT_FALSE(std::filesystem::exists(testdir::Utf8Path(out))) << c.args;
+        EXPECT_FALSE(std::filesystem::exists(testdir::Utf8Path(Out("図.png")))) << c.args;
     }
+    // Any case of the extension will do.
+    EXPECT_EQ(RunRender(in + " " + toolrun::Quote(Out("図.SVG"))), 0);
     // An SVG that was there stays as it was when the new one cannot be made.
     { std::ofstream(testdir::Utf8Path(out)) << "old"; }
     EXPECT_EQ(RunRender(in + " " + toolrun::Quote(out) + " --kind bad"), 2);

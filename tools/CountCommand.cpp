@@ -13,6 +13,7 @@
 #include "count/LabelTexts.h"
 #include "gaibu/JwwGaibu.h"
 #include "tools/Commands.h"
+#include "tools/FileNames.h"
 #include "tools/JsonOut.h"
 #include "tools/Output.h"
 #include "tools/TableText.h"
@@ -145,16 +146,21 @@ constexpr int32_t kPartEntities = 4096;
 struct TCountOptions {
     std::string file;
     std::string format = "text";
+    std::string output;  // -o; empty: standard output
     bool noBom = false;
     int32_t partEntities = kPartEntities;
 };
 
 int RunCount(const TCountOptions& o) {
     const std::u16string path = FromUtf8(o.file);
-    if (!ExistFile(path)) {
-        Complain("gaibu count: " + o.file + ": no such file");
-        return 2;
+    for (const auto& fault :
+         {InputFault(o.file), o.output.empty() ? std::nullopt : OutputFault(o.output)}) {
+        if (fault) {
+            Complain("gaibu count: " + *fault);
+            return 2;
+        }
     }
+    TCommandOutput sink(o.output);
 
     // The window's pass in its order (labels, headers, walk, totals), with
     // nothing to paint and the walk once for every part: the walk adds to
@@ -187,12 +193,13 @@ int RunCount(const TCountOptions& o) {
         out = Json(entN, pass, numbers);
     } else if (o.format == "csv") {
         // The mark is for files: a console shows characters, not bytes.
-        out = Csv(pass, !o.noBom && !jww::platform::IsConsole(jww::platform::TStdStream::Out));
+        out = Csv(pass, !o.noBom && (sink.ToFile() ||
+                                     !jww::platform::IsConsole(jww::platform::TStdStream::Out)));
     } else {
         out = Text(entN, pass, numbers);
     }
-    if (!Print(out) || !FlushOutput()) {
-        Complain("gaibu count: cannot write the output");
+    if (!sink.Write(out) || !sink.Finish()) {
+        Complain("gaibu count: cannot write " + (sink.ToFile() ? o.output : "the output"));
         return 2;
     }
     return 0;
@@ -213,11 +220,15 @@ void AddCountCommand(CLI::App& app, int& status) {
     sub->add_option("--part-entities", o->partEntities, "entities counted at a time")
         ->check(CLI::Range(1, INT32_MAX))
         ->group("");
+    sub->add_option("-o,--output", o->output,
+                    "write the output to this file, whole or not at all, instead of to "
+                    "standard output");
     sub->add_option("FILE", o->file, "exchange file (JWC_TEMP.TXT)")->required();
     sub->footer(
-        "To a console the output goes as characters; to a file or a pipe as UTF-8,\n"
-        "CSV with a byte-order mark so that a spreadsheet on a Japanese system\n"
-        "reads it as UTF-8 (--no-bom leaves the mark out). Text and JSON lines end\n"
-        "in LF; CSV records in CR LF, as RFC 4180 and spreadsheets have them.");
+        std::string("To a console the output goes as characters; to a file or a pipe as UTF-8,\n"
+                    "CSV with a byte-order mark so that a spreadsheet on a Japanese system\n"
+                    "reads it as UTF-8 (--no-bom leaves the mark out). Text and JSON lines end\n"
+                    "in LF; CSV records in CR LF, as RFC 4180 and spreadsheets have them.\n\n") +
+        kOutputOptionNote + "\n" + kOutputNamesNote);
     sub->callback([&status, o] { status = RunCount(*o); });
 }

@@ -14,6 +14,7 @@
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/JwwKinds.h"
 #include "tools/Commands.h"
+#include "tools/FileNames.h"
 #include "tools/JsonOut.h"
 #include "tools/Output.h"
 #include "util/CodePage.h"
@@ -170,21 +171,25 @@ void DumpStore(TJsonOut& j, const TJGdata& d) {
     j.LineEnd();
 }
 
-int RunDump(const std::string& file) {
+int RunDump(const std::string& file, const std::string& output) {
     const std::u16string path = FromUtf8(file);
-    if (!ExistFile(path)) {
-        Complain("gaibu dump: " + file + ": no such file");
-        return 2;
+    for (const auto& fault :
+         {InputFault(file), output.empty() ? std::nullopt : OutputFault(output)}) {
+        if (fault) {
+            Complain("gaibu dump: " + *fault);
+            return 2;
+        }
     }
     auto store = std::make_unique<TJGdata>();
     if (!store->OpenTempFile(path)) {
         Complain("gaibu dump: " + file + ": cannot be read");
         return 2;
     }
-    TJsonOut j(Print);
+    TCommandOutput sink(output);
+    TJsonOut j([&sink](std::string_view block) { return sink.Write(block); });
     DumpStore(j, *store);
-    if (!j.Flush() || !FlushOutput()) {
-        Complain("gaibu dump: cannot write the output");
+    if (!j.Flush() || !sink.Finish()) {
+        Complain("gaibu dump: cannot write " + (sink.ToFile() ? output : "the output"));
         return 2;
     }
     return 0;
@@ -195,6 +200,11 @@ int RunDump(const std::string& file) {
 void AddDumpCommand(CLI::App& app, int& status) {
     auto* sub = app.add_subcommand("dump", "Print the store read from an exchange file as JSON");
     auto file = std::make_shared<std::string>();
+    auto output = std::make_shared<std::string>();
+    sub->add_option("-o,--output", *output,
+                    "write the JSON to this file, whole or not at all, instead of to standard "
+                    "output");
     sub->add_option("FILE", *file, "exchange file (JWC_TEMP.TXT)")->required();
-    sub->callback([&status, file] { status = RunDump(*file); });
+    sub->footer(std::string(kOutputOptionNote) + "\n" + kOutputNamesNote);
+    sub->callback([&status, file, output] { status = RunDump(*file, *output); });
 }

@@ -4,10 +4,9 @@
 // digit), a colour, a line type and a width (a number, which picks the row
 // that counts it, or a row's header as the grid shows it: "線色5", "SXF3",
 // "？"). Every option given must hold.
+#include <charconv>
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +19,8 @@
 #include "picture/SvgWriter.h"
 #include "picture/View.h"
 #include "tools/Commands.h"
+#include "tools/FileNames.h"
+#include "tools/Output.h"
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
 
@@ -72,8 +73,29 @@ struct TCriteria {
 };
 
 int Fail(const std::string& what) {
-    std::cerr << "gaibu render: " << what << "\n";
+    Complain("gaibu render: " + what);
     return 2;
+}
+
+// The largest side of a picture, in pixels.
+constexpr int32_t kMaxSide = 32768;
+
+// "WIDTHxHEIGHT", two whole numbers of decimal digits and nothing else.
+bool ParseSize(const std::string& text, int32_t& w, int32_t& h) {
+    const char* const end = text.data() + text.size();
+    const char* p = text.data();
+    auto number = [&](int32_t& v) {
+        if (p == end || *p < '0' || *p > '9') return false;
+        const auto r = std::from_chars(p, end, v);
+        if (r.ec == std::errc::result_out_of_range)
+            v = INT32_MAX;  // too large, said below
+        else if (r.ec != std::errc())
+            return false;
+        p = r.ptr;
+        return true;
+    };
+    if (!number(w) || p == end || *p++ != 'x' || !number(h)) return false;
+    return p == end;
 }
 
 int RunRender(const TRenderOptions& o) {
@@ -102,12 +124,13 @@ int RunRender(const TRenderOptions& o) {
     c.any = !o.kind.empty() || !o.layerGroup.empty() || !o.layer.empty() || !o.colour.empty() ||
             !o.lineType.empty() || !o.width.empty();
     int32_t w = 0, h = 0;
-    if (std::sscanf(o.size.c_str(), "%dx%d", &w, &h) != 2 || w < 1 || h < 1 || w > 32768 ||
-        h > 32768)
-        return Fail("--size: not WIDTHxHEIGHT: " + o.size);
+    if (!ParseSize(o.size, w, h)) return Fail("--size: not WIDTHxHEIGHT: " + o.size);
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
+        return Fail("--size: " + o.size + ": each side 1.." + std::to_string(kMaxSide) + " pixels");
+    if (const auto fault = OutputFault(o.out, ".svg")) return Fail(*fault);
 
     const std::u16string in = FromUtf8(o.in);
-    if (!ExistFile(in)) return Fail("cannot read " + o.in);
+    if (const auto fault = InputFault(o.in)) return Fail(*fault);
     auto jg = std::make_unique<TJGdata>();
     jg->OpenTempFile(in);
 
@@ -136,8 +159,9 @@ void AddRenderCommand(CLI::App& app, int& status) {
     auto* sub = app.add_subcommand(
         "render", "Draw every entity of FILE as SVG into OUT, the chosen ones highlighted");
     sub->add_option("FILE", opt->in, "exchange file to read")->required();
-    sub->add_option("OUT", opt->out, "SVG file to write")->required();
-    sub->add_option("--size", opt->size, "picture size in pixels, WIDTHxHEIGHT")
+    sub->add_option("OUT", opt->out, "SVG file to write (*.svg), or a device or a pipe")
+        ->required();
+    sub->add_option("--size", opt->size, "picture size in pixels, WIDTHxHEIGHT, each 1..32768")
         ->capture_default_str();
     sub->add_flag("--plain", opt->plain, "every line thin and solid, whatever its type and width");
     sub->add_option("--kind", opt->kind,
@@ -152,5 +176,6 @@ void AddRenderCommand(CLI::App& app, int& status) {
                     "(線種2, SXF1, ？)");
     sub->add_option("--width", opt->width,
                     "highlight the width row that counts this number, or ？");
+    sub->footer(kOutputNamesNote);
     sub->callback([opt, &status] { status = RunRender(*opt); });
 }

@@ -6,6 +6,7 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "tools/Commands.h"
+#include "tools/FileNames.h"
 #include "tools/Output.h"
 #include "util/CodePage.h"
 #include "util/MyFunc.h"
@@ -30,9 +31,13 @@ struct TRewriteOptions {
 int RunRewrite(const TRewriteOptions& o) {
     const std::u16string in = FromUtf8(o.in);
     const std::u16string out = FromUtf8(o.out);
-    if (!ExistFile(in)) {
-        Complain("gaibu rewrite: cannot read " + o.in);
-        return 2;
+    // Names first: a mistake there costs no reading, and a kill while
+    // reading leaves an old result as it was.
+    for (const auto& fault : {InputFault(o.in), OutputFault(o.out)}) {
+        if (fault) {
+            Complain("gaibu rewrite: " + *fault);
+            return 2;
+        }
     }
     auto d = std::make_unique<TJGdata>();
     d->OpenTempFile(in);
@@ -57,7 +62,7 @@ void AddRewriteCommand(CLI::App& app, int& status) {
     auto* sub = app.add_subcommand(
         "rewrite", "Write every entity of IN back as commands into the result file OUT");
     sub->add_option("IN", opt->in, "exchange file to read")->required();
-    sub->add_option("OUT", opt->out, "result file to write")->required();
+    sub->add_option("OUT", opt->out, "result file to write, or a device or a pipe")->required();
     sub->add_flag("--polylines", opt->polylines,
                   "write the lines of each polyline together as one polyline block");
     sub->add_option("--layer-group", opt->layerGroup,
@@ -82,5 +87,9 @@ void AddRewriteCommand(CLI::App& app, int& status) {
     sub->add_option("--solid-rgb", opt->solidRgb,
                     "solid RGB colour r + g*256 + b*65536, used with --colour 10")
         ->capture_default_str();
+    sub->footer(std::string(kOutputNamesNote) +
+                "\nA file of OUT's name goes when the save begins, so that the host never\n"
+                "takes an old result for the new one; stopped while it still reads IN,\n"
+                "rewrite leaves the old result as it was.");
     sub->callback([opt, &status] { status = RunRewrite(*opt); });
 }

@@ -22,6 +22,8 @@ std::size_t FolderLength(std::u16string_view path);
 
 // True when `name` is a file, not a folder, symbolic links followed.
 bool IsRegularFile(std::u16string_view name);
+// True when `name` is a folder, symbolic links followed.
+bool IsFolder(std::u16string_view name);
 // The size of the file in bytes, links followed; -1 when it cannot be had.
 int64_t FileBytes(std::u16string_view name);
 // Deletes the file; false when the system reports an error (a folder,

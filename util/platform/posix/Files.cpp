@@ -134,6 +134,13 @@ bool IsRegularFile(std::u16string_view name) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsFolder(std::u16string_view name) {
+    const std::string path = NativePath(name);
+    if (path.empty()) return false;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 int64_t FileBytes(std::u16string_view name) {
     const std::string path = NativePath(name);
     if (path.empty()) return -1;

@@ -59,6 +59,13 @@ bool IsRegularFile(std::u16string_view name) {
     return ok && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsFolder(std::u16string_view name) {
+    const std::wstring path = WidePath(name);
+    if (path.empty()) return false;
+    const DWORD attr = ::GetFileAttributesW(path.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 int64_t FileBytes(std::u16string_view name) {
     const std::wstring path = WidePath(name);
     if (path.empty()) return -1;
