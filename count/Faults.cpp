@@ -5,10 +5,12 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <type_traits>
 
 #include "count/TallyParts.h"
+#include "gaibu/DynArray.h"
 #include "count/TallyRecords.h"
 #include "gaibu/rules/EntityRules.h"
 #include "gaibu/rules/Geometry.h"
@@ -156,7 +158,10 @@ uint64_t Mix(uint64_t h, uint64_t v) {
 
 // The cells of one number, `width` wide: its own, and the neighbour whose
 // edge lies within `tol` of it. A number too large for a cell number is its
-// own cell (a neighbour there lies further off than any tolerance).
+// own cell (a neighbour there lies further off than any tolerance). Zero
+// lies in the middle of a cell, and the width is no decimal fraction: the
+// numbers of a drawing are mostly round ones and decimals of few places,
+// and edges on them would file nearly every number in two cells.
 struct TCells {
     std::array<uint64_t, 2> c{};
     int32_t n = 1;
@@ -164,7 +169,7 @@ struct TCells {
 
 TCells CellsOf(double v, double width, double tol) {
     TCells out;
-    const double q = std::floor(v / width);
+    const double q = std::floor(v / width + 0.5);
     if (!(std::fabs(q) < 4e18)) {
         const double z = v == 0 ? 0.0 : v;  // -0 as 0
         out.c[0] = Mix(0xC0FFEE, std::bit_cast<uint64_t>(z));
@@ -172,7 +177,7 @@ TCells CellsOf(double v, double width, double tol) {
     }
     const auto cell = static_cast<int64_t>(q);
     out.c[0] = static_cast<uint64_t>(cell);
-    const double low = static_cast<double>(cell) * width;
+    const double low = (static_cast<double>(cell) - 0.5) * width;
     // Half as much again as the tolerance, for the rounding of the cell's edge.
     if (v - low <= 1.5 * tol) {
         out.c[1] = static_cast<uint64_t>(cell - 1);
@@ -193,18 +198,27 @@ struct TEntry {
 // on several processors. Sorted by the hash's top bits into buckets, then
 // each bucket by the hash.
 template <class F>
-void ForEachRun(std::vector<TEntry>& entries, int32_t threads, F&& f) {
+void ForEachRun(std::vector<std::vector<TEntry>>& parts, int32_t threads, F&& f) {
     constexpr int32_t kBucketBits = 16;
     constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
     std::vector<uint32_t> start(kBuckets + 1, 0);
-    for (const TEntry& e : entries) ++start[(e.hash >> (64 - kBucketBits)) + 1];
+    std::size_t total = 0;
+    for (const auto& part : parts) {
+        total += part.size();
+        for (const TEntry& e : part) ++start[(e.hash >> (64 - kBucketBits)) + 1];
+    }
     for (std::size_t b = 0; b < kBuckets; ++b) start[b + 1] += start[b];
-    std::vector<TEntry> sorted(entries.size());
+    // In the store's kind of array: tens of megabytes of fresh memory in
+    // large pages, not a fault every 4 KB.
+    TDynArray<TEntry> sorted;
+    sorted.SetLength(total);
     {
         std::vector<uint32_t> at(start.begin(), start.end() - 1);
-        for (const TEntry& e : entries) sorted[at[e.hash >> (64 - kBucketBits)]++] = e;
+        for (auto& part : parts) {
+            for (const TEntry& e : part) sorted[at[e.hash >> (64 - kBucketBits)]++] = e;
+            part = {};
+        }
     }
-    entries = {};
     constexpr int32_t kChunks = 256;
     RunParts(kChunks, threads, [&](int32_t p) {
         const std::size_t b0 = kBuckets * static_cast<std::size_t>(p) / kChunks;
@@ -329,11 +343,14 @@ TFaults TFaults::Find(const TJGdata& jg, const std::vector<int32_t>* within) {
     std::vector<std::vector<TEntry>> lines(static_cast<std::size_t>(parts));
 
     // Every entity filed by its numbers; the faults of one entity on the way.
-    constexpr double kShapeCell = 8 * kSameTolerance;
+    constexpr double kShapeCell = 8 * kSameTolerance * (kPi / 3);
     RunParts(parts, threads, [&](int32_t p) {
         auto& sh = shapes[static_cast<std::size_t>(p)];
         auto& ln = lines[static_cast<std::size_t>(p)];
         const int32_t to = std::min(entries, (p + 1) * kPart);
+        // About two cells an entity, and as many a line for its direction.
+        sh.reserve(static_cast<std::size_t>(to - p * kPart) * 2);
+        ln.reserve(static_cast<std::size_t>(to - p * kPart) * 2);
         TShape s;
         for (int32_t k = p * kPart; k < to; ++k) {
             const int32_t m = entry(k);
@@ -361,30 +378,27 @@ TFaults TFaults::Find(const TJGdata& jg, const std::vector<int32_t>* within) {
             const uint64_t base =
                 Mix(Mix(static_cast<uint64_t>(s.kind), std::hash<std::u16string_view>{}(s.s)),
                     static_cast<uint32_t>(s.code));
-            const TCells c0 = CellsOf(s.v[0], kShapeCell, kSameTolerance);
-            const TCells c1 = CellsOf(s.v[1], kShapeCell, kSameTolerance);
-            const TCells c2 = CellsOf(s.n > 2 ? s.v[2] : 0, kShapeCell, kSameTolerance);
-            const TCells c3 = CellsOf(s.n > 3 ? s.v[3] : 0, kShapeCell, kSameTolerance);
+            // A line by its midpoint, the same either way round and within
+            // the tolerance when its ends are; any other entity by its first
+            // three numbers.
+            const bool isLine = s.kind == 1;
+            const TCells c0 = CellsOf(isLine ? (s.v[0] + s.v[2]) / 2 : s.v[0], kShapeCell, kSameTolerance);
+            const TCells c1 = CellsOf(isLine ? (s.v[1] + s.v[3]) / 2 : s.v[1], kShapeCell, kSameTolerance);
+            const TCells c2 = CellsOf(!isLine && s.n > 2 ? s.v[2] : 0, kShapeCell, kSameTolerance);
             for (int32_t i0 = 0; i0 < c0.n; ++i0)
                 for (int32_t i1 = 0; i1 < c1.n; ++i1)
-                    for (int32_t i2 = 0; i2 < c2.n; ++i2)
-                        for (int32_t i3 = 0; i3 < c3.n; ++i3) {
-                            const uint64_t hp = Mix(c0.c[static_cast<std::size_t>(i0)],
-                                                    c1.c[static_cast<std::size_t>(i1)]);
-                            const uint64_t hq = Mix(c2.c[static_cast<std::size_t>(i2)],
-                                                    c3.c[static_cast<std::size_t>(i3)]);
-                            // A line either way round has one hash.
-                            const uint64_t h = s.kind == 1
-                                                   ? Mix(Mix(base, std::min(hp, hq)), std::max(hp, hq))
-                                                   : Mix(Mix(base, hp), hq);
-                            sh.push_back({h, k});
-                        }
+                    for (int32_t i2 = 0; i2 < c2.n; ++i2) {
+                        const uint64_t h = Mix(Mix(Mix(base, c0.c[static_cast<std::size_t>(i0)]),
+                                                   c1.c[static_cast<std::size_t>(i1)]),
+                                               c2.c[static_cast<std::size_t>(i2)]);
+                        sh.push_back({h, k});
+                    }
             if (s.kind != 1) continue;
             const TJwwEntLine* line = LineOf(jg, m);
             if (line == nullptr || !Usable(*line)) continue;
             const TFrame f = FrameOf(*line);
-            constexpr double kAngleCell = 8 * kLineAngleTolerance;
-            constexpr double kOffsetCell = 8 * kLineOffsetTolerance;
+            constexpr double kAngleCell = 8 * kLineAngleTolerance * (kPi / 3);
+            constexpr double kOffsetCell = 8 * kLineOffsetTolerance * (kPi / 3);
             auto file = [&](double angle, double offset) {
                 const TCells ca = CellsOf(angle, kAngleCell, kLineAngleTolerance);
                 const TCells co = CellsOf(offset, kOffsetCell, kLineOffsetTolerance);
@@ -402,23 +416,10 @@ TFaults TFaults::Find(const TJGdata& jg, const std::vector<int32_t>* within) {
         }
     });
 
-    auto joined = [](std::vector<std::vector<TEntry>>& v) {
-        std::size_t n = 0;
-        for (const auto& p : v) n += p.size();
-        std::vector<TEntry> all;
-        all.reserve(n);
-        for (auto& p : v) {
-            all.insert(all.end(), p.begin(), p.end());
-            p = {};
-        }
-        return all;
-    };
-
     // Entities lying on one another: every pair of a run, until an entity
     // is known to have both kinds of twin.
     {
-        std::vector<TEntry> all = joined(shapes);
-        ForEachRun(all, threads, [&](const TEntry* first, const TEntry* last) {
+        ForEachRun(shapes, threads, [&](const TEntry* first, const TEntry* last) {
             const auto n = static_cast<std::size_t>(last - first);
             std::vector<TShape> s(n);
             std::vector<TAttrs> a(n);
@@ -443,8 +444,7 @@ TFaults TFaults::Find(const TJGdata& jg, const std::vector<int32_t>* within) {
     // Lines on one line: along their common direction, each against those
     // it may reach.
     {
-        std::vector<TEntry> all = joined(lines);
-        ForEachRun(all, threads, [&](const TEntry* first, const TEntry* last) {
+        ForEachRun(lines, threads, [&](const TEntry* first, const TEntry* last) {
             struct TSpan {
                 double lo, hi;
                 const TJwwEntLine* line;
@@ -461,20 +461,39 @@ TFaults TFaults::Find(const TJGdata& jg, const std::vector<int32_t>* within) {
             }
             std::sort(spans.begin(), spans.end(),
                       [](const TSpan& x, const TSpan& y) { return x.lo < y.lo; });
-            std::vector<const TSpan*> active;
+            // The spans begun so far that may still reach the next, by
+            // their ends. Each line needs one partner to be marked: an
+            // unmarked one is tried against every span it may reach, a
+            // marked one only until the new line has its partner, so that
+            // many lines on one line cost about one look each.
+            std::multimap<double, const TSpan*> active;
+            auto marked = [&](int32_t k) {
+                return (marks[static_cast<std::size_t>(k)].load(std::memory_order_relaxed) &
+                        kOverlap) != 0;
+            };
+            auto mark = [&](int32_t k) {
+                marks[static_cast<std::size_t>(k)].fetch_or(kOverlap, std::memory_order_relaxed);
+            };
             for (const TSpan& s : spans) {
                 // What ends before this one begins cannot share any of it;
                 // the slack covers the directions' differences.
                 const double slack = 1e-6 * (1 + std::fabs(s.lo));
-                std::erase_if(active, [&](const TSpan* a) { return a->hi < s.lo - slack; });
-                for (const TSpan* a : active) {
-                    if (a->k == s.k || !LinesOverlap(*a->line, *s.line)) continue;
-                    marks[static_cast<std::size_t>(a->k)].fetch_or(kOverlap,
-                                                                   std::memory_order_relaxed);
-                    marks[static_cast<std::size_t>(s.k)].fetch_or(kOverlap,
-                                                                  std::memory_order_relaxed);
+                while (!active.empty() && active.begin()->first < s.lo - slack)
+                    active.erase(active.begin());
+                for (int pass = 0; pass < 2; ++pass) {
+                    // First the unmarked ones; then, if this one has no
+                    // partner yet, the marked ones.
+                    if (pass == 1 && marked(s.k)) break;
+                    for (auto it = active.rbegin(); it != active.rend(); ++it) {
+                        const TSpan* a = it->second;
+                        if (a->k == s.k || marked(a->k) != (pass == 1)) continue;
+                        if (!LinesOverlap(*a->line, *s.line)) continue;
+                        mark(a->k);
+                        mark(s.k);
+                        if (pass == 1) break;
+                    }
                 }
-                active.push_back(&s);
+                active.emplace(s.hi, &s);
             }
         });
     }

@@ -138,7 +138,10 @@ std::vector<int32_t> Set(const TFaults& f, TFault k) {
 // horizontal either side of it.
 void FillCrowded(TJGdata& jg, uint32_t seed, int32_t count) {
     std::mt19937 rng(seed);
-    const double base[] = {0, 1, 2.5, -3, 1e-12, 1000.125, 8e-12, 16e-12};
+    // Some near the edges of the search's cells, 8e-12 pi / 3 wide with 0
+    // in the middle of one, that the nudges put on either side.
+    const double edge = 8e-12 * std::numbers::pi / 3;
+    const double base[] = {0, 1, 2.5, -3, 1e-12, 1000.125, edge / 2, -edge / 2, 1.5 * edge};
     const double nudge[] = {0, 0, 0, 0.4e-12, -0.4e-12, 0.9e-12, 1.1e-12, -1.6e-12, 3e-12};
     auto num = [&] { return base[rng() % std::size(base)] + nudge[rng() % std::size(nudge)]; };
     auto att = [&] {
