@@ -83,12 +83,14 @@ std::u16string EntityText(const TJGdata& jg, int32_t m) {
     int32_t yn = 0;
     const TJwwEntAttr* att = EntryAttr(jg, m, yn);
     if (att == nullptr || KindName(yn).empty()) return {};
+    // Its place among all the entities of the drawing, said as such: "1／87"
+    // after the kind's name reads as "the first of 87 lines".
     std::u16string s = KindName(yn);
-    s.append(u" (")
-        .append(IntToText(m + 1))
-        .append(u"／")
+    s.append(u" (全 ")
         .append(IntToText(jg.EntN))
-        .append(u")\n");
+        .append(u" 要素中 ")
+        .append(IntToText(m + 1))
+        .append(u" 番目)\n");
 
     // Layer group and layer, by number and, where the file named them, name.
     s += u"レイヤ: ";

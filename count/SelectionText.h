@@ -20,7 +20,7 @@ std::u16string SelectionText(const TCountSelection& sel, int32_t count);
 std::u16string KindName(int32_t yn);
 
 // Lines (separated by "\n") that describe entry m of the order list: its
-// kind and place in the list, its layer group and layer with their names,
-// its colour, line type and width, and, grid by grid, the cells that count
-// it. Empty when m names no entity.
+// kind and place in the whole list ("線 (全 87 要素中 1 番目)"), its layer group and layer with
+// their names, its colour, line type and width, and, grid by grid, the cells that count it. Empty
+// when m names no entity.
 std::u16string EntityText(const TJGdata& jg, int32_t m);

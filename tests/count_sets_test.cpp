@@ -427,7 +427,7 @@ TEST(CountSets, EntityTextNamesItsCells) {
     Add(jg, 5, {});
     Add(jg, 3, a);
     EXPECT_EQ(EntityText(jg, 1),
-              u"円弧 (2／2)\n"
+              u"円弧 (全 2 要素中 2 番目)\n"
               u"レイヤ: 2－A [2F] 壁\n"
               u"線色: 103  線種: 2  線幅: 1\n"
               u"レイヤグループ・レイヤ別 要素数: 円弧 2－A、2－計、合計\n"
