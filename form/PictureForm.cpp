@@ -87,8 +87,11 @@ void TPictureForm::Select(const TCountSelection& sel) {
         pic_.SetHighlight(SelectEntities(jg_, sel, walked_));
     else
         pic_.ClearHighlight();
-    vs_.current = -1;
-    if (described_ >= 0) vs_.current = described_;  // stays framed; Next goes on from it
+    // The panel and the frame stay on the entity only while the new choice
+    // holds it (Next then goes on from it): a description of an entity the
+    // grids no longer point at reads as one of what they point at now.
+    if (described_ >= 0 && !(selecting_ && pic_.IsHighlighted(described_))) described_ = -1;
+    if (vs_.current != described_) vs_.current = -1;
     ShowTexts();
     Changed();
 }
@@ -114,7 +117,14 @@ void TPictureForm::Do(TPictureAction a) {
             Describe(vs_.Step(pic_, a == TPictureAction::Next ? +1 : -1));
             ShowTexts();
             break;
-        case TPictureAction::Fit: vs_.Fit(pic_); break;
+        case TPictureAction::Fit:
+            // The whole drawing: the step ends, and its frame and its place
+            // in the top line go with the close view (Next starts again at
+            // the first); the panel keeps what it describes.
+            vs_.Fit(pic_);
+            vs_.current = -1;
+            ShowTexts();
+            break;
         case TPictureAction::ZoomIn: vs_.ZoomAbout(w / 2, h / 2, kZoomStep); break;
         case TPictureAction::ZoomOut: vs_.ZoomAbout(w / 2, h / 2, 1 / kZoomStep); break;
         // Whole pixels, so that the picture moves what it has and draws only

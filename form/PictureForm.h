@@ -50,7 +50,8 @@ struct TKeyPress {
 // The action of a key in the picture window:
 // - N, F3, Page Down: next highlighted entity; P, Shift+N, Shift+F3,
 //   Page Up: previous;
-// - F, Home: the whole drawing; + and -: zoom about the centre;
+// - F, Home: the whole drawing, ending a step (no frame, no place in the
+//   top line; the panel keeps its entity); + and -: zoom about the centre;
 // - the arrows: pan by an eighth of the picture;
 // - L: plain lines on and off;
 // - Ctrl+C: copy; Ctrl+S: save; Escape: close.
@@ -81,7 +82,9 @@ public:
     // ---- handlers ----
     // The main window's choice: the entities that `sel` counts are
     // highlighted; a selection of no cells shows the drawing undimmed. The
-    // view stays where the user put it; the entity stepped to is forgotten.
+    // view stays where the user put it. The entity described (and framed)
+    // stays only when the new choice highlights it; otherwise the panel
+    // shows the hint again and nothing is framed.
     void Select(const TCountSelection& sel);
     // The picture area's size in pixels; the first one fits the drawing.
     void PictureResized(int32_t width, int32_t height);

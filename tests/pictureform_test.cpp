@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -19,6 +20,7 @@
 #include "form/PictureForm.h"
 #include "tests/TempDir.h"
 #include "util/CodePage.h"
+#include "util/MyFunc.h"
 
 namespace {
 
@@ -180,10 +182,106 @@ TEST_F(PictureForm, StepsThroughTheHighlightAndDescribesEach) {
     }
     w.KeyDown(Key(TPictureKey::F3, true));
     EXPECT_EQ(w.ViewState().current, set[2]);
-    // Choosing another cell forgets nothing the user clicked, but the
-    // position in the old set goes.
+    // Choosing another cell that does not count it: the panel no longer
+    // describes it, nothing is framed, the top line has no place.
     w.Select(TCountSelection::Label(0));
     EXPECT_EQ(w.SelectionLine().find(u"("), std::u16string::npos);
+    EXPECT_EQ(w.Described(), -1);
+    EXPECT_EQ(w.ViewState().current, -1);
+    EXPECT_EQ(w.InfoText(), std::u16string(kPictureInfoHint));
+}
+
+// What the panel and the top line say while the user steps, fits and
+// chooses other cells: never a place or an entity of another choice.
+TEST_F(PictureForm, TheTextsFollowFitAndTheGrids) {
+    TFakePictureWindow w(jg);
+    w.PictureResized(600, 360);
+    const TCountSelection arcs = TCountSelection::Cell(2, 268, 2);  // circles and arcs: 3
+    w.Select(arcs);
+    const std::vector<int32_t> set = w.Picture().Highlighted();
+    ASSERT_EQ(set.size(), 3u);
+    struct TStep {
+        const char* what;
+        std::function<void()> act;
+        int32_t described;   // index into `set`, -1 none
+        int32_t framed;      // index into `set`, -1 none
+        const char16_t* at;  // the place in the top line, or null
+    };
+    const TCountSelection all = TCountSelection::Cells(2, 0, 0, 268, 14);  // every entity
+    const TCountSelection lines = TCountSelection::Label(0);
+    const TStep steps[] = {
+        {"N", [&] { w.KeyDown(Letter(u'N')); }, 0, 0, u" (1／3)"},
+        {"N again", [&] { w.KeyDown(Letter(u'N')); }, 1, 1, u" (2／3)"},
+        // The whole drawing: the step ends (no frame, no place); the panel
+        // still says what it described.
+        {"F", [&] { w.KeyDown(Letter(u'F')); }, 1, -1, nullptr},
+        {"N after F starts again", [&] { w.KeyDown(Letter(u'N')); }, 0, 0, u" (1／3)"},
+        {"Home", [&] { w.KeyDown(Key(TPictureKey::Home)); }, 0, -1, nullptr},
+        {"the fit button",
+         [&] {
+             w.KeyDown(Letter(u'P'));
+             w.Do(TPictureAction::Fit);
+         },
+         2, -1, nullptr},
+        {"P after a fit starts at the last", [&] { w.KeyDown(Letter(u'P')); }, 2, 2, u" (3／3)"},
+        // Zooming and panning keep the step.
+        {"+ and an arrow",
+         [&] {
+             w.KeyDown(Key(TPictureKey::Plus));
+             w.KeyDown(Key(TPictureKey::Left));
+         },
+         2, 2, u" (3／3)"},
+        // The same cell chosen again, or a wider choice that still counts
+        // it: kept, framed, its place among the new set.
+        {"the same cell", [&] { w.Select(arcs); }, 2, 2, u" (3／3)"},
+        {"every entity", [&] { w.Select(all); }, 2, 2, u" (11／34)"},
+        {"back to the cell", [&] { w.Select(arcs); }, 2, 2, u" (3／3)"},
+        // A choice that does not count it: forgotten.
+        {"the lines", [&] { w.Select(lines); }, -1, -1, nullptr},
+        {"N in the new choice, then the arcs",
+         [&] {
+             w.KeyDown(Letter(u'N'));
+             w.Select(arcs);
+         },
+         -1, -1, nullptr},
+        // No cells: the drawing undimmed, nothing described.
+        {"N, then no cells",
+         [&] {
+             w.KeyDown(Letter(u'N'));
+             w.Select(TCountSelection());
+         },
+         -1, -1, nullptr},
+    };
+    for (const TStep& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.act();
+        const int32_t d = st.described < 0 ? -1 : set[static_cast<std::size_t>(st.described)];
+        const int32_t f = st.framed < 0 ? -1 : set[static_cast<std::size_t>(st.framed)];
+        EXPECT_EQ(w.Described(), d);
+        EXPECT_EQ(w.ViewState().current, f);
+        EXPECT_EQ(w.InfoText(), d < 0 ? std::u16string(kPictureInfoHint) : EntityText(jg, d));
+        const std::u16string line =
+            w.Selecting() ? SelectionText(w.Selection(),
+                                          static_cast<int32_t>(w.Picture().Highlighted().size()))
+                          : u"すべての要素: 34";
+        EXPECT_EQ(w.SelectionLine(), st.at == nullptr ? line : line + st.at);
+        // What Render marks is what is framed.
+        w.Render();
+    }
+}
+
+// The panel says what its number counts: the entity's place among all the
+// entities of the drawing, not among those of its kind.
+TEST_F(PictureForm, ThePanelSaysWhatItsNumberCounts) {
+    TFakePictureWindow w(jg);
+    w.PictureResized(600, 360);
+    w.Select(TCountSelection::Cell(2, 268, 2));
+    w.KeyDown(Letter(u'N'));
+    const int32_t m = w.Described();
+    ASSERT_GE(m, 0);
+    const std::u16string head = w.InfoText().substr(0, w.InfoText().find(u'\n'));
+    EXPECT_EQ(head, KindName(jg.EntNo[static_cast<std::size_t>(m)].yn) + u" (全 34 要素中 " +
+                        IntToText(m + 1) + u" 番目)");
 }
 
 TEST_F(PictureForm, ClickDescribesTheEntityUnderThePointer) {
@@ -289,9 +387,10 @@ TEST_F(PictureForm, AsksTheWindowForWhatAToolkitDoes) {
     w.KeyDown(Letter(u'S', false, true));
     w.Do(TPictureAction::Save);
     w.KeyDown(Key(TPictureKey::Escape));
+    w.Do(TPictureAction::Close);  // the close button
     EXPECT_EQ(w.copies, 1);
     EXPECT_EQ(w.saves, 2);
-    EXPECT_EQ(w.closes, 1);
+    EXPECT_EQ(w.closes, 2);
     EXPECT_EQ(w.repaints, repaints);  // the picture itself did not change
     w.KeyDown(Letter(u'N'));          // nothing highlighted: nothing to step to
     EXPECT_EQ(w.Described(), -1);
