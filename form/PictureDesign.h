@@ -48,7 +48,7 @@ struct TPictureButton {
     TPictureAction action;
     int32_t width;
 };
-inline constexpr std::array<TPictureButton, 7> kPictureButtons{{
+inline constexpr std::array<TPictureButton, 8> kPictureButtons{{
     {u"前へ(&P)", TPictureAction::Previous, 72},
     {u"次へ(&N)", TPictureAction::Next, 72},
     {u"全体(&F)", TPictureAction::Fit, 72},
@@ -56,6 +56,8 @@ inline constexpr std::array<TPictureButton, 7> kPictureButtons{{
     {u"縮小(-)", TPictureAction::ZoomOut, 64},
     {u"細線(&L)", TPictureAction::TogglePlain, 72},  // shown pressed while lines are plain
     {u"保存(&S)", TPictureAction::Save, 72},
+    // As the main window closes with its button, so does this one (and Escape).
+    {u"閉じる(&X)", TPictureAction::Close, 80},
 }};
 
 // The panel along the right that describes the entity clicked or stepped

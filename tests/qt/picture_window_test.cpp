@@ -480,6 +480,24 @@ TEST_F(PictureWindow, Buttons) {
     EXPECT_TRUE(p->Plain());
     EXPECT_TRUE(p->ButtonOf(TPictureAction::TogglePlain)->isChecked());
     EXPECT_TRUE(p->View->hasFocus());
+
+    // "閉じる" closes it, as the main window's button closes that one; the
+    // main window stays.
+    QPushButton* close = p->ButtonOf(TPictureAction::Close);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), QStringLiteral(u"閉じる(&X)"));
+    EXPECT_EQ(close, p->Buttons.back());
+    const QPointer<TPictureWindow> gone(p);
+    press(TPictureAction::Close);
+    EXPECT_TRUE(QTest::qWaitFor([&gone] { return gone.isNull(); }, kDeadlineMs));
+    EXPECT_EQ(form->PictureWindow(), nullptr);
+    EXPECT_TRUE(form->isVisible());
+    // Alt+X, its access key, in a window opened again.
+    p = OpenFromCell(2, 268, 2);
+    ASSERT_NE(p, nullptr);
+    const QPointer<TPictureWindow> again(p);
+    QTest::keyClick(p->View, Qt::Key_X, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&again] { return again.isNull(); }, kDeadlineMs));
 }
 
 // A click describes the entity under the pointer; a drag moves the drawing

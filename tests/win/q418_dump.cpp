@@ -193,6 +193,9 @@ void ReportPicture(TPictureWindow& p) {
     std::string s = "window " + OuterRect(p.Handle) + "\n";
     s += "main " + OuterRect(GetWindow(p.Handle, GW_OWNER)) + "\n";
     s += "area " + ScreenRect(p.PictureBox) + "\n";
+    for (std::size_t i = 0; i < kPictureButtons.size(); ++i)
+        if (kPictureButtons[i].action == TPictureAction::Close)
+            s += "close " + ScreenRect(p.Buttons[i]) + "\n";
     s += "title " + ToUtf8(TextOf(p.Handle)) + "\n";
     s += "selection " + ToUtf8(TextOf(p.SelectionLabel)) + "\n";
     const TCountSelection& sel = p.Selection();

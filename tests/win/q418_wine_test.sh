@@ -772,6 +772,14 @@ xdotool key d
 wait_until "$LIMIT" has sel "cells 0 2 1 2 1" || fail "the grid's menu entry opened no picture: $(report)"
 echo "ok: Escape closes the picture window; the grid's context menu opens it"
 
+# Its own "閉じる" button closes it too, as the main window's closes that one.
+read -r _ cx cy cw ch < <(grep '^close ' "$pic/report.picture")
+[ -n "${ch:-}" ] || fail "the picture window reported no close button: $(report)"
+xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2)) click 1
+wait_until "$LIMIT" no_picture_window || fail "the picture window's close button did not close it"
+kill -0 "$pid" 2>/dev/null || fail "the picture window's close button ended the program"
+echo "ok: the picture window's close button closes it"
+
 # The labels: a double-click on Label1 shows the lines it counts, Label3's
 # context menu what Label3 counts.
 xdotool mousemove 100 8 click 1
