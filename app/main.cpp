@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/KeyProbe.h"
+#include "app/Translations.h"
 #include "app/Unit1.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     // would be appended to every other window's title (the picture window's
     // and the dialogs').
     QApplication::setApplicationName(QStringLiteral("q418"));
+    InstallToolkitTranslations(app);
     InstallEscProbe();
 
     int result = 0;

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include <unistd.h>
 
 #include "app/PictureWindow.h"
+#include "app/Translations.h"
 #include "app/Unit1.h"
 #include "count/GridCopy.h"
 #include "count/SelectionText.h"
@@ -564,6 +566,17 @@ TEST_F(PictureWindow, SavesPngAndSvgWhereTheUserSays) {
             EXPECT_EQ(d->windowTitle(), Q(kPictureSaveTitle));
             EXPECT_EQ(d->nameFilters(), QStringList({Q(kPicturePngFilter), Q(kPictureSvgFilter)}));
             EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+            // The toolkit's own texts in Japanese, as the program's are.
+            QStringList buttons;
+            for (const QAbstractButton* b : d->findChildren<QAbstractButton*>())
+                if (!b->text().isEmpty()) buttons << b->text();
+            EXPECT_TRUE(buttons.contains(QStringLiteral(u"キャンセル")) ||
+                        buttons.contains(QStringLiteral(u"キャンセル(&C)")))
+                << buttons.join(u'|').toStdString();
+            for (const QString& t : buttons)
+                EXPECT_FALSE(t.contains(QStringLiteral("Save")) ||
+                             t.contains(QStringLiteral("Cancel")))
+                    << t.toStdString();
             *offered = d->selectedFiles().value(0);
             if (path.empty()) {
                 d->reject();
@@ -691,6 +704,12 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             "offscreen:configfile=" JWW_SOURCE_DIR "/tests/qt/offscreen_wide.json");
     QApplication app(argc, argv);
+    // As the program does: the toolkit's own texts in Japanese.
+    if (!InstallToolkitTranslations(app)) {
+        std::fprintf(stderr,
+                     "Qt's Japanese translations are missing (script/bootstrap installs them)\n");
+        return 1;
+    }
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
