@@ -375,7 +375,7 @@ TEST_F(SampleDump, OneRecordOfEveryKind) {
         {3, 3, R"J({"att":{"IPNo":2,"LGrp":1,"Lay":1,"Col":3,"Ltp":1,"Wid":1,"Attr":0},
                  "cx":9040,"cy":1820,"cr":1200,"sa":90,"ea":180,"he":0.6,"ka":15})J"},
         {4, 3, R"J({"att":{"IPNo":0,"LGrp":1,"Lay":3,"Col":5,"Ltp":1,"Wid":0,"Attr":0},
-                 "no":0,"cc":0,"cn":0,"mw":350,"mh":350,"md":35,"x1":6300,"y1":5200,"x2":1,"y2":0,
+                 "no":0,"cc":0,"cn":0,"mw":5,"mh":5,"md":0.5,"x1":5000,"y1":4200,"x2":1,"y2":0,
                  "fo":"ＭＳ 明朝","st":"寝室 8畳 (収納付)"})J"},
         {4, 6, R"J({"att":{"IPNo":0,"LGrp":1,"Lay":3,"Col":5,"Ltp":1,"Wid":0,"Attr":16},
                  "no":7,"cc":0,"cn":7,"mw":6,"mh":6,"md":1,"x1":300,"y1":6900,"x2":1,"y2":0,

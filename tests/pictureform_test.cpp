@@ -451,3 +451,51 @@ TEST(PicturePlacement, BesideTheMainWindow) {
     EXPECT_GE(none.width, kMinOuterWidth);
     EXPECT_GE(none.height, kMinOuterHeight);
 }
+
+// The sample that script/run shows first is a plausible drawing: its texts
+// are of sizes that fit its plan, so that the fitted picture shows the plan
+// and a click on what it shows finds that, not a text laid over all of it.
+TEST(TheSample, TextsFitThePlan) {
+    TJGdata jg;
+    ASSERT_TRUE(
+        jg.OpenTempFile(FromUtf8(std::string(JWW_SOURCE_DIR) + "/examples/JWC_TEMP.TXT")));
+    TCountPass pass;
+    pass.Run(jg, {}, {});
+    TFakePictureWindow w(jg);
+    w.PictureResized(900 - kPictureInfoWidth, 600 - kPictureBarHeight);
+    picture::TRect plan;
+    for (int32_t m = 0; m < jg.EntN; ++m)
+        if (jg.EntNo[static_cast<std::size_t>(m)].yn != 4) plan.Add(w.Picture().Bounds(m));
+    ASSERT_FALSE(plan.Empty());
+    const double pw = plan.x1 - plan.x0, ph = plan.y1 - plan.y0;
+    int32_t texts = 0;
+    for (int32_t m = 0; m < jg.EntN; ++m) {
+        if (jg.EntNo[static_cast<std::size_t>(m)].yn != 4) continue;
+        ++texts;
+        const picture::TRect r = w.Picture().Bounds(m);
+        SCOPED_TRACE(ToUtf8(EntityText(jg, m)));
+        // Across its lines no more than a twentieth of the plan, and within
+        // the plan's sheet (a tenth beyond its outline at most).
+        EXPECT_LT(std::min(r.x1 - r.x0, r.y1 - r.y0), std::min(pw, ph) / 20);
+        EXPECT_GE(r.x0, plan.x0 - pw / 10);
+        EXPECT_LE(r.x1, plan.x1 + pw / 10);
+        EXPECT_GE(r.y0, plan.y0 - ph / 10);
+        EXPECT_LE(r.y1, plan.y1 + ph / 10);
+    }
+    EXPECT_GE(texts, 8);
+    // The fitted picture: a click on the middle of a filled solid finds a
+    // shape, never a text.
+    const picture::TView& v = w.ViewState().view;
+    int32_t solids = 0;
+    for (int32_t m = 0; m < jg.EntN; ++m) {
+        const int32_t yn = jg.EntNo[static_cast<std::size_t>(m)].yn;
+        if (yn < 10 || yn > 15) continue;
+        ++solids;
+        const picture::TRect r = w.Picture().Bounds(m);
+        const int32_t hit =
+            w.Picture().HitTest(v, v.ToX(r.x0 / 2 + r.x1 / 2), v.ToY(r.y0 / 2 + r.y1 / 2));
+        ASSERT_GE(hit, 0) << m;
+        EXPECT_NE(jg.EntNo[static_cast<std::size_t>(hit)].yn, 4) << ToUtf8(EntityText(jg, hit));
+    }
+    EXPECT_GE(solids, 4);
+}
