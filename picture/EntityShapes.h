@@ -198,7 +198,10 @@ void MarkShape(const TShapeContext& c, const TJwwEntMark& e, Out& out) {
             el.cy = y;
             el.ax = h;
             el.by = h;
-            if (e.cod < 0) {
+            if constexpr (requires { out.FillEllipse(col, el); }) {
+                // An output of true curves fills the circle itself.
+                if (e.cod < 0) out.FillEllipse(col, el);
+            } else if (e.cod < 0) {
                 std::array<TPoint, 24> ring;
                 for (std::size_t i = 0; i < ring.size(); ++i) {
                     const double t = 2 * kPi * static_cast<double>(i) / ring.size();

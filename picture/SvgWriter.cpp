@@ -1,6 +1,7 @@
 #include "picture/SvgWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -60,17 +61,64 @@ public:
         const char* p = Format(buf, v, negative);
         out.append(p, static_cast<std::size_t>(buf + kBuf - p));
     }
-    // A number after another in path data: a blank unless a sign parts them.
-    void Next(std::string& out, double v) const {
+    // A coordinate in whole units of the last decimal kept (a thousandth of
+    // a pixel): path data is written in these, so that a relative step is
+    // the difference of two whole numbers and the steps of a long path add
+    // up to exactly where each point lies.
+    int64_t Units(double v) const {
+        const double f = v * pow_;
+        return static_cast<int64_t>(f >= 0 ? f + 0.5 : f - 0.5);
+    }
+    // A number of units in path data, in its shortest form: no zeros after
+    // the last decimal, none before the point (".5", "-.25"), and a blank
+    // before it only where it would otherwise run into the number before
+    // (a sign, or a point after a number that has one, parts them).
+    void PutUnits(std::string& out, int64_t u) const {
         char buf[kBuf];
-        bool negative = false;
-        char* p = Format(buf, v, negative);
-        if (!negative) *--p = ' ';
-        out.append(p, static_cast<std::size_t>(buf + kBuf - p));
+        char* end = buf + kBuf;
+        const bool negative = u < 0;
+        auto a = static_cast<uint64_t>(negative ? -u : u);
+        char* p = end;
+        bool any = false;
+        for (int32_t i = 0; i < decimals_; ++i, a /= 10) {
+            const auto digit = static_cast<char>('0' + a % 10);
+            if (any || digit != '0') {
+                *--p = digit;
+                any = true;
+            }
+        }
+        if (any) *--p = '.';
+        if (a != 0 || !any) {
+            do {
+                *--p = static_cast<char>('0' + a % 10);
+                a /= 10;
+            } while (a != 0);
+        }
+        if (negative) {
+            *--p = '-';
+        } else if (!out.empty() && NeedsBlank(out, *p)) {
+            *--p = ' ';
+        }
+        out.append(p, static_cast<std::size_t>(end - p));
     }
 
 private:
     static constexpr int32_t kBuf = 48;
+
+    // Whether a number starting with `first` ('.' or a digit) would read as
+    // part of the number that ends `out`.
+    static bool NeedsBlank(const std::string& out, char first) {
+        const char last = out.back();
+        if (!(last >= '0' && last <= '9') && last != '.') return false;  // a command letter
+        if (first != '.') return true;
+        // A point parts them only when the number before has one already.
+        for (std::size_t i = out.size(); i-- > 0;) {
+            const char c = out[i];
+            if (c == '.') return false;
+            if (!(c >= '0' && c <= '9')) return true;
+        }
+        return true;
+    }
 
     // The number's text at the end of buf[kBuf], with room for one more
     // character before it; its start.
@@ -190,7 +238,14 @@ struct TBatch {
     TPixel colour = 0;
     int32_t width = 1;
     TDash dash = kSolid;
+    bool dot = false;  // squares of `width` pixels about each point (zero-length pieces)
     std::string d;
+    // Where the path data in `d` has its pen, in units: the end of the last
+    // command, the start of its subpath, and the command that a bare pair of
+    // numbers would continue ('l' after a move or a line, 'a', 'h', 'v';
+    // 0 after a close or at the start).
+    int64_t x = 0, y = 0, sx = 0, sy = 0;
+    char mode = 0;
 };
 
 // Texts of one colour in a layer.
@@ -200,7 +255,68 @@ struct TTextBatch {
     std::string elements;
 };
 
-// The shapes of EntityShapes, written as path data in drawing coordinates.
+// Path data are written relative to the pen, so that a shape costs the
+// size of its steps, not of its place in the picture. Points this far out
+// of the picture (in pixels) are first cut to it: past them nothing shows,
+// and their units stay far within what a whole number of 64 bits holds.
+constexpr double kFarPx = 1e9;
+
+// A straight piece cut to the square of kFarPx about the picture (Liang and
+// Barsky); false when nothing of it lies within.
+bool ClipFar(double& x0, double& y0, double& x1, double& y1) {
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const auto edge = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double r = q / p;
+        if (p < 0) {
+            if (r > t1) return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0) return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    if (!edge(-dx, x0 + kFarPx) || !edge(dx, kFarPx - x0) || !edge(-dy, y0 + kFarPx) ||
+        !edge(dy, kFarPx - y0))
+        return false;
+    const double ax = x0, ay = y0;
+    if (t1 < 1) x1 = ax + t1 * dx, y1 = ay + t1 * dy;
+    if (t0 > 0) x0 = ax + t0 * dx, y0 = ay + t0 * dy;
+    return true;
+}
+
+bool Near(double x, double y) { return std::fabs(x) <= kFarPx && std::fabs(y) <= kFarPx; }
+
+// Twice the area of a ring, positive when it runs counterclockwise with the
+// y axis up (as the path data has it).
+double RingArea(const TPoint* p, int32_t n) {
+    double a = 0;
+    for (int32_t i = 0, j = n - 1; i < n; j = i++) a += (p[j].x - p[i].x) * (p[j].y + p[i].y);
+    return a;
+}
+
+// Whether pieces a-b and c-d cross at a point inside both.
+bool Cross(TPoint a, TPoint b, TPoint c, TPoint d, TPoint& at) {
+    const double rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+    const double den = rx * sy - ry * sx;
+    if (!(std::fabs(den) > 0)) return false;
+    const double t = ((c.x - a.x) * sy - (c.y - a.y) * sx) / den;
+    const double u = ((c.x - a.x) * ry - (c.y - a.y) * rx) / den;
+    if (!(t > 0 && t < 1 && u > 0 && u < 1)) return false;
+    at = {a.x + t * rx, a.y + t * ry};
+    return true;
+}
+
+// The shapes of EntityShapes, written as path data in picture pixels with
+// the y axis up.
+//
+// Fills of one colour share a path under the nonzero rule, each ring turned
+// counterclockwise (a ring's hole clockwise): overlapping fills then stay
+// filled where they overlap, each area filled as the pixel picture fills it
+// on its own (by the even-odd rule), and one path still holds them all. A
+// four-corner solid whose sides cross is the two triangles it fills.
 struct TSvgShapes {
     static constexpr bool kOutlineFills = false;  // a fill is exact here
 
@@ -217,9 +333,9 @@ struct TSvgShapes {
     double WY(double py) const { return v.height - py; }
 
     TPixel Shown(TPixel c) const { return lit ? kHighlight : dimOthers ? Dimmed(c) : c; }
-    std::string& Batch(bool fill, TPixel colour, int32_t width, TDash dash) {
+    TBatch& Batch(bool fill, TPixel colour, int32_t width, TDash dash, bool dot = false) {
         const TPixel c = Shown(colour);
-        if (lit) width += kLitWiden;
+        if (lit) width += dot ? kHighlightDotGrow : kLitWiden;
         if (fill) {
             width = 0;
             dash = kSolid;
@@ -228,32 +344,83 @@ struct TSvgShapes {
         // batch first.
         auto same = [&](const TBatch& b) {
             return b.fill == fill && b.lit == lit && b.colour == c && b.width == width &&
-                   b.dash == dash;
+                   b.dash == dash && b.dot == dot;
         };
-        if (last < batches.size() && same(batches[last])) return batches[last].d;
+        if (last < batches.size() && same(batches[last])) return batches[last];
         for (std::size_t i = 0; i < batches.size(); ++i) {
             if (same(batches[i])) {
                 last = i;
-                return batches[i].d;
+                return batches[i];
             }
         }
         last = batches.size();
-        batches.push_back({fill, lit, c, width, dash, spare->Take()});
-        return batches.back().d;
+        TBatch b;
+        b.fill = fill;
+        b.lit = lit;
+        b.colour = c;
+        b.width = width;
+        b.dash = dash;
+        b.dot = dot;
+        b.d = spare->Take();
+        batches.push_back(std::move(b));
+        return batches.back();
     }
-    void Point(std::string& d, char cmd, double wx, double wy) const {
-        if (cmd != 0) d += cmd;
-        num.Put(d, wx);
-        num.Next(d, wy);
+
+    // ---- path data, relative to the pen ----
+    void Command(TBatch& b, char c) const {
+        if (b.mode != c) b.d += c;
+        b.mode = c;
+    }
+    // The pen to (x, y), in units; a new subpath unless it is there already
+    // (a piece that goes on from the last one's end needs no move).
+    void MoveTo(TBatch& b, int64_t x, int64_t y) const {
+        if (b.mode != 0 && b.mode != 'z' && x == b.x && y == b.y) return;
+        b.d += 'm';
+        num.PutUnits(b.d, x - b.x);
+        num.PutUnits(b.d, y - b.y);
+        b.mode = 'l';  // a pair after a move is a line
+        b.x = b.sx = x;
+        b.y = b.sy = y;
+    }
+    void LineTo(TBatch& b, int64_t x, int64_t y) const {
+        if (y == b.y && x != b.x) {
+            Command(b, 'h');
+            num.PutUnits(b.d, x - b.x);
+        } else if (x == b.x && y != b.y) {
+            Command(b, 'v');
+            num.PutUnits(b.d, y - b.y);
+        } else {
+            Command(b, 'l');
+            num.PutUnits(b.d, x - b.x);
+            num.PutUnits(b.d, y - b.y);
+        }
+        b.x = x;
+        b.y = y;
+    }
+    void Close(TBatch& b) const {
+        b.d += 'z';
+        b.mode = 'z';
+        b.x = b.sx;
+        b.y = b.sy;
     }
 
     void Seg(const TPen& p, double x0, double y0, double x1, double y1, double) {
         if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
             return;
-        std::string& d = Batch(false, p.colour, p.width, p.dash);
-        Point(d, 'M', WX(x0), WY(y0));
-        num.Next(d, WX(x1));
-        num.Next(d, WY(y1));
+        x0 = WX(x0), y0 = WY(y0), x1 = WX(x1), y1 = WY(y1);
+        if (!ClipFar(x0, y0, x1, y1)) return;
+        const int64_t ux0 = num.Units(x0), uy0 = num.Units(y0);
+        const int64_t ux1 = num.Units(x1), uy1 = num.Units(y1);
+        if (ux1 == ux0 && uy1 == uy0) {
+            // Shorter than a unit: a dot of the pen's width, as the pixel
+            // picture draws it (a renderer draws nothing of a piece of no
+            // length).
+            DotAt(p.colour, x0, y0, p.width);
+            return;
+        }
+        TBatch& b = Batch(false, p.colour, p.width, p.dash);
+        MoveTo(b, ux0, uy0);
+        LineTo(b, ux1, uy1);
     }
     void Arc(const TPen& p, const TEllipse& e, double t0, double sweep) {
         if (!e.Finite() || !std::isfinite(t0) || !std::isfinite(sweep)) return;
@@ -266,62 +433,196 @@ struct TSvgShapes {
             y = cy + ay * std::cos(t) + by * std::sin(t);
         };
         sweep = std::clamp(sweep, -2 * kPi, 2 * kPi);
-        std::string& d = Batch(false, p.colour, p.width, p.dash);
-        double x = 0, y = 0;
-        if (!(rx > 0 && ry > 0 && std::isfinite(rx) && std::isfinite(ry) && rx * 1e-12 < ry &&
-              ry * 1e-12 < rx)) {
-            // Flat: the pieces, as the pixel picture takes them.
-            TraceArc(e, t0, sweep, TBox{-1e300, -1e300, 1e300, 1e300},
+        const bool far = !(Near(cx, cy) && rx < kFarPx && ry < kFarPx);
+        if (far || !(rx > 0 && ry > 0 && std::isfinite(rx) && std::isfinite(ry) &&
+                     rx * 1e-12 < ry && ry * 1e-12 < rx)) {
+            // Flat, or reaching far out: the pieces, as the pixel picture
+            // takes them (near the picture only).
+            const TBox box = far ? FillBox() : TBox{-1e300, -1e300, 1e300, 1e300};
+            TraceArc(e, t0, sweep, box,
                      [&](double x0, double y0, double x1, double y1, bool, double) {
                          Seg(p, x0, y0, x1, y1, 0);
                      });
             return;
         }
+        TBatch& b = Batch(false, p.colour, p.width, p.dash);
+        double x = 0, y = 0;
         at(t0, x, y);
-        Point(d, 'M', x, y);
+        MoveTo(b, num.Units(x), num.Units(y));
         // Counterclockwise in the drawing when b is a quarter turn after a.
         const bool ccw = (ax * by - ay * bx > 0) == (sweep > 0);
-        const double rot = std::atan2(ay, ax) * (180 / kPi);
+        const int64_t urx = num.Units(rx), ury = num.Units(ry);
+        // A circle's turn is no matter.
+        const double rot =
+            urx == ury ? 0 : std::round(std::atan2(ay, ax) * (180 / kPi) * 1e6) / 1e6;
         const int32_t halves = std::fabs(sweep) > kPi * (1 - 1e-9) ? 2 : 1;
         for (int32_t h = 1; h <= halves; ++h) {
             at(t0 + sweep * h / halves, x, y);
-            d += 'A';
-            num.Put(d, rx);
-            num.Next(d, ry);
-            d += ' ';
-            PutFull(d, std::round(rot * 1e6) / 1e6);
-            d += halves == 1 && std::fabs(sweep) > kPi ? " 1" : " 0";
-            d += ccw ? " 1" : " 0";
-            num.Next(d, x);
-            num.Next(d, y);
+            const int64_t ux = num.Units(x), uy = num.Units(y);
+            Command(b, 'a');
+            num.PutUnits(b.d, urx);
+            num.PutUnits(b.d, ury);
+            b.d += ' ';
+            PutFull(b.d, rot);
+            b.d += halves == 1 && std::fabs(sweep) > kPi ? " 1" : " 0";
+            b.d += ccw ? " 1" : " 0";
+            num.PutUnits(b.d, ux - b.x);
+            num.PutUnits(b.d, uy - b.y);
+            b.x = ux;
+            b.y = uy;
         }
     }
+    // One ring, run forwards or backwards, its points already with the y
+    // axis up and near the picture.
+    void Ring(TBatch& b, const TPoint* pts, int32_t n, bool backwards) const {
+        if (n <= 0) return;
+        for (int32_t k = 0; k < n; ++k) {
+            const TPoint& q = pts[backwards ? n - 1 - k : k];
+            const int64_t x = num.Units(q.x), y = num.Units(q.y);
+            if (k == 0) {
+                b.mode = 0;  // every ring a subpath of its own
+                MoveTo(b, x, y);
+            } else if (x != b.x || y != b.y) {
+                LineTo(b, x, y);
+            }
+        }
+        Close(b);
+    }
     void Fill(TPixel c, const TPoint* pts, const int32_t* rings, int32_t ringCount) {
-        std::string& d = Batch(true, c, 0, kSolid);
+        // The rings with the y axis up, cut to the far square where they
+        // reach beyond it, their areas.
+        thread_local std::vector<TPoint> up;
+        thread_local std::vector<int32_t> sizes;
+        thread_local std::vector<double> areas;
+        up.clear();
+        sizes.clear();
+        areas.clear();
         for (int32_t r = 0; r < ringCount; ++r) {
             const int32_t n = rings[r];
-            bool first = true;
+            const std::size_t from = up.size();
+            bool far = false;
             for (int32_t i = 0; i < n; ++i) {
                 const double x = WX(pts[i].x), y = WY(pts[i].y);
                 if (!std::isfinite(x) || !std::isfinite(y)) continue;
-                if (first) {
-                    d += 'M';
-                    num.Put(d, x);
-                } else {
-                    num.Next(d, x);
-                }
-                num.Next(d, y);
-                first = false;
+                far = far || !Near(x, y);
+                up.push_back({x, y});
             }
-            if (!first) d += 'Z';
             pts += n;
+            if (far) CutToFar(up, from);
+            sizes.push_back(static_cast<int32_t>(up.size() - from));
+            areas.push_back(RingArea(up.data() + from, sizes.back()));
+        }
+        TBatch& b = Batch(true, c, 0, kSolid);
+        // The ring of the largest area counterclockwise, the others (the
+        // hole of a ring) the other way.
+        std::size_t outer = 0;
+        for (std::size_t r = 1; r < areas.size(); ++r)
+            if (std::fabs(areas[r]) > std::fabs(areas[outer])) outer = r;
+        const TPoint* q = up.data();
+        for (std::size_t r = 0; r < sizes.size(); ++r) {
+            const int32_t n = sizes[r];
+            TPoint at;
+            if (sizes.size() == 1 && n == 4 &&
+                (Cross(q[0], q[1], q[2], q[3], at) || Cross(q[1], q[2], q[3], q[0], at))) {
+                // Sides that cross: the two triangles on either side.
+                const bool first = Cross(q[0], q[1], q[2], q[3], at);
+                const TPoint t1[3] = {q[0], at, q[3]}, t2[3] = {at, q[1], q[2]};
+                const TPoint u1[3] = {q[1], at, q[0]}, u2[3] = {at, q[2], q[3]};
+                for (const TPoint* t : {first ? t1 : u1, first ? t2 : u2})
+                    Ring(b, t, 3, RingArea(t, 3) < 0);
+            } else {
+                const bool ccw = r == outer;
+                Ring(b, q, n, (areas[r] < 0) == ccw);
+            }
+            q += n;
         }
     }
-    void Dot(TPixel c, double x, double y, int32_t size) {
-        const double h = size / 2.0;
-        const TPoint sq[4] = {{x - h, y - h}, {x + h, y - h}, {x + h, y + h}, {x - h, y + h}};
-        const int32_t n = 4;
-        Fill(c, sq, &n, 1);
+    // Cuts the ring up[from..] to the far square (Sutherland and Hodgman).
+    static void CutToFar(std::vector<TPoint>& up, std::size_t from) {
+        std::vector<TPoint> in(up.begin() + static_cast<std::ptrdiff_t>(from), up.end()), out;
+        for (int side = 0; side < 4 && !in.empty(); ++side) {
+            const auto inside = [side](const TPoint& p) {
+                switch (side) {
+                    case 0: return p.x >= -kFarPx;
+                    case 1: return p.x <= kFarPx;
+                    case 2: return p.y >= -kFarPx;
+                    default: return p.y <= kFarPx;
+                }
+            };
+            const auto cut = [side](const TPoint& a, const TPoint& b) {
+                const double edge = side == 0 || side == 2 ? -kFarPx : kFarPx;
+                const double t = side < 2 ? (edge - a.x) / (b.x - a.x) : (edge - a.y) / (b.y - a.y);
+                return side < 2 ? TPoint{edge, a.y + t * (b.y - a.y)}
+                                : TPoint{a.x + t * (b.x - a.x), edge};
+            };
+            out.clear();
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                const TPoint& a = in[(i + in.size() - 1) % in.size()];
+                const TPoint& b = in[i];
+                if (inside(b)) {
+                    if (!inside(a)) out.push_back(cut(a, b));
+                    out.push_back(b);
+                } else if (inside(a)) {
+                    out.push_back(cut(a, b));
+                }
+            }
+            in.swap(out);
+        }
+        up.resize(from);
+        up.insert(up.end(), in.begin(), in.end());
+    }
+    // A dot is a square of its size about its point, as the pixel picture
+    // draws it: a piece as long as its size, stroked as wide (a stroke that
+    // scales, as a fill would), half the path data of its outline filled.
+    void Dot(TPixel c, double x, double y, int32_t size) { DotAt(c, WX(x), WY(y), size); }
+    void DotAt(TPixel c, double wx, double wy, int32_t size) {
+        if (!std::isfinite(wx) || !std::isfinite(wy) || !Near(wx, wy) || size <= 0) return;
+        TBatch& b = Batch(false, c, size, kSolid, true);
+        const int64_t s = num.Units(b.width);
+        MoveTo(b, num.Units(wx) - s / 2, num.Units(wy));
+        Command(b, 'h');
+        num.PutUnits(b.d, s);
+        b.x += s;
+    }
+    // A filled ellipse (a filled round mark): two halves of its outline,
+    // counterclockwise as every fill of a shared path runs.
+    void FillEllipse(TPixel c, const TEllipse& e) {
+        if (!e.Finite()) return;
+        const double ax = e.ax, ay = -e.ay, bx = e.bx, by = -e.by;
+        const double cx = WX(e.cx), cy = WY(e.cy);
+        const double rx = std::sqrt(ax * ax + ay * ay), ry = std::sqrt(bx * bx + by * by);
+        if (!(Near(cx, cy) && rx < kFarPx && ry < kFarPx && rx > 0 && ry > 0 && rx * 1e-12 < ry &&
+              ry * 1e-12 < rx)) {
+            std::array<TPoint, 24> ring;
+            for (std::size_t i = 0; i < ring.size(); ++i) {
+                const double t = 2 * kPi * static_cast<double>(i) / ring.size();
+                ring[i] = {e.X(t), e.Y(t)};
+            }
+            const auto n = static_cast<int32_t>(ring.size());
+            Fill(c, ring.data(), &n, 1);
+            return;
+        }
+        TBatch& b = Batch(true, c, 0, kSolid);
+        b.mode = 0;
+        MoveTo(b, num.Units(cx + ax), num.Units(cy + ay));
+        const int64_t urx = num.Units(rx), ury = num.Units(ry);
+        const double rot =
+            urx == ury ? 0 : std::round(std::atan2(ay, ax) * (180 / kPi) * 1e6) / 1e6;
+        for (const double sign : {-1.0, 1.0}) {
+            const int64_t ux = num.Units(cx + sign * ax), uy = num.Units(cy + sign * ay);
+            Command(b, 'a');
+            num.PutUnits(b.d, urx);
+            num.PutUnits(b.d, ury);
+            b.d += ' ';
+            PutFull(b.d, rot);
+            // The positive way round with the y axis up: counterclockwise.
+            b.d += " 0 1";
+            num.PutUnits(b.d, ux - b.x);
+            num.PutUnits(b.d, uy - b.y);
+            b.x = ux;
+            b.y = uy;
+        }
+        Close(b);
     }
     void Symbol(double, double, double) {}
     bool Listed(double) const { return true; }  // texts are <text> elements
@@ -407,17 +708,21 @@ struct TWriter {
                            bool lit) {
         for (const TBatch& b : batches) {
             if (b.fill != fills || b.lit != lit || b.d.empty()) continue;
+            s += "<path fill=\"";
             if (fills) {
-                s += "<path fill=\"";
+                // Areas, in the picture's pixels: nothing of a stroke.
                 PutColour(s, b.colour);
-                s += "\" fill-rule=\"evenodd\"";
+                s += '"';
             } else {
-                s += "<path fill=\"none\" stroke=\"";
+                s += "none\" stroke=\"";
                 PutColour(s, b.colour);
                 s += "\" stroke-width=\"" + std::to_string(b.width) + '"';
                 if (b.dash != kSolid) s += " stroke-dasharray=\"" + DashArray(b.dash) + '"';
+                // Lines keep their width at any zoom; dots are squares of
+                // the picture's pixels, as fills are.
+                if (!b.dot) s += " vector-effect=\"non-scaling-stroke\"";
             }
-            s += " vector-effect=\"non-scaling-stroke\" d=\"";
+            s += " d=\"";
             s += b.d;
             s += "\"/>\n";
         }
@@ -540,10 +845,20 @@ struct TWriter {
                     litBits[static_cast<std::size_t>(m) / 64] |= uint64_t{1} << (m % 64);
         }
 
+        // The entries written: the ones given, or every one.
+        std::vector<int32_t> all;
+        if (o.entries == nullptr) {
+            all.resize(static_cast<std::size_t>(n));
+            for (int32_t m = 0; m < n; ++m) all[static_cast<std::size_t>(m)] = m;
+        }
+        const std::vector<int32_t>& entries = o.entries != nullptr ? *o.entries : all;
+
         // The entries of each layer, in the order of the list.
-        std::vector<int32_t> slotOf(static_cast<std::size_t>(n), -1);
+        std::vector<int32_t> slotOf(entries.size(), -1);
         std::vector<int32_t> start(kOtherSlot + 2, 0);
-        for (int32_t m = 0; m < n; ++m) {
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            const int32_t m = entries[k];
+            if (m < 0 || m >= n) continue;
             int32_t slot = -1;
             VisitEntry(jg, m, [&](int32_t, const auto& rec) {
                 const TJwwEntAttr& a = rec.att;
@@ -551,19 +866,21 @@ struct TWriter {
                            ? a.LGrp * 16 + a.Lay
                            : kOtherSlot;
             });
-            slotOf[static_cast<std::size_t>(m)] = slot;
+            slotOf[k] = slot;
             if (slot >= 0) ++start[static_cast<std::size_t>(slot) + 1];
         }
         for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
         std::vector<int32_t> order(static_cast<std::size_t>(start.back()));
         {
             std::vector<int32_t> at(start.begin(), start.end() - 1);
-            for (int32_t m = 0; m < n; ++m) {
-                const int32_t slot = slotOf[static_cast<std::size_t>(m)];
+            for (std::size_t k = 0; k < entries.size(); ++k) {
+                const int32_t slot = slotOf[k];
                 if (slot >= 0)
-                    order[static_cast<std::size_t>(at[static_cast<std::size_t>(slot)]++)] = m;
+                    order[static_cast<std::size_t>(at[static_cast<std::size_t>(slot)]++)] =
+                        entries[k];
             }
         }
+        all = {};
         slotOf = {};
 
         std::string& s = out.s;

@@ -4,7 +4,9 @@
 // and layer, the highlight in the grids' terms, and the errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "picture/Bounds.h"
+#include "picture/Picture.h"
 #include "picture/Style.h"
 #include "picture/SvgWriter.h"
 #include "tests/TempDir.h"
@@ -132,32 +135,94 @@ bool InHighlight(const TNode& n) {
 
 struct TSubpath {
     std::vector<std::pair<double, double>> points;  // the start, then each end of a piece
+    bool closed = false;
 };
 
+// Path data read as the SVG grammar has it, apart from the writer's code:
+// every command, absolute and relative, repeated without its letter, and
+// numbers in any form the grammar allows ("-.5", "1.5.25", "1e2"); arcs
+// give their end points. Fails the test on anything it cannot read.
 std::vector<TSubpath> Subpaths(const std::string& d) {
     std::vector<TSubpath> out;
     std::size_t i = 0;
     char cmd = 0;
-    auto number = [&]() {
-        while (i < d.size() && d[i] == ' ') ++i;
-        std::size_t used = 0;
-        const double v = std::stod(d.substr(i), &used);
-        i += used;
+    double x = 0, y = 0, sx = 0, sy = 0;
+    const auto skip = [&] {
+        while (i < d.size() && (d[i] == ' ' || d[i] == ',' || d[i] == '\n')) ++i;
+    };
+    const auto number = [&]() {
+        skip();
+        double v = 0;
+        const auto r = std::from_chars(d.data() + i, d.data() + d.size(), v);
+        if (r.ec != std::errc()) {
+            ADD_FAILURE() << "no number at " << i << " of " << d.substr(0, 200);
+            i = d.size();
+            return 0.0;
+        }
+        i = static_cast<std::size_t>(r.ptr - d.data());
         return v;
     };
-    while (i < d.size()) {
-        while (i < d.size() && d[i] == ' ') ++i;
-        if (i >= d.size()) break;
-        if (std::isalpha(static_cast<unsigned char>(d[i])) && d[i] != 'e') {
-            cmd = d[i++];
-            if (cmd == 'Z') continue;
-            if (cmd == 'M') out.emplace_back();
+    const auto flag = [&]() {
+        skip();
+        if (i >= d.size() || (d[i] != '0' && d[i] != '1')) {
+            ADD_FAILURE() << "no flag at " << i;
+            i = d.size();
+            return 0;
         }
-        if (cmd == 'A') {
-            for (int k = 0; k < 5; ++k) number();
-        }
-        const double x = number(), y = number();
+        return d[i++] - '0';
+    };
+    const auto to = [&](double nx, double ny) {
+        if (out.empty()) out.emplace_back();
+        x = nx;
+        y = ny;
         out.back().points.emplace_back(x, y);
+    };
+    while (true) {
+        skip();
+        if (i >= d.size()) break;
+        const char c = d[i];
+        if (std::isalpha(static_cast<unsigned char>(c)) && c != 'e' && c != 'E') {
+            cmd = c;
+            ++i;
+            if (cmd == 'z' || cmd == 'Z') {
+                if (!out.empty()) out.back().closed = true;
+                x = sx;
+                y = sy;
+                continue;
+            }
+        } else if (cmd == 0 || cmd == 'z' || cmd == 'Z') {
+            ADD_FAILURE() << "numbers without a command at " << i;
+            break;
+        }
+        const bool rel = std::islower(static_cast<unsigned char>(cmd)) != 0;
+        const double bx = rel ? x : 0, by = rel ? y : 0;
+        switch (std::tolower(static_cast<unsigned char>(cmd))) {
+            case 'm': {
+                const double nx = number() + bx, ny = number() + by;
+                out.emplace_back();
+                to(nx, ny);
+                sx = nx;
+                sy = ny;
+                cmd = rel ? 'l' : 'L';  // pairs after a move are lines
+                break;
+            }
+            case 'l': {
+                const double nx = number() + bx, ny = number() + by;
+                to(nx, ny);
+                break;
+            }
+            case 'h': to(number() + bx, y); break;
+            case 'v': to(x, number() + by); break;
+            case 'a': {
+                for (int k = 0; k < 3; ++k) number();
+                flag();
+                flag();
+                const double nx = number() + bx, ny = number() + by;
+                to(nx, ny);
+                break;
+            }
+            default: ADD_FAILURE() << "command " << cmd; return out;
+        }
     }
     return out;
 }
@@ -206,14 +271,26 @@ picture::TView gView;
 double SX(double x) { return gView.ToX(x); }
 double SY(double y) { return gView.height - gView.ToY(y); }
 
-// Whether a subpath of the layer starts at (x, y).
+// Whether a piece of the layer begins or ends at (x, y): a subpath may go
+// on from the end of the piece before, and a fill may run either way round.
 bool StartsAt(const TDoc& doc, const std::string& layer, double x, double y) {
     auto it = doc.paths.find(layer);
     if (it == doc.paths.end()) return false;
     for (const TSubpath& s : it->second)
-        if (!s.points.empty() && Near(s.points[0].first, SX(x)) && Near(s.points[0].second, SY(y)))
-            return true;
+        for (const auto& [px, py] : s.points)
+            if (Near(px, SX(x)) && Near(py, SY(y))) return true;
     return false;
+}
+
+// Whether a path is dots: each subpath one level piece as long as the
+// stroke is wide (a square, in the picture's pixels like the fills).
+bool IsDots(const TNode& p) {
+    const double w = std::atof(p.Attr("stroke-width").c_str());
+    for (const TSubpath& s : Subpaths(p.Attr("d")))
+        if (s.points.size() != 2 || s.points[0].second != s.points[1].second ||
+            !Near(s.points[1].first - s.points[0].first, w))
+            return false;
+    return w > 0;
 }
 
 // Whether a subpath of the layer lies wholly within `reach` of (x, y).
@@ -315,7 +392,19 @@ TEST_P(RenderEveryEntity, InItsGroup) {
     });
     EXPECT_TRUE(fonts);
     EXPECT_TRUE(flip);
-    for (const TNode* p : doc.pathNodes) EXPECT_EQ(p->Attr("vector-effect"), "non-scaling-stroke");
+    // Lines keep their width at any zoom; fills and dots are areas of the
+    // picture's pixels.
+    int32_t dots = 0;
+    for (const TNode* p : doc.pathNodes) {
+        const bool stroke = p->Attr("fill") == "none";
+        if (stroke && IsDots(*p)) {
+            ++dots;
+            EXPECT_EQ(p->Attr("vector-effect"), "");
+        } else {
+            EXPECT_EQ(p->Attr("vector-effect"), stroke ? "non-scaling-stroke" : "");
+        }
+    }
+    EXPECT_GT(dots, 0);
     // Groups labelled with the names of the file.
     std::map<std::string, std::string> names;
     Walk(svgNode, [&](const TNode& n) {
@@ -544,4 +633,166 @@ TEST(Svg, ExtremeRecordsGiveWellFormedXml) {
         return false;
     }));
     EXPECT_EQ(calls, 1);
+}
+
+// ---- the SVG's areas and numbers, read back -------------------------------------
+
+namespace {
+
+// A store read from exchange lines (UTF-8, with a byte-order mark).
+void ReadLines(TJGdata& jg, const std::string& lines) {
+    const std::filesystem::path dir = testdir::Make("svg_lines_");
+    const std::filesystem::path f = dir / "JWC_TEMP.TXT";
+    { std::ofstream(f, std::ios::binary) << "\xEF\xBB\xBF" << lines; }
+    ASSERT_TRUE(jg.OpenTempFile(FromUtf8(testdir::Utf8Name(f))));
+    std::filesystem::remove_all(dir);
+}
+
+// The winding number of the closed rings of `subs` about (x, y).
+int Winding(const std::vector<TSubpath>& subs, double x, double y) {
+    int w = 0;
+    for (const TSubpath& s : subs) {
+        const auto& p = s.points;
+        for (std::size_t i = 0; i + 1 <= p.size() && p.size() > 1; ++i) {
+            const auto [x0, y0] = p[i];
+            const auto [x1, y1] = p[(i + 1) % p.size()];
+            const double side = (x1 - x0) * (y - y0) - (x - x0) * (y1 - y0);
+            if (y0 <= y && y1 > y && side > 0) ++w;
+            if (y0 > y && y1 <= y && side < 0) --w;
+        }
+    }
+    return w;
+}
+
+}  // namespace
+
+// Fills that overlap stay filled where they overlap, as the window fills
+// them: every fill of a path shares the nonzero rule, each area turned the
+// same way round. Probed at points of the drawing, against the pixel
+// picture of the same view.
+TEST(Svg, OverlappingFillsAreFilledAsTheWindowFillsThem) {
+    struct TCase {
+        const char* what;
+        const char* lines;
+        double x, y;  // a drawing point to probe
+        bool filled;
+    };
+    // One colour, one layer: the fills share one path.
+    const std::string head = "lg0\r\nly0\r\nlc10 255\r\n";
+    const TCase cases[] = {
+        {"a ring with a sector over its hole and its ring",
+         "so 0 0 100 1 0 0 360 50\r\nsg 0 0 100 1 0 90 270 0\r\n", -75, 0, true},
+        {"the same, in the hole under the sector",
+         "so 0 0 100 1 0 0 360 50\r\nsg 0 0 100 1 0 90 270 0\r\n", -25, -5, true},
+        {"the same, in the hole outside the sector",
+         "so 0 0 100 1 0 0 360 50\r\nsg 0 0 100 1 0 90 270 0\r\n", 20, 20, false},
+        {"a circle with a segment over it",
+         "sc 0 0 100 1 0 0 360 0\r\nse 0 0 100 0.6 0 0 180 0\r\n", 0, 30, true},
+        {"a ring alone: its hole", "so 0 0 100 1 0 0 360 50\r\nsl 200 200 210 200 210 210\r\n", 10,
+         0, false},
+        {"two squares, one over the other",
+         "sl 0 0 100 0 100 100 0 100\r\nsl 50 50 150 50 150 150 50 150\r\n", 75, 75, true},
+        {"two squares turned opposite ways",
+         "sl 0 0 100 0 100 100 0 100\r\nsl 50 50 50 150 150 150 150 50\r\n", 75, 75, true},
+        {"a four-corner solid whose sides cross, over a square",
+         "sl 0 0 100 100 100 0 0 100\r\nsl 0 0 100 0 100 100 0 100\r\n", 50, 20, true},
+        {"a crossed solid over a square: its left triangle",
+         "sl 0 0 100 100 100 0 0 100\r\nsl 0 0 100 0 100 100 0 100\r\n", 20, 50, true},
+        {"a crossed solid over a square: its right triangle",
+         "sl 0 0 100 100 100 0 0 100\r\nsl 0 0 100 0 100 100 0 100\r\n", 80, 50, true},
+        {"a crossed solid alone: between its triangles",
+         "sl 0 0 100 100 100 0 0 100\r\nsl 300 300 310 300 310 310\r\n", 50, 20, false},
+        {"a crossed solid alone: in a triangle",
+         "sl 0 0 100 100 100 0 0 100\r\nsl 300 300 310 300 310 310\r\n", 20, 50, true},
+        {"three triangles over one point",
+         "sl 0 0 100 0 50 100\r\nsl 0 10 100 10 50 110\r\nsl 0 20 100 20 50 120\r\n", 50, 50, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TJGdata jg;
+        ReadLines(jg, head + c.lines);
+        picture::TSvgOptions o;
+        o.view = picture::FitView(picture::StoreExtent(jg), 400, 300);
+        TDoc doc;
+        Read(SvgOf(jg, o), doc);
+        std::vector<TSubpath> fills;
+        int32_t fillPaths = 0;
+        for (const TNode* p : doc.pathNodes) {
+            if (p->Attr("fill") == "none") continue;
+            ++fillPaths;
+            EXPECT_EQ(p->Attr("fill-rule"), "");  // nonzero
+            for (TSubpath& s : Subpaths(p->Attr("d"))) fills.push_back(std::move(s));
+        }
+        EXPECT_EQ(fillPaths, 1);
+        const double px = o.view.ToX(c.x), py = o.view.ToY(c.y);
+        const bool svg = Winding(fills, px, o.view.height - py) != 0;
+        EXPECT_EQ(svg, c.filled);
+        // The window's picture at the same point.
+        picture::TPicture pic(jg);
+        std::vector<picture::TPixel> pixels(400u * 300u);
+        pic.Draw(o.view, {}, pixels.data(), 400);
+        const picture::TPixel at =
+            pixels[static_cast<std::size_t>(py) * 400 + static_cast<std::size_t>(px)] & 0xFFFFFF;
+        EXPECT_EQ(at != 0xFFFFFF, c.filled) << std::hex << at;
+    }
+}
+
+// The numbers of the path data, read back by the parser above (not the
+// writer's code), put every end of every piece where the picture has it,
+// to the thousandth of a pixel the SVG keeps: the relative steps of long
+// paths add up without drift, in every form a number takes.
+TEST(Svg, NumbersReadBackToWhereThePointsLie) {
+    TJGdata jg;
+    std::string lines = "lg0\r\nly0\r\nlc1\r\nlt1\r\n";
+    // A long chain, a spray of short pieces, level and upright ones, tiny
+    // and huge coordinates.
+    uint64_t r = 12345;
+    const auto rnd = [&r] {
+        r = r * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(r >> 11) / 9007199254740992.0;
+    };
+    struct TLine {
+        double x1, y1, x2, y2;
+    };
+    std::vector<TLine> want;
+    double x = 0, y = 0;
+    for (int i = 0; i < 3000; ++i) {
+        TLine l{x, y, x + (rnd() - 0.5) * 40, y + (rnd() - 0.5) * 40};
+        if (i % 7 == 0) l.y2 = l.y1;
+        if (i % 11 == 0) l.x2 = l.x1;
+        if (i % 13 == 0) l = {rnd() * 5000, rnd() * 3000, rnd() * 5000, rnd() * 3000};
+        want.push_back(l);
+        x = l.x2;
+        y = l.y2;
+    }
+    char buf[160];
+    for (const TLine& l : want) {
+        std::snprintf(buf, sizeof buf, "%.4f %.4f %.4f %.4f\r\n", l.x1, l.y1, l.x2, l.y2);
+        lines += buf;
+    }
+    ReadLines(jg, lines);
+    ASSERT_EQ(jg.EntN, static_cast<int32_t>(want.size()));
+    picture::TSvgOptions o;
+    o.view = picture::FitView(picture::StoreExtent(jg), 1920, 1080);
+    TDoc doc;
+    Read(SvgOf(jg, o), doc);
+    std::vector<std::pair<double, double>> got;
+    for (const auto& [layer, subs] : doc.paths)
+        for (const TSubpath& s : subs) got.insert(got.end(), s.points.begin(), s.points.end());
+    // Every end of every line is a point of the path, to half a thousandth
+    // and the double's own error.
+    std::sort(got.begin(), got.end());
+    int32_t missing = 0;
+    for (const TLine& l : want) {
+        for (const auto& [dx, dy] : {std::pair{l.x1, l.y1}, std::pair{l.x2, l.y2}}) {
+            const double px = o.view.ToX(dx);
+            const double py = o.view.height - o.view.ToY(dy);
+            const auto it = std::lower_bound(got.begin(), got.end(), std::pair{px - 6e-4, -1e300});
+            bool found = false;
+            for (auto j = it; j != got.end() && j->first <= px + 6e-4; ++j)
+                found = found || std::fabs(j->second - py) <= 6e-4;
+            missing += found ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(missing, 0);
 }
