@@ -221,11 +221,14 @@ std::u16string TPictureForm::InfoText() const {
     return s.empty() ? std::u16string(kPictureInfoHint) : s;
 }
 
-bool TPictureForm::SaveSvg(const std::u16string& path) const {
+bool TPictureForm::SaveSvg(const std::u16string& path) {
     picture::TSvgOptions o;
     o.view = vs_.view;
     o.plain = plain_;
     if (selecting_) o.highlight = &pic_.Highlighted();
+    // What the view shows, not the whole drawing behind a zoomed view.
+    const std::vector<int32_t> shown = pic_.EntriesShown(vs_.view);
+    o.entries = &shown;
     // A file the user had under that name stays until the new one is whole.
     jww::detail::TAtomicFile file(path, jww::detail::TOldFile::KeepUntilReplaced);
     const bool written =

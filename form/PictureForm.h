@@ -120,8 +120,9 @@ public:
     // The info panel's text: the described entity (EntityText), or the hint.
     std::u16string InfoText() const;
 
-    // Writes the view as SVG to `path`, whole or not at all.
-    bool SaveSvg(const std::u16string& path) const;
+    // Writes the view as SVG to `path`, whole or not at all: the entities it
+    // shows, found through the picture's index.
+    bool SaveSvg(const std::u16string& path);
     // Writes `bytes` (a PNG the toolkit encoded) to `path`, whole or not at all.
     static bool SaveBytes(const std::u16string& path, std::string_view bytes);
     // Saves to `path` as its name asks: SVG from the form, PNG from the

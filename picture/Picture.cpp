@@ -550,6 +550,15 @@ bool TPicture::ShowsAll(const TView& view) const {
     return s.x0 <= extent_.x0 && s.x1 >= extent_.x1 && s.y0 <= extent_.y0 && s.y1 >= extent_.y1;
 }
 
+std::vector<int32_t> TPicture::EntriesShown(const TView& view) {
+    if (ShowsAll(view)) {
+        std::vector<int32_t> all(static_cast<std::size_t>(std::max(jg_.EntN, 0)));
+        for (std::size_t m = 0; m < all.size(); ++m) all[m] = static_cast<int32_t>(m);
+        return all;
+    }
+    return Visible(view, BandCount(TDrawOptions{}));
+}
+
 std::vector<int32_t> TPicture::Visible(const TView& view, int32_t threads) {
     std::vector<int32_t> out;
     Collect(view, {}, &out, nullptr, threads);

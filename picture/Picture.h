@@ -97,6 +97,10 @@ public:
 
     // The drawing rectangle of entry m (empty when it has no place).
     TRect Bounds(int32_t m) const;
+    // The entries that may draw into `view`, ascending, found through the
+    // index as a picture of the view finds them (every entry when the view
+    // shows the whole drawing): what an SVG of the view needs to hold.
+    std::vector<int32_t> EntriesShown(const TView& view);
 
     // The spatial index is built when a view first needs it; this builds it
     // ahead of time.

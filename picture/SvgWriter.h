@@ -39,6 +39,10 @@ struct TSvgOptions {
     // Order-list entries to highlight; when given (even empty), every other
     // entity is dimmed.
     const std::vector<int32_t>* highlight = nullptr;
+    // Order-list entries to write (ascending), as the picture finds those a
+    // view shows (TPicture::EntriesShown); null: every entity. A window's
+    // zoomed view is then the size of what it shows, not of the drawing.
+    const std::vector<int32_t>* entries = nullptr;
 };
 
 // Hands the document to `sink` in pieces (of about a megabyte); answers

@@ -457,8 +457,7 @@ TEST(PicturePlacement, BesideTheMainWindow) {
 // and a click on what it shows finds that, not a text laid over all of it.
 TEST(TheSample, TextsFitThePlan) {
     TJGdata jg;
-    ASSERT_TRUE(
-        jg.OpenTempFile(FromUtf8(std::string(JWW_SOURCE_DIR) + "/examples/JWC_TEMP.TXT")));
+    ASSERT_TRUE(jg.OpenTempFile(FromUtf8(std::string(JWW_SOURCE_DIR) + "/examples/JWC_TEMP.TXT")));
     TCountPass pass;
     pass.Run(jg, {}, {});
     TFakePictureWindow w(jg);
@@ -498,4 +497,55 @@ TEST(TheSample, TextsFitThePlan) {
         EXPECT_NE(jg.EntNo[static_cast<std::size_t>(hit)].yn, 4) << ToUtf8(EntityText(jg, hit));
     }
     EXPECT_GE(solids, 4);
+}
+
+// Ctrl+S of a zoomed view writes what the view shows, found through the
+// picture's index, not the whole drawing behind it.
+TEST(PictureFormSave, AZoomedViewWritesWhatItShows) {
+    TJGdata jg;
+    // A grid of 120 x 120 short lines.
+    std::string lines = "lg0\r\nly0\r\nlc1\r\n";
+    for (int i = 0; i < 120; ++i)
+        for (int j = 0; j < 120; ++j)
+            lines += std::to_string(i * 100) + " " + std::to_string(j * 100) + " " +
+                     std::to_string(i * 100 + 60) + " " + std::to_string(j * 100 + 30) + "\r\n";
+    const std::filesystem::path dir = testdir::Make("pictureform_zoom_");
+    { std::ofstream(dir / "JWC_TEMP.TXT", std::ios::binary) << lines; }
+    ASSERT_TRUE(jg.OpenTempFile(FromUtf8(testdir::Utf8Name(dir / "JWC_TEMP.TXT"))));
+    ASSERT_EQ(jg.EntN, 14400);
+    TFakePictureWindow w(jg);
+    w.PictureResized(650, 570);
+    const auto name = [&](const char* n) { return FromUtf8(testdir::Utf8Name(dir / n)); };
+    ASSERT_TRUE(w.SaveAs(name("whole.svg"), [] { return std::string(); }));
+    for (int i = 0; i < 12; ++i) w.KeyDown(Key(TPictureKey::Plus));  // 14.5 times closer
+    ASSERT_TRUE(w.SaveAs(name("zoomed.svg"), [] { return std::string(); }));
+    const std::string whole = ReadAll(dir / "whole.svg"), zoomed = ReadAll(dir / "zoomed.svg");
+    // About a two-hundredth of the drawing is in view: the file is a small
+    // part of the whole one.
+    EXPECT_LT(zoomed.size() * 20, whole.size()) << zoomed.size() << " of " << whole.size();
+    // Every entity the view shows is among those the index gives, and
+    // every entity given comes near the view.
+    const picture::TView v = w.ViewState().view;
+    const std::vector<int32_t> shown = w.Picture().EntriesShown(v);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    const picture::TRect in = v.Shown(), near = v.Shown(64);
+    int32_t inView = 0;
+    for (int32_t m = 0; m < jg.EntN; ++m) {
+        const picture::TRect r = w.Picture().Bounds(m);
+        const bool meets = r.x0 <= in.x1 && r.x1 >= in.x0 && r.y0 <= in.y1 && r.y1 >= in.y0;
+        const bool listed = std::binary_search(shown.begin(), shown.end(), m);
+        if (meets) {
+            ++inView;
+            EXPECT_TRUE(listed) << m;
+        }
+        if (listed) {
+            EXPECT_TRUE(r.x0 <= near.x1 && r.x1 >= near.x0 && r.y0 <= near.y1 && r.y1 >= near.y0)
+                << m;
+        }
+    }
+    EXPECT_GT(inView, 20);
+    // The fitted view shows every entity.
+    w.KeyDown(Letter(u'F'));
+    EXPECT_EQ(w.Picture().EntriesShown(w.ViewState().view).size(), 14400u);
+    std::filesystem::remove_all(dir);
 }
