@@ -1094,6 +1094,10 @@ void TPicture::Draw(const TView& view, const TDrawOptions& o, TPixel* pixels, in
     });
 }
 
+// A shape this near the pointer (pixels from its outline) covers the pixel
+// the pointer is on: from the pixel's middle to its corner.
+constexpr double kUnderPx = 0.75;
+
 int32_t TPicture::HitTest(const TView& view, double px, double py, double tolerancePx, bool plain) {
     if (!view.Valid() || !std::isfinite(px) || !std::isfinite(py)) return -1;
     if (!(tolerancePx >= 0) || !std::isfinite(tolerancePx)) tolerancePx = 3;
@@ -1115,8 +1119,20 @@ int32_t TPicture::HitTest(const TView& view, double px, double py, double tolera
             TShapeOf<THitOut>{ctx, out}(k, rec);
         });
         if (!(out.best <= tolerancePx)) return;
-        const int64_t order = int64_t{DrawRank(KindOf(jg_, m))} << 32 | m;
-        if (out.best < bestD - 1e-9 || (out.best <= bestD + 1e-9 && order > bestOrder)) {
+        // Drawn later: a highlighted entity over every other, then by kind
+        // and by place in the list.
+        const int64_t order = (highlighting_ && IsHighlighted(m) ? int64_t{1} << 62 : 0) |
+                              int64_t{DrawRank(KindOf(jg_, m))} << 32 | m;
+        // What covers the pointer's pixel is what the user points at: among
+        // those the one drawn on top wins, whatever lies nearer beneath it;
+        // nearer the pointer than them nothing else counts. Otherwise the
+        // nearest, the one drawn later when two are as near.
+        const bool under = out.best <= kUnderPx, bestUnder = bestD <= kUnderPx;
+        const bool better =
+            under != bestUnder ? under
+            : under            ? order > bestOrder
+                    : out.best < bestD - 1e-9 || (out.best <= bestD + 1e-9 && order > bestOrder);
+        if (better) {
             best = m;
             bestD = out.best;
             bestOrder = order;

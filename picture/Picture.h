@@ -91,7 +91,9 @@ public:
     std::size_t GlyphMemoryBytes() const;
 
     // The entry drawn at picture point (px, py), or within `tolerancePx` of
-    // it: the nearest, the one drawn later when two are as near; -1 for none.
+    // it: of those that cover the point's pixel the one drawn on top (a
+    // highlighted one over the rest); else the nearest, the one drawn later
+    // when two are as near; -1 for none.
     int32_t HitTest(const TView& view, double px, double py, double tolerancePx = 3,
                     bool plain = false);
 
