@@ -128,7 +128,8 @@ bool DrawGlyph(const TBand& b, const TPaddedGlyph& g, const TGlyphPlace& p, TPix
                 cells + static_cast<std::size_t>(iv) * pitch + static_cast<std::size_t>(iu);
             const uint32_t top = q[0] * (256 - wu) + q[1] * wu;
             const uint32_t bottom = q[pitch] * (256 - wu) + q[pitch + 1] * wu;
-            const uint32_t a = (top * (256 - wv) + bottom * wv + 32768) >> 16;
+            uint32_t a = (top * (256 - wv) + bottom * wv + 32768) >> 16;
+            if (p.crisp) a = a >= 128 ? 255 : 0;
             if (a == 0) continue;
             Put(b, b.pixels + (row + x), x, y, colour, a);
             wrote = true;

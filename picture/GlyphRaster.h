@@ -24,7 +24,14 @@ struct TGlyphPlace {
     double ex = 1, ey = 0;  // unit along the baseline, on the picture (y down)
     double cellPx = 0;      // the cell's width
     double heightPx = 0;    // and height
+    // Each pixel all or nothing (half the coverage or more): a small text's
+    // edges are most of its pixels, which would each blend over what lies
+    // below; opaque, they take the cover and hide what they lie over.
+    bool crisp = false;
 };
+
+// Texts less high than this are drawn crisp.
+inline constexpr double kCrispTextPx = 12;
 
 bool DrawGlyph(const TBand& b, const TPaddedGlyph& g, const TGlyphPlace& p, TPixel colour);
 

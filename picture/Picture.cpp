@@ -35,8 +35,6 @@ namespace {
 
 int32_t KindOf(const TJGdata& jg, int32_t m) { return jg.EntNo[static_cast<std::size_t>(m)].yn; }
 
-inline constexpr int32_t kTextKind = 4;
-
 // Points, marks and block markers: drawn at a fixed size on the picture.
 bool IsSymbol(int32_t kind) { return kind == 5 || kind == 6 || kind == 8; }
 
@@ -111,6 +109,7 @@ struct TRasterOut {
             g.ey = t.ey;
             g.cellPx = cell;
             g.heightPx = h;
+            g.crisp = h < kCrispTextPx;
             // The cell's box on the picture, and how much of the picture it takes.
             const double ax = t.ex * cell, ay = t.ey * cell, dx = -t.ey * h, dy = t.ex * h;
             const double x0 = g.x + std::min(0.0, ax) + std::min(0.0, dx);
@@ -732,17 +731,7 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
         // when each entity's own pixels are asked for).
         TTaken taken(bd);
         const bool cull = o.drawn == nullptr;
-        // The texts, whose glyphs' edges blend over what lies below, are
-        // passed over here and drawn after the rest, in order, under the
-        // cover of what lies over them: last first, nearly every pixel of a
-        // small glyph would wait for what lies below it.
-        std::size_t overTexts = std::string::npos;  // the blends made over the texts
         b.plan.ForEachBack(band, [&](int32_t kind, const std::vector<uint32_t>& records) {
-            if (kind == kTextKind) {
-                scratch.overTexts.assign(cover.begin(), cover.end());
-                overTexts = scratch.deferred.size();
-                return;
-            }
             const std::vector<int32_t>* entryOf =
                 o.drawn != nullptr ? &entryOf_[static_cast<std::size_t>(kind)] : nullptr;
             jww::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t) {
@@ -757,36 +746,7 @@ void TPicture::DrawArea(const TView& view, const TDrawOptions& o,
                 }
             });
         });
-        if (overTexts == std::string::npos) {
-            ApplyDeferred(scratch.deferred);
-            return;
-        }
-        // What lies under the texts, then the texts, then what lies over them.
-        std::vector<TDeferredBlend> over(
-            scratch.deferred.begin(),
-            scratch.deferred.begin() + static_cast<std::ptrdiff_t>(overTexts));
-        scratch.deferred.erase(scratch.deferred.begin(),
-                               scratch.deferred.begin() + static_cast<std::ptrdiff_t>(overTexts));
         ApplyDeferred(scratch.deferred);
-        TBand texts = bd;
-        texts.cover = scratch.overTexts.data();
-        texts.back = false;
-        texts.maskOnly = true;
-        TRasterOut lettering = OutFor(texts, o, glyphs_.get());
-        b.plan.ForEach(band, [&](int32_t kind, const std::vector<uint32_t>& records) {
-            if (kind != kTextKind) return;
-            const std::vector<int32_t>* entryOf =
-                o.drawn != nullptr ? &entryOf_[static_cast<std::size_t>(kind)] : nullptr;
-            jww::VisitKind(jg_, kind, [&](auto, const auto& arr, int32_t) {
-                const std::size_t n = records.size();
-                for (std::size_t k = 0; k < n; ++k) {
-                    if (k + kAhead < n) Prefetch(&arr[records[k + kAhead]]);
-                    if (DrawRecord(ctx, lettering, kind, arr[records[k]]) && entryOf != nullptr)
-                        Mark(o.drawn, (*entryOf)[records[k]]);
-                }
-            });
-        });
-        ApplyDeferred(over);
     });
 }
 

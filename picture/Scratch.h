@@ -41,7 +41,6 @@ struct TScratch {
     std::vector<double> xs;           // where a row crosses them
     std::vector<uint8_t> flips;       // rows where the edges left of the picture change
     std::vector<TDeferredBlend> deferred;
-    std::vector<uint64_t> overTexts;  // a crowded band's cover of what lies over its texts
     // The glyphs this thread met last, for the cache of the generation named.
     static constexpr int kGlyphBits = 10;
     static constexpr std::size_t kGlyphFront = std::size_t{1} << kGlyphBits;
