@@ -92,13 +92,25 @@ bool DrawGlyph(const TBand& b, const TPaddedGlyph& g, const TGlyphPlace& p, TPix
     const std::size_t pitch = static_cast<std::size_t>(g.pitch);
     bool wrote = false;
     const auto x0 = static_cast<int32_t>(c0);
+    // Most texts run along x: their columns are the same in every row.
+    const bool upright = p.ex == 1 && p.ey == 0;
+    double colFirst = c0, colLast = c1;
+    if (upright) Within(x0 + 0.5 - p.x, 1, 0, p.cellPx, x0, colFirst, colLast);
     for (auto y = static_cast<int32_t>(r0); y <= static_cast<int32_t>(r1); ++y) {
         const double rx = x0 + 0.5 - p.x, ry = y + 0.5 - p.y;
         const double s0 = rx * p.ex + ry * p.ey;  // along, at column x0
         const double t0 = rx * nx + ry * ny;      // down
         double first = c0, last = c1;
-        Within(s0, p.ex, 0, p.cellPx, x0, first, last);
-        Within(t0, nx, 0, p.heightPx, x0, first, last);
+        if (upright) {
+            // Along is x, down is y: the columns are the cell's, the row is
+            // in or out.
+            if (!(t0 >= 0 && t0 < p.heightPx)) continue;
+            first = std::max(c0, colFirst);
+            last = std::min(c1, colLast);
+        } else {
+            Within(s0, p.ex, 0, p.cellPx, x0, first, last);
+            Within(t0, nx, 0, p.heightPx, x0, first, last);
+        }
         if (first > last) continue;
         const double ry0 = y + 0.5 - p.y, rx0 = 0.5 - p.x;
         const double uRow = (rx0 * p.ex + ry0 * p.ey) * su + 0.5;
