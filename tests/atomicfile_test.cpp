@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -170,10 +172,11 @@ public:
         struct stat st {};
         EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
         if (S_ISFIFO(st.st_mode)) {
-            // Opened before the writer, without waiting for one.
+            // Opened before the writer, without waiting for one, and read
+            // without waiting: an empty read means no writer yet as well as
+            // the end, which it is only once the save is done.
             fd_ = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             EXPECT_GE(fd_, 0) << std::strerror(errno);
-            ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         } else {
             listen_ = true;
         }
@@ -188,10 +191,18 @@ public:
             }
             if (fd < 0) return;
             char buf[65536];
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             for (;;) {
                 const ssize_t n = ::read(fd, buf, sizeof buf);
-                if (n <= 0) break;
-                got_.append(buf, static_cast<std::size_t>(n));
+                if (n > 0) {
+                    got_.append(buf, static_cast<std::size_t>(n));
+                    continue;
+                }
+                if (n < 0 && errno != EAGAIN) break;
+                if (n == 0 && (listen_ || done_)) break;
+                if (std::chrono::steady_clock::now() > deadline) break;
+                pollfd ready{fd, POLLIN, 0};
+                ::poll(&ready, 1, 10);
             }
             if (listen_) ::close(fd);
         });
@@ -200,6 +211,7 @@ public:
     static inline int sock_ = -1;
 
     std::string Join() {
+        done_ = true;
         thread_.join();
         if (fd_ >= 0) ::close(fd_);
         return got_;
@@ -208,6 +220,7 @@ public:
 private:
     int fd_ = -1;
     bool listen_ = false;
+    std::atomic<bool> done_{false};  // the save is over: an empty read is the end
     std::thread thread_;
     std::string got_;
 };
