@@ -563,6 +563,42 @@ TEST_F(RenderCommand, HighlightInTheGridsTerms) {
     }
 }
 
+TEST_F(RenderCommand, HighlightEveryLayerGroupAndLayer) {
+    // A line on each of the 256 layers: --layer-group G lights the 16 lines
+    // of G, for every G, and --layer-group G --layer L the one line of G-L,
+    // for every L (each in a group of its own: a run of the tool apiece).
+    const std::string file = Out("layers.txt");
+    {
+        std::ofstream f(testdir::Utf8Path(file), std::ios::binary);
+        const char* hex = "0123456789ABCDEF";
+        for (int g = 0; g < 16; ++g)
+            for (int l = 0; l < 16; ++l)
+                f << "lg" << hex[g] << "\r\nly" << hex[l] << "\r\n"
+                  << g * 20 << ' ' << l * 20 << ' ' << g * 20 + 10 << ' ' << l * 20 + 5 << "\r\n";
+    }
+    TJGdata layers;
+    ASSERT_TRUE(layers.OpenTempFile(FromUtf8(file)));
+    ASSERT_EQ(layers.EntN, 256);
+    picture::TSvgOptions o;
+    o.view = picture::FitView(picture::StoreExtent(layers), 1920, 1080);
+    const char* hex = "0123456789ABCDEF";
+    for (int g = 0; g < 16; ++g) {
+        for (const int l : {-1, (g * 7 + 3) % 16}) {
+            std::string options = std::string("--layer-group ") + hex[g];
+            std::vector<int32_t> lit;
+            for (int k = 0; k < 16; ++k)
+                if (l < 0 || k == l) lit.push_back(g * 16 + k);
+            if (l >= 0) options += std::string(" --layer ") + hex[l];
+            SCOPED_TRACE(options);
+            const std::string out = Out("layer.svg");
+            ASSERT_EQ(RunRender(toolrun::Quote(file) + " " + toolrun::Quote(out) + " " + options),
+                      0);
+            o.highlight = &lit;
+            EXPECT_EQ(ReadFile(testdir::Utf8Path(out)), SvgOf(layers, o));
+        }
+    }
+}
+
 TEST_F(RenderCommand, Errors) {
     const std::string out = Out("x.svg");
     std::filesystem::create_directory(testdir::Utf8Path(Out("フォルダ")));
