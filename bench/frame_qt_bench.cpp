@@ -33,7 +33,6 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLineF>
@@ -49,6 +48,7 @@
 #include <vector>
 
 #include "app/PictureWindow.h"
+#include "app/QtGlyphs.h"
 #include "bench/gen/GenExchange.h"
 #include "bench/gen/GenFolder.h"
 #include "count/CountPass.h"
@@ -119,15 +119,6 @@ std::array<TCountSelection, 2> Cells(const TJGdata& jg, int32_t& walked) {
 
 // ---- the anchor: texts as the window once drew them ----------------------
 
-QFont TextFont() {
-    QFont f;
-    f.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK"),
-                   QStringLiteral("Source Han Sans JP"), QStringLiteral("Yu Gothic"),
-                   QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
-    f.setStyleHint(QFont::SansSerif);
-    return f;
-}
-
 // A text as the window once had it from the picture: its baseline's start
 // and angle on the picture and its sizes, in pixels.
 struct TAnchorText {
@@ -144,7 +135,7 @@ void DrawTextsCharByChar(QPainter& p, const std::vector<TAnchorText>& texts) {
     p.save();
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setRenderHint(QPainter::Antialiasing, true);
-    QFont font = TextFont();
+    QFont font = PictureTextFont();
     int fontPx = 0;
     QFontMetricsF metrics(font);
     const QTransform base = p.worldTransform();
